@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+
+namespace Engine {
+
+class Component;
+
+// The frame loop and the world's bookkeeping: pending start steps, the update list and the
+// deferred-destroy queue. One frame, in order: input, time, start steps, Update, routines,
+// tweens, physics, LateUpdate, render, end-of-frame routines, freeing destroyed objects.
+class World {
+public:
+    // Where layers above the core plug into the frame.
+    enum class Stage { Input, Render, EndOfFrame };
+
+    // Boots an empty world with a fresh active scene. Safe to call again after Shutdown.
+    static void Boot();
+    // Destroys every scene and object and resets every registered static.
+    static void Shutdown();
+    static bool IsBooted();
+
+    // Runs one frame that took realDelta seconds of real time.
+    static void Step(double realDelta);
+
+    // Input backends, renderers and audio devices add themselves here; hooks are called once per
+    // frame in the order added and are dropped at Shutdown.
+    static void AddHook(Stage stage, std::function<void()> fn);
+
+    // Destroy marks the object dead at once (refs read null, no more callbacks) and frees it at
+    // the end of the frame. DestroyImmediate does the same; storage is reclaimed at the end of
+    // the frame in both cases, so a caller still on the stack of the destroyed object is safe.
+    static void Destroy(class SceneObject& obj);
+    static void Destroy(Component& c);
+    static void DestroyImmediate(class SceneObject& obj) { Destroy(obj); }
+
+    // Runs pending start steps now (the frame does it before updates; scene builds may too).
+    static void RunPendingStarts();
+    static int UpdateListSize();
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    static void QueueStart(Component* c);
+    static void AddToUpdate(Component* c);
+    static void RemoveFromUpdate(Component* c);
+    static void FreeDestroyed();
+    static void CompactUpdateList();
+};
+
+void Destroy(class SceneObject& obj);
+void Destroy(Component& c);
+
+}  // namespace Engine
