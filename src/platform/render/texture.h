@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// A picture the draw backend can draw. Backends derive their own kinds; game code only sees size.
+class Texture {
+public:
+    virtual ~Texture() = default;
+    int width() const { return widthPx; }
+    int height() const { return heightPx; }
+    // Set when this stands in for a picture that could not be loaded.
+    bool isPlaceholder() const { return placeholder; }
+    void MarkPlaceholder() { placeholder = true; }
+
+protected:
+    Texture(int w, int h) : widthPx(w), heightPx(h) {}
+
+private:
+    int widthPx = 0;
+    int heightPx = 0;
+    bool placeholder = false;
+};
+
+class Textures {
+public:
+    // A PNG picture from the resources, by name with or without ".png", cached by name. A missing
+    // or broken picture gives a magenta/black checker and one log line naming it; later loads of
+    // the same name return the same placeholder silently. Null when no display is open.
+    static std::shared_ptr<Texture> Load(std::string_view resourceName);
+    // The checker itself, for anything else that needs a visible stand-in.
+    static std::shared_ptr<Texture> Placeholder();
+    // Drops the cache (the display does this on close, since textures belong to its renderer).
+    static void Clear();
+};
+
+}  // namespace Engine
