@@ -1,1 +1,20 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/launch_options.h"
+#include "app/game_app.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = ParseLaunchOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tamboro: %s\n\n%s", parsed.error.c_str(), LaunchUsage());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(LaunchUsage(), stdout);
+        return 0;
+    }
+    return RunGame(parsed.options);
+}

@@ -11,6 +11,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics_world.h"
+#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 
 namespace Engine {
@@ -129,6 +130,8 @@ void World::Step(double realDelta) {
     SceneManager::ProcessLoading();
     FreeDestroyed();
     CompactUpdateList();
+    // Everything written this frame lands in one transaction.
+    Prefs::CommitFrame();
     RunHooks(Stage::EndOfFrame);
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asks of this run.
+struct LaunchOptions {
+    bool headless = false;
+    int screenWidth = 0;  // 0: the backend's default (headless 1080 x 1920, window 540 x 960)
+    int screenHeight = 0;
+    double fps = 60.0;
+    long frames = -1;      // stop after this many frames; -1: no limit
+    double seconds = -1;   // stop after this much game time; -1: no limit
+    std::string dataDir;
+    std::optional<unsigned long long> seed;
+    std::string logLevel = "info";
+    std::string scene;     // "" = the game; "gallery" = the widget gallery
+    std::string screenshotPath;
+    double screenshotAt = -1;  // -1: at the last frame
+    std::string playAudio;
+    float pitch = 1.f;
+    bool autoplay = false;
+    int playSong = -1;
+    std::string mode = "normal";
+    int loops = 3;
+    bool resultJson = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    LaunchOptions options;
+    std::string error;  // empty when the line made sense
+};
+
+ParseResult ParseLaunchOptions(const std::vector<std::string>& args);
+const char* LaunchUsage();
