@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +33,12 @@ public:
     static std::shared_ptr<Texture> Load(std::string_view resourceName);
     // The checker itself, for anything else that needs a visible stand-in.
     static std::shared_ptr<Texture> Placeholder();
+    // A soft white disc fading to transparent at its rim: glows, particles, halos.
+    static std::shared_ptr<Texture> Glow();
     // Drops the cache (the display does this on close, since textures belong to its renderer).
     static void Clear();
+    // Changes at every Clear, so holders of a texture know when to load it again.
+    static uint64_t Generation();
 };
 
 }  // namespace Engine

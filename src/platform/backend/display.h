@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace Engine {
+
+enum class DisplayMode {
+    // The software renderer on an offscreen surface: no display, no window, no video driver.
+    Headless,
+    // A desktop window with an accelerated renderer (software when none is available).
+    Windowed,
+};
+
+struct DisplayOptions {
+    DisplayMode mode = DisplayMode::Windowed;
+    // Windowed: the window size in screen points (0: 540 x 960). Headless: the picture size in
+    // pixels (0: 1080 x 1920).
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title = "Tamboro";
+};
+
+// The one output the game draws to. Open makes its draw backend current (DrawBackend::Current),
+// so render passes draw into it; the frame loop then calls Present once per frame.
+//
+// The picture keeps the portrait 9:16 shape of the options: a window of another shape shows it
+// letterboxed in the middle, and DrawBackend::Width/Height are the size of that drawn area in
+// real pixels (high-DPI screens give more pixels than points).
+class Display {
+public:
+    // False, with the reason in error and one log line, when the output cannot be made: a window
+    // was asked for where no display is available, or SDL could not start.
+    static bool Open(const DisplayOptions& options, std::string* error = nullptr);
+    static void Close();
+    static bool IsOpen();
+    static DisplayMode Mode();
+
+    // Shows the frame drawn by the World's render stage. Headless, it only completes the drawing.
+    static void Present();
+    // The current frame as PNG. Call it after the frame was drawn and before Present (a window's
+    // picture is gone once presented). Creates missing folders; false and a log line on failure.
+    static bool SaveScreenshot(const std::filesystem::path& path);
+    // The current frame's drawn area as packed RGBA rows, top to bottom; false when none is open.
+    static bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Drawn area in pixels (0 when closed).
+    static int Width();
+    static int Height();
+
+    static void SetFullscreen(bool fullscreen);
+    static bool IsFullscreen();
+
+    // A point in window coordinates (SDL mouse events) to drawn-area pixels, as DrawBackend and
+    // the UI use them; points on the letterbox bars map outside [0, Width) x [0, Height).
+    static Vector2 WindowToOutput(Vector2 windowPoint);
+    // A normalised point of the window (SDL touch events, 0..1 on each axis) to drawn-area pixels.
+    static Vector2 NormalizedToOutput(Vector2 normalizedPoint);
+};
+
+}  // namespace Engine

@@ -1,0 +1,87 @@
+#include "platform/backend/sdl/sdl_window.h"
+
+#include <cmath>
+
+#include "platform/backend/sdl/sdl_draw_backend.h"
+#include "platform/core/log.h"
+
+namespace Engine {
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string& error) {
+    if (options.width <= 0 || options.height <= 0) {
+        error = "the window size must be positive";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display is available (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->aspect = static_cast<float>(options.width) / static_cast<float>(options.height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                 options.height, flags);
+    if (!w->window) {
+        error = std::string("SDL cannot create a window (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w->window, std::max(1, options.width / 4), std::max(1, options.height / 4));
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!w->renderer) {
+        Log::Warningf("Display: no accelerated renderer ({}); drawing in software", SDL_GetError());
+        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->renderer) {
+        error = std::string("SDL cannot create a renderer (") + SDL_GetError() + ")";
+        return nullptr;  // the destructor closes the window
+    }
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::UpdateViewport(SdlDrawBackend& backend) const {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    if (ow <= 0 || oh <= 0) return;
+    int vw = ow, vh = oh;
+    if (static_cast<float>(ow) / oh > aspect)
+        vw = std::max(1, static_cast<int>(std::lround(oh * aspect)));
+    else
+        vh = std::max(1, static_cast<int>(std::lround(ow / aspect)));
+    backend.SetViewport({(ow - vw) / 2, (oh - vh) / 2, vw, vh});
+}
+
+void SdlWindow::SetFullscreen(bool fullscreen) {
+    if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warningf("Display: cannot switch fullscreen: {}", SDL_GetError());
+}
+
+bool SdlWindow::IsFullscreen() const {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+Vector2 SdlWindow::WindowToOutput(Vector2 p, const SDL_Rect& viewport) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    // High-DPI windows have more output pixels than window points.
+    const float sx = ww > 0 ? static_cast<float>(ow) / ww : 1.f;
+    const float sy = wh > 0 ? static_cast<float>(oh) / wh : 1.f;
+    return {p.x * sx - viewport.x, p.y * sy - viewport.y};
+}
+
+Vector2 SdlWindow::NormalizedToWindow(Vector2 n) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    return {n.x * ww, n.y * wh};
+}
+
+}  // namespace Engine

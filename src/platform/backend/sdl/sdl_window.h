@@ -1,0 +1,50 @@
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace Engine {
+
+class SdlDrawBackend;
+
+// The desktop window and its renderer. The picture keeps the aspect of the size asked for and
+// is letterboxed into whatever shape the window takes.
+class SdlWindow {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        bool fullscreen = false;
+        bool vsync = true;
+        std::string title;
+    };
+
+    // Null, with the reason, when no display is available or SDL cannot make a window.
+    static std::unique_ptr<SdlWindow> Create(const Options& options, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    SDL_Window* Window() const { return window; }
+    SDL_Renderer* Renderer() const { return renderer; }
+
+    // Fits the largest rectangle of the picture's aspect into the renderer output, centred.
+    void UpdateViewport(SdlDrawBackend& backend) const;
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const;
+
+    Vector2 WindowToOutput(Vector2 windowPoint, const SDL_Rect& viewport) const;
+    Vector2 NormalizedToWindow(Vector2 normalized) const;
+
+private:
+    SdlWindow() = default;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    float aspect = 9.f / 16.f;  // width over height
+};
+
+}  // namespace Engine

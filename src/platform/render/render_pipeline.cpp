@@ -1,0 +1,92 @@
+#include "platform/render/render_pipeline.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/reset_list.h"
+#include "platform/core/world.h"
+#include "platform/render/animator.h"
+#include "platform/render/draw_backend.h"
+
+namespace Engine {
+namespace {
+
+struct Pass {
+    int order;
+    std::function<void(DrawBackend&)> fn;
+    bool failed = false;  // logged once, then the pass keeps running quietly
+};
+
+struct State {
+    std::vector<Pass> passes;
+    std::vector<Pass> pending;  // added while a frame was drawing
+    bool hookInstalled = false;
+    bool rendering = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+[[maybe_unused]] const bool registered = ResetList::Add([] { S() = State{}; });
+
+// World::Shutdown drops every hook, so the hook goes in again with the first pass of a new world.
+void EnsureHook() {
+    if (S().hookInstalled) return;
+    S().hookInstalled = true;
+    World::AddHook(World::Stage::Render, [] { RenderPipeline::RenderFrame(); });
+}
+
+void Insert(Pass pass) {
+    auto& passes = S().passes;
+    // After every pass of the same order, so equal orders keep the order they were added in.
+    auto at = std::upper_bound(passes.begin(), passes.end(), pass.order,
+                               [](int o, const Pass& p) { return o < p.order; });
+    passes.insert(at, std::move(pass));
+}
+
+void RunPass(Pass& pass, DrawBackend& backend) {
+    try {
+        pass.fn(backend);
+    } catch (const std::exception& e) {
+        if (!pass.failed) Log::Errorf("Render pass {} failed: {}", pass.order, e.what());
+        pass.failed = true;
+    } catch (...) {
+        if (!pass.failed) Log::Errorf("Render pass {} failed", pass.order);
+        pass.failed = true;
+    }
+}
+
+}  // namespace
+
+void RenderPipeline::AddPass(int order, std::function<void(DrawBackend&)> pass) {
+    EnsureHook();
+    Pass p{order, std::move(pass)};
+    if (S().rendering)
+        S().pending.push_back(std::move(p));
+    else
+        Insert(std::move(p));
+}
+
+void RenderPipeline::RenderFrame() {
+    DrawBackend* backend = DrawBackend::Current();
+    auto& s = S();
+    if (!backend || s.rendering) return;
+    s.rendering = true;
+    backend->SetClip(nullptr);
+    backend->Clear(Color::Black());
+    Animator::ApplyPoses();
+    for (Pass& p : s.passes) RunPass(p, *backend);
+    Animator::RestorePoses();
+    backend->SetClip(nullptr);
+    s.rendering = false;
+    for (Pass& p : s.pending) Insert(std::move(p));
+    s.pending.clear();
+}
+
+int RenderPipeline::PassCount() { return static_cast<int>(S().passes.size() + S().pending.size()); }
+
+}  // namespace Engine

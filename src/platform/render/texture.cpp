@@ -1,0 +1,155 @@
+#include "platform/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/reset_list.h"
+#include "platform/render/draw_backend.h"
+#include "platform/storage/resources.h"
+
+namespace Engine {
+namespace {
+
+struct Cache {
+    std::unordered_map<std::string, std::shared_ptr<Texture>> byName;
+    std::shared_ptr<Texture> placeholder;
+    std::shared_ptr<Texture> glow;
+    DrawBackend* owner = nullptr;  // the backend the cached textures belong to
+    uint64_t generation = 1;
+};
+
+Cache& C() {
+    static Cache c;
+    return c;
+}
+
+[[maybe_unused]] const bool registered = ResetList::Add([] { Textures::Clear(); });
+
+// The cache belongs to one backend; a different current backend means the old textures are void.
+DrawBackend* Backend() {
+    DrawBackend* b = DrawBackend::Current();
+    if (b != C().owner) {
+        Textures::Clear();
+        C().owner = b;
+    }
+    return b;
+}
+
+std::shared_ptr<Texture> MakePlaceholder(DrawBackend& b) {
+    constexpr int kSize = 64, kCell = 8;
+    std::vector<uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool magenta = ((x / kCell) + (y / kCell)) % 2 == 0;
+            uint8_t* p = &px[(y * kSize + x) * 4];
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    auto t = b.CreateTexture(kSize, kSize, px.data());
+    if (t) t->MarkPlaceholder();
+    return t;
+}
+
+std::shared_ptr<Texture> MakeGlow(DrawBackend& b) {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (x + 0.5f) / kSize * 2.f - 1.f, dy = (y + 0.5f) / kSize * 2.f - 1.f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            // A bright core with a long soft tail reads as light rather than as a disc.
+            const float f = Mathf::Clamp01(1.f - r);
+            const float a = 0.65f * f * f * f + 0.35f * f * f;
+            uint8_t* p = &px[(y * kSize + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::lround(Mathf::Clamp01(a) * 255.f));
+        }
+    return b.CreateTexture(kSize, kSize, px.data());
+}
+
+std::string CacheKey(std::string_view name) {
+    std::string key(name);
+    if (key.size() > 4 && key.compare(key.size() - 4, 4, ".png") == 0) key.resize(key.size() - 4);
+    return key;
+}
+
+std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
+    const auto file = Resources::Find(key, {".png"});
+    if (!file) {
+        Log::Errorf("Texture \"{}\" not found; drawing a placeholder", key);
+        return nullptr;
+    }
+    static const bool imageReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    (void)imageReady;
+    SDL_Surface* loaded = IMG_Load(file->string().c_str());
+    if (!loaded) {
+        Log::Errorf("Texture \"{}\" cannot be read ({}); drawing a placeholder", key, IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        Log::Errorf("Texture \"{}\" cannot be converted ({}); drawing a placeholder", key, SDL_GetError());
+        return nullptr;
+    }
+    // Rows may be padded; the backend wants them packed.
+    std::vector<uint8_t> px(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&px[static_cast<size_t>(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    auto t = b.CreateTexture(rgba->w, rgba->h, px.data());
+    SDL_FreeSurface(rgba);
+    return t;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Textures::Load(std::string_view resourceName) {
+    DrawBackend* b = Backend();
+    if (!b) return nullptr;
+    const std::string key = CacheKey(resourceName);
+    auto& cache = C().byName;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::shared_ptr<Texture> t = Resources::IsSafeName(key) ? Decode(*b, key) : nullptr;
+    if (!t) {
+        if (!Resources::IsSafeName(key)) Log::Errorf("Texture \"{}\" refused; drawing a placeholder", key);
+        t = Placeholder();
+    }
+    cache.emplace(key, t);
+    return t;
+}
+
+std::shared_ptr<Texture> Textures::Placeholder() {
+    DrawBackend* b = Backend();
+    if (!b) return nullptr;
+    if (!C().placeholder) C().placeholder = MakePlaceholder(*b);
+    return C().placeholder;
+}
+
+std::shared_ptr<Texture> Textures::Glow() {
+    DrawBackend* b = Backend();
+    if (!b) return nullptr;
+    if (!C().glow) C().glow = MakeGlow(*b);
+    return C().glow;
+}
+
+void Textures::Clear() {
+    auto& c = C();
+    c.byName.clear();
+    c.placeholder.reset();
+    c.glow.reset();
+    c.owner = nullptr;
+    ++c.generation;
+}
+
+uint64_t Textures::Generation() { return C().generation; }
+
+}  // namespace Engine
