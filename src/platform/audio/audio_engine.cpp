@@ -1,0 +1,51 @@
+#include "platform/audio/audio_engine.h"
+
+#include <memory>
+
+#include "platform/audio/audio_device_null.h"
+#include "platform/audio/audio_runtime.h"
+#include "platform/core/reset_list.h"
+#include "platform/core/world.h"
+
+namespace Engine {
+namespace {
+std::unique_ptr<AudioRuntime>& Runtime() {
+    static std::unique_ptr<AudioRuntime> r;
+    return r;
+}
+uint32_t g_generation = 0;
+
+[[maybe_unused]] const bool registered = ResetList::Add([] { AudioEngine::Shutdown(); });
+}  // namespace
+
+AudioRuntime* AudioRuntime::Get() { return Runtime().get(); }
+
+DeviceKind AudioEngine::Init(DeviceKind kind) {
+    Shutdown();
+    const uint32_t gen = ++g_generation;
+    Runtime() = std::make_unique<AudioRuntime>(gen);
+    const DeviceKind running = Runtime()->Start(kind);
+    // Hooks cannot be removed: an old one finds a newer engine and does nothing.
+    World::AddHook(World::Stage::EndOfFrame, [gen] {
+        if (auto* r = AudioRuntime::Get(); r && r->generation == gen) r->EndOfFrame();
+    });
+    return running;
+}
+
+void AudioEngine::Shutdown() { Runtime().reset(); }
+
+bool AudioEngine::IsRunning() { return Runtime() != nullptr; }
+
+DeviceKind AudioEngine::Kind() { return Runtime() ? Runtime()->kind : DeviceKind::Null; }
+
+NullAudioDevice* AudioEngine::NullDevice() { return Runtime() ? Runtime()->nullDevice.get() : nullptr; }
+
+int64_t AudioEngine::UnderrunCount() {
+    return Runtime() ? Runtime()->core.underruns.load(std::memory_order_relaxed) : 0;
+}
+
+int64_t AudioEngine::FramesMixed() {
+    return Runtime() ? Runtime()->core.framesMixed.load(std::memory_order_relaxed) : 0;
+}
+
+}  // namespace Engine
