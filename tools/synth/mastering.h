@@ -1,0 +1,32 @@
+#pragma once
+
+#include "synth/dsp.h"
+
+namespace Synth {
+
+struct MasterSettings {
+    double targetLufs = -14.0;
+    double ceilingDb = -1.6;
+    double lookaheadMs = 3.0;
+    double releaseMs = 140.0;
+};
+
+struct MasterReport {
+    double inputLufs = 0.0;
+    double gainDb = 0.0;
+    double maxReductionDb = 0.0;
+    double peakDb = 0.0;
+    double outputLufs = 0.0;
+};
+
+// Gated integrated loudness after K-weighting, in LUFS (48 kHz only).
+double IntegratedLoudness(const StereoBuffer& buffer);
+double PeakOf(const StereoBuffer& buffer);
+
+// Brings the mix to the target loudness, then a look-ahead limiter keeps every
+// sample under the ceiling without clipping.
+MasterReport Master(StereoBuffer& buffer, const MasterSettings& settings);
+
+void Scale(StereoBuffer& buffer, double gain);
+
+}  // namespace Synth
