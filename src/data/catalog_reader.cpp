@@ -1,0 +1,183 @@
+#include "data/catalog_reader.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "data/catalog_error.h"
+#include "platform/storage/resources.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string KindOf(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a fractional number";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "an unreadable value";
+    }
+}
+
+std::string JoinRoots() {
+    std::string out;
+    for (const auto& r : Engine::Resources::Roots()) {
+        if (!out.empty()) out += ", ";
+        out += r.string();
+    }
+    return out.empty() ? "(no asset folders)" : out;
+}
+
+}  // namespace
+
+CatalogDocument LoadCatalogDocument(std::string_view name) {
+    const std::string label = std::string(name) + ".json";
+    if (!Engine::Resources::IsSafeName(name))
+        throw CatalogError(label, "", "", "is not a valid resource name");
+    const auto path = Engine::Resources::Find(name, {".json"});
+    if (!path) throw CatalogError(label, "", "", "not found in " + JoinRoots());
+    const auto text = Engine::Resources::LoadText(name, {".json"});
+    if (!text) throw CatalogError(path->string(), "", "", "cannot be read");
+    return ParseCatalogDocument(*text, path->string());
+}
+
+CatalogDocument ParseCatalogDocument(std::string_view text, std::string file) {
+    CatalogDocument doc;
+    doc.file = std::move(file);
+    try {
+        doc.json = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw CatalogError(doc.file, "", "", std::string("is not valid JSON (") + e.what() + ")");
+    }
+    if (!doc.json.is_object())
+        throw CatalogError(doc.file, "", "", "must hold one JSON object, not " + KindOf(doc.json));
+    return doc;
+}
+
+const json& CatalogList(const CatalogDocument& doc, const char* key, std::size_t minCount, const char* itemWord) {
+    const auto it = doc.json.find(key);
+    if (it == doc.json.end()) throw CatalogError(doc.file, key, "", "missing");
+    if (!it->is_array()) throw CatalogError(doc.file, key, "", "must be a list, not " + KindOf(*it));
+    if (it->size() < minCount)
+        throw CatalogError(doc.file, key, "",
+                           "holds " + std::to_string(it->size()) + " " + itemWord + "; the game needs at least " +
+                               std::to_string(minCount));
+    return *it;
+}
+
+RecordReader::RecordReader(const json& v, const std::string& f, std::string record)
+    : value(v), file(f), recordName(std::move(record)) {
+    if (!value.is_object()) Fail("", "must be an object, not " + KindOf(value));
+}
+
+void RecordReader::NameRecord(const std::string& readableName) {
+    recordName += " \"" + readableName + "\"";
+}
+
+void RecordReader::Fail(const std::string& field, const std::string& problem) const {
+    throw CatalogError(file, recordName, field, problem);
+}
+
+const json& RecordReader::Field(const char* key) const {
+    const auto it = value.find(key);
+    if (it == value.end()) Fail(key, "missing");
+    return *it;
+}
+
+int RecordReader::IntAt(const json& v, const std::string& field) const {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            Fail(field, std::to_string(u) + " does not fit a 32-bit integer");
+        return static_cast<int>(u);
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+            Fail(field, std::to_string(i) + " does not fit a 32-bit integer");
+        return static_cast<int>(i);
+    }
+    Fail(field, "must be an integer, not " + KindOf(v));
+}
+
+float RecordReader::FloatAt(const json& v, const std::string& field) const {
+    if (!v.is_number()) Fail(field, "must be a number, not " + KindOf(v));
+    const float f = v.get<float>();
+    if (!std::isfinite(f)) Fail(field, "is too large for a 32-bit float");
+    return f;
+}
+
+std::string RecordReader::StringAt(const json& v, const std::string& field) const {
+    if (!v.is_string()) Fail(field, "must be a string, not " + KindOf(v));
+    return v.get<std::string>();
+}
+
+Engine::Vector3 RecordReader::Vector3At(const json& v, const std::string& field) const {
+    if (!v.is_array() || v.size() != 3)
+        Fail(field, "must be a list of three numbers, not " + (v.is_array() ? "a list of " + std::to_string(v.size()) : KindOf(v)));
+    return {FloatAt(v[0], field + "[0]"), FloatAt(v[1], field + "[1]"), FloatAt(v[2], field + "[2]")};
+}
+
+int RecordReader::Int(const char* key) const {
+    return IntAt(Field(key), key);
+}
+float RecordReader::Float(const char* key) const {
+    return FloatAt(Field(key), key);
+}
+std::string RecordReader::String(const char* key) const {
+    return StringAt(Field(key), key);
+}
+
+const json& RecordReader::Object(const char* key) const {
+    const json& v = Field(key);
+    if (!v.is_object()) Fail(key, "must be an object, not " + KindOf(v));
+    return v;
+}
+
+const json& RecordReader::Array(const char* key) const {
+    const json& v = Field(key);
+    if (!v.is_array()) Fail(key, "must be a list, not " + KindOf(v));
+    return v;
+}
+
+std::vector<int> RecordReader::IntList(const char* key) const {
+    const json& list = Array(key);
+    std::vector<int> out;
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& v = list[i];
+        if (v.is_number_integer()) {  // fast path; IntAt gives the message and the range check
+            const auto x = v.get<std::int64_t>();
+            if (x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max()) {
+                out.push_back(static_cast<int>(x));
+                continue;
+            }
+        }
+        out.push_back(IntAt(v, std::string(key) + "[" + std::to_string(i) + "]"));
+    }
+    return out;
+}
+
+std::vector<float> RecordReader::FloatList(const char* key) const {
+    const json& list = Array(key);
+    std::vector<float> out;
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& v = list[i];
+        if (v.is_number()) {
+            const float f = v.get<float>();
+            if (std::isfinite(f)) {
+                out.push_back(f);
+                continue;
+            }
+        }
+        out.push_back(FloatAt(v, std::string(key) + "[" + std::to_string(i) + "]"));
+    }
+    return out;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Texture;
+}
+
+// One song of the catalog: authored content plus the player's state for it. Records are shared:
+// every holder keeps a pointer to the catalog's own record, never a copy, so that a best score
+// written in the play scene is what the song list shows. Copying is therefore disabled.
+class SongInfo {
+public:
+    SongInfo() = default;
+    SongInfo(const SongInfo&) = delete;
+    SongInfo& operator=(const SongInfo&) = delete;
+    SongInfo(SongInfo&&) = default;
+    SongInfo& operator=(SongInfo&&) = default;
+
+    int id = 0;
+    std::string songName;
+    std::string author;
+    // Resource name of the song's audio ("songs/<key>"); its length is the length of a round.
+    std::string audioClip;
+    bool isBought = false;
+    int coinsOpen = 0;
+    // Resource name of the cover picture ("covers/<key>").
+    std::string songImage;
+    bool isFavourite = false;
+    int normalStar = 0;
+    int hardStar = 0;
+    int endlessStar = 0;
+    int normalScore = 0;
+    int hardScore = 0;
+    int endlessScore = 0;
+    float bpm = 0.f;
+    // Length of the whole song in chart units.
+    int noteLength = 0;
+    // Only its size is used: the note count of the chart.
+    std::vector<int> note;
+    std::vector<float> noteStart;
+    std::vector<float> noteEnd;
+    std::vector<float> lengthOfNote;
+    // Sideways place of each tile, in units of 0.9 × the lane half-width.
+    std::vector<float> spawnPosition;
+    // 0 single tile, 1 to 4 the long-tile variants, 10 invisible tile.
+    std::vector<int> typeSpawn;
+
+    std::size_t NoteCount() const { return note.size(); }
+
+    // The cover picture, through the texture cache; null while no display is open.
+    std::shared_ptr<Engine::Texture> LoadSongImage() const;
+};

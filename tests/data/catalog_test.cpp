@@ -1,0 +1,299 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/catalog_error.h"
+#include "data/catalogs.h"
+#include "data/catalog_fixture.h"
+#include "data/gun_data.h"
+#include "data/song_data.h"
+#include "data/tile_data.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "support/world_fixture.h"
+
+namespace {
+
+using CatalogFixture::json;
+
+class CatalogTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        folder.Use();
+    }
+    CatalogFixture::Folder folder;
+};
+
+TEST_F(CatalogTest, ReadsEverySongField) {
+    json songs = CatalogFixture::Songs();
+    auto& s = songs["songInfos"][4];
+    s["songName"] = "Neon Drive";
+    s["author"] = "Velvet Circuit";
+    s["bpm"] = 128.5;
+    s["noteStart"].push_back(79.0);  // more entries than notes is allowed
+    CatalogFixture::WriteJson(folder / "SongData.json", songs);
+
+    const SongData& data = SongData::Instance();
+    ASSERT_EQ(data.Count(), 12);
+    const SongInfo& song = data.songInfos[4];
+    EXPECT_EQ(song.id, 4);
+    EXPECT_EQ(song.songName, "Neon Drive");
+    EXPECT_EQ(song.author, "Velvet Circuit");
+    EXPECT_EQ(song.audioClip, "songs/song4");
+    EXPECT_EQ(song.songImage, "covers/song4");
+    EXPECT_EQ(song.coinsOpen, 400);
+    EXPECT_FLOAT_EQ(song.bpm, 128.5f);
+    EXPECT_EQ(song.noteLength, 80);
+    EXPECT_EQ(song.NoteCount(), 8u);
+    EXPECT_EQ(song.noteStart.size(), 9u);
+    EXPECT_FLOAT_EQ(song.noteStart[2], 20.5f);
+    EXPECT_FLOAT_EQ(song.noteEnd[2], 21.5f);
+    EXPECT_FLOAT_EQ(song.lengthOfNote[2], 1.f);
+    EXPECT_FLOAT_EQ(song.spawnPosition[1], 0.5f);
+    EXPECT_EQ(song.typeSpawn, (std::vector<int>{0, 0, 0, 2, 0, 10, 0, 0}));
+    // The player's state is not in the asset: it starts empty until SaveData fills it in.
+    EXPECT_FALSE(song.isBought);
+    EXPECT_FALSE(song.isFavourite);
+    EXPECT_EQ(song.normalScore + song.hardScore + song.endlessScore, 0);
+    EXPECT_EQ(song.normalStar + song.hardStar + song.endlessStar, 0);
+}
+
+TEST_F(CatalogTest, ReadsGunAndTileFields) {
+    const GunData& guns = GunData::Instance();
+    ASSERT_EQ(guns.Count(), 3);
+    const GunInfo& gun = guns.gunInfos[2];
+    EXPECT_EQ(gun.id, 2);
+    EXPECT_EQ(gun.gunName, "Gun 2");
+    EXPECT_EQ(gun.description, "A gun");
+    EXPECT_EQ(gun.price, 1000);
+    EXPECT_EQ(gun.buyType, BuyType::Video);
+    EXPECT_FLOAT_EQ(gun.range, 0.5f);
+    EXPECT_EQ(gun.sprite, "guns/2");
+    EXPECT_EQ(gun.gunSound, "sfx/gun2_shot");
+    EXPECT_EQ(gun.crossHair, "crosshair2");
+    EXPECT_EQ(gun.gunModel.name, "model2");
+    ASSERT_EQ(gun.gunModel.parts.size(), 2u);
+    EXPECT_EQ(gun.gunModel.parts[1].shape, "box");
+    EXPECT_EQ(gun.gunModel.parts[1].size, (Engine::Vector3{0.08f, 0.3f, 0.1f}));
+    EXPECT_EQ(gun.gunModel.parts[1].pos, (Engine::Vector3{0, -0.2f, 0}));
+    EXPECT_EQ(gun.gunModel.parts[1].rot, (Engine::Vector3{15, 0, 0}));
+    EXPECT_EQ(gun.gunModel.parts[1].material, "grip");
+    EXPECT_EQ(guns.gunInfos[0].buyType, BuyType::Coin);
+
+    const TileData& tiles = TileData::Instance();
+    ASSERT_EQ(tiles.Count(), 3);
+    const TileInfo& tile = tiles.tileInfos[1];
+    EXPECT_EQ(tile.tileName, "Skin 1");
+    EXPECT_EQ(tile.price, 300);
+    EXPECT_EQ(tile.sprite, "tiles/1");
+    EXPECT_EQ(tile.tileMaterialx1, "t1x1");
+    EXPECT_EQ(tile.tileMaterialx3, "t1x3");
+    EXPECT_EQ(tile.tileMaterial3x2, "t13x2");
+    EXPECT_EQ(tile.longMaterial, "t1long");
+}
+
+TEST_F(CatalogTest, LoadsOnceAndSharesRecordsAcrossScenes) {
+    Engine::SceneManager::Register(1, {"Menu", [] {}, {}});
+    Engine::SceneManager::Register(2, {"Play", [] {}, {}});
+    Engine::SceneManager::LoadScene(2);
+    SongData& inPlay = SongData::Instance();
+    SongInfo* record = inPlay.Find(5);
+    ASSERT_NE(record, nullptr);
+    record->normalScore = 1234;
+    record->isBought = true;
+
+    // A changed file is not read again: the catalog lives for the whole run.
+    CatalogFixture::WriteText(folder / "SongData.json", "not json");
+    Engine::SceneManager::LoadScene(1);
+    SongData& inMenu = SongData::Instance();
+    EXPECT_EQ(&inMenu, &inPlay);
+    EXPECT_EQ(&inMenu.songInfos[5], record);
+    EXPECT_EQ(inMenu.songInfos[5].normalScore, 1234);
+    EXPECT_TRUE(inMenu.songInfos[5].isBought);
+}
+
+TEST_F(CatalogTest, FindIsNullOutsideTheCatalog) {
+    SongData& songs = SongData::Instance();
+    EXPECT_EQ(songs.Find(-1), nullptr);
+    EXPECT_EQ(songs.Find(12), nullptr);
+    EXPECT_EQ(songs.Find(11), &songs.songInfos[11]);
+    EXPECT_EQ(GunData::Instance().Find(3), nullptr);
+    EXPECT_EQ(TileData::Instance().Find(-5), nullptr);
+    EXPECT_TRUE(SongData().songInfos.empty());
+}
+
+// One broken rule per case; the message must say which file, which record and which field.
+struct BrokenCase {
+    const char* what;
+    const char* catalog;  // SongData, GunData or TileData
+    std::function<void(json&)> breakIt;
+    std::string record;   // expected prefix of CatalogError::record()
+    std::string field;
+    std::string fragment;  // part of the problem text
+};
+
+void Load(const std::string& catalog) {
+    if (catalog == "SongData") SongData::Instance();
+    else if (catalog == "GunData") GunData::Instance();
+    else TileData::Instance();
+}
+
+json& SongAt(json& j, int i) {
+    return j["songInfos"][i];
+}
+
+TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
+    const std::vector<BrokenCase> cases = {
+        {"id out of place", "SongData", [](json& j) { SongAt(j, 3)["id"] = 4; }, "songInfos[3]", "id",
+         "must equal the record's position 3"},
+        {"four notes", "SongData",
+         [](json& j) { SongAt(j, 6) = CatalogFixture::Song(6, 4); }, "songInfos[6] \"Song 6\"", "note",
+         "at least 5"},
+        {"short noteStart", "SongData", [](json& j) { SongAt(j, 2)["noteStart"].erase(7); },
+         "songInfos[2] \"Song 2\"", "noteStart", "holds 7 entries for 8 notes"},
+        {"short spawnPosition", "SongData", [](json& j) { SongAt(j, 2)["spawnPosition"].erase(0); },
+         "songInfos[2]", "spawnPosition", "7 entries for 8 notes"},
+        {"short typeSpawn", "SongData", [](json& j) { SongAt(j, 9)["typeSpawn"] = json::array({0, 0, 0, 0, 0}); },
+         "songInfos[9]", "typeSpawn", "5 entries for 8 notes"},
+        {"descending start", "SongData", [](json& j) { SongAt(j, 1)["noteStart"][5] = 30.0; },
+         "songInfos[1]", "noteStart[5]", "earlier than noteStart[4]"},
+        {"start past the song", "SongData", [](json& j) { SongAt(j, 1)["noteStart"][7] = 80.5; },
+         "songInfos[1]", "noteStart[7]", "between 0 and noteLength (80)"},
+        {"unknown tile kind", "SongData", [](json& j) { SongAt(j, 0)["typeSpawn"][2] = 5; },
+         "songInfos[0] \"Song 0\"", "typeSpawn[2]", "is 5; the tile kinds are 0, 1, 2, 3, 4 and 10"},
+        {"negative tile kind", "SongData", [](json& j) { SongAt(j, 0)["typeSpawn"][7] = -1; },
+         "songInfos[0]", "typeSpawn[7]", "is -1"},
+        {"nine songs", "SongData", [](json& j) {
+             while (j["songInfos"].size() > 9) j["songInfos"].erase(j["songInfos"].size() - 1);
+         }, "songInfos", "",
+         "holds 9 songs; the game needs at least 10"},
+        {"no song list", "SongData", [](json& j) { j = json{{"songs", json::array()}}; }, "songInfos", "",
+         "missing"},
+        {"missing name", "SongData", [](json& j) { SongAt(j, 4).erase("songName"); }, "songInfos[4]", "songName",
+         "missing"},
+        {"price as text", "SongData", [](json& j) { SongAt(j, 4)["coinsOpen"] = "100"; }, "songInfos[4]",
+         "coinsOpen", "must be an integer, not a string"},
+        {"fractional price", "SongData", [](json& j) { SongAt(j, 4)["coinsOpen"] = 2.5; }, "songInfos[4]",
+         "coinsOpen", "must be an integer"},
+        {"negative price", "SongData", [](json& j) { SongAt(j, 4)["coinsOpen"] = -10; }, "songInfos[4]",
+         "coinsOpen", "cannot be negative"},
+        {"start as text", "SongData", [](json& j) { SongAt(j, 8)["noteStart"][1] = "x"; }, "songInfos[8]",
+         "noteStart[1]", "must be a number"},
+        {"zero song length", "SongData", [](json& j) { SongAt(j, 8)["noteLength"] = 0; }, "songInfos[8]",
+         "noteLength", "at least 1"},
+        {"record not an object", "SongData", [](json& j) { SongAt(j, 10) = 7; }, "songInfos[10]", "",
+         "must be an object"},
+        {"no guns", "GunData", [](json& j) { j["gunInfos"] = json::array(); }, "gunInfos", "",
+         "holds 0 guns; the game needs at least 1"},
+        {"gun id", "GunData", [](json& j) { j["gunInfos"][1]["id"] = 0; }, "gunInfos[1]", "id", "is 0"},
+        {"gun buy type", "GunData", [](json& j) { j["gunInfos"][1]["buyType"] = 2; }, "gunInfos[1] \"Gun 1\"",
+         "buyType", "0 (coins) or 1 (video)"},
+        {"gun without range", "GunData", [](json& j) { j["gunInfos"][0]["range"] = 0; }, "gunInfos[0]", "range",
+         "greater than 0"},
+        {"gun model part", "GunData", [](json& j) { j["gunInfos"][2]["gunModel"]["parts"][0]["size"] = {1, 2}; },
+         "gunInfos[2]", "gunModel.parts[0].size", "three numbers"},
+        {"gun model missing", "GunData", [](json& j) { j["gunInfos"][2].erase("gunModel"); }, "gunInfos[2]",
+         "gunModel", "missing"},
+        {"no skins", "TileData", [](json& j) { j["tileInfos"] = json::array(); }, "tileInfos", "",
+         "holds 0 tile skins"},
+        {"skin material", "TileData", [](json& j) { j["tileInfos"][2].erase("longMaterial"); },
+         "tileInfos[2] \"Skin 2\"", "longMaterial", "missing"},
+        {"skin price", "TileData", [](json& j) { j["tileInfos"][1]["price"] = -300; }, "tileInfos[1]", "price",
+         "cannot be negative"},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogFixture::Folder broken;
+        broken.Use();
+        json doc = std::string(c.catalog) == "SongData"  ? CatalogFixture::Songs()
+                   : std::string(c.catalog) == "GunData" ? CatalogFixture::Guns()
+                                                          : CatalogFixture::Tiles();
+        c.breakIt(doc);
+        CatalogFixture::WriteJson(broken / (std::string(c.catalog) + ".json"), doc);
+        Engine::LogCapture log;
+        try {
+            Load(c.catalog);
+            ADD_FAILURE() << "loaded a broken catalog";
+        } catch (const CatalogError& e) {
+            const std::string file = (broken / (std::string(c.catalog) + ".json")).string();
+            EXPECT_EQ(e.file(), file);
+            EXPECT_TRUE(e.record().starts_with(c.record)) << e.record();
+            EXPECT_EQ(e.field(), c.field);
+            const std::string message = e.what();
+            EXPECT_TRUE(message.starts_with(file + ": " + c.record)) << message;
+            EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+            EXPECT_TRUE(log.Contains(message));
+        }
+        Engine::World::Shutdown();
+        Engine::World::Boot();
+    }
+}
+
+TEST_F(CatalogTest, MalformedFileIsReportedAndTheNextAccessTriesAgain) {
+    CatalogFixture::WriteText(folder / "SongData.json", "{\"songInfos\": [ {\"id\": 0, ");
+    Engine::LogCapture log;
+    try {
+        SongData::Instance();
+        FAIL() << "loaded a truncated catalog";
+    } catch (const CatalogError& e) {
+        EXPECT_EQ(e.file(), (folder / "SongData.json").string());
+        EXPECT_NE(std::string(e.what()).find("is not valid JSON"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(log.Contains("SongData.json: is not valid JSON"));
+    EXPECT_FALSE(SongData::IsLoaded());
+
+    CatalogFixture::WriteJson(folder / "SongData.json", CatalogFixture::Songs());
+    EXPECT_EQ(SongData::Instance().Count(), 12);
+}
+
+TEST_F(CatalogTest, MissingOrUnreadableFileIsReported) {
+    std::filesystem::remove(folder / "GunData.json");
+    try {
+        GunData::Instance();
+        FAIL() << "loaded a missing catalog";
+    } catch (const CatalogError& e) {
+        EXPECT_EQ(e.file(), "GunData.json");
+        EXPECT_NE(std::string(e.what()).find("not found in " + folder.Path().string()), std::string::npos)
+            << e.what();
+    }
+    CatalogFixture::WriteText(folder / "TileData.json", "[1, 2, 3]");
+    EXPECT_THROW(
+        {
+            try {
+                TileData::Instance();
+            } catch (const CatalogError& e) {
+                EXPECT_NE(std::string(e.what()).find("must hold one JSON object, not a list"), std::string::npos);
+                throw;
+            }
+        },
+        CatalogError);
+
+    if (geteuid() != 0) {  // root reads whatever the mode says
+        ::chmod((folder / "SongData.json").c_str(), 0);
+        EXPECT_THROW(SongData::Instance(), CatalogError);
+    }
+}
+
+TEST_F(CatalogTest, LoadCatalogsStopsAtTheFirstBrokenOne) {
+    json tiles = CatalogFixture::Tiles();
+    tiles["tileInfos"][0]["id"] = 3;
+    CatalogFixture::WriteJson(folder / "TileData.json", tiles);
+    try {
+        LoadCatalogs();
+        FAIL() << "a broken skin catalog passed";
+    } catch (const CatalogError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  (folder / "TileData.json").string() + ": tileInfos[0]: id: is 3; it must equal the record's position 0");
+    }
+    EXPECT_TRUE(SongData::IsLoaded());
+    EXPECT_TRUE(GunData::IsLoaded());
+    EXPECT_FALSE(TileData::IsLoaded());
+}
+
+}  // namespace
