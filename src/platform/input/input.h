@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/input/touch.h"
+
+namespace Engine {
+
+// Which device holds the aiming axis that drives the virtual finger.
+enum class AimSource { Keyboard, Gamepad };
+
+// What game code reads: the touches of this frame (mouse and keyboard/gamepad aiming appear as
+// touches too), the back action and the mouse wheel. Every source writes into one queue that is
+// read once per frame in the World's Input stage, so tests and bots that inject touches drive
+// the game exactly like a finger does.
+class Input {
+public:
+    static int touchCount();
+    // Out of range gives a canceled touch with fingerId -1.
+    static Touch GetTouch(int index);
+    static const std::vector<Touch>& touches();
+    // Escape, the Android back key or the gamepad's back button, pressed this frame.
+    static bool BackPressed();
+    // Last known mouse position (pixels, y up) and wheel notches this frame (positive = up).
+    static Vector2 mousePosition();
+    static float mouseScrollDelta();
+
+    // The keyboard/gamepad finger moves sideways at this many screen widths per second.
+    static float virtualFingerSpeed();
+    static void SetVirtualFingerSpeed(float screenWidthsPerSecond);
+
+    // Sources. Injected touches take effect at the next frame's Input stage.
+    static void InjectTouch(TouchPhase phase, Vector2 position, int fingerId = 0);
+    // Queues a touch event framesFromNow frames ahead (0 = the next frame), for scripted drags.
+    static void ScheduleTouch(int framesFromNow, TouchPhase phase, Vector2 position, int fingerId = 0);
+    static void InjectBack();
+    static void InjectScroll(float notches);
+    // For device translations: deviceId tells fingers of one source apart.
+    static void PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, Vector2 position);
+    // value in [-1, 1]; the virtual finger exists while any aim source is non-zero.
+    static void SetAimAxis(AimSource source, float value);
+    static void SetMousePosition(Vector2 position);
+    // Cancels every touch (focus lost, app sent to the background).
+    static void CancelAll();
+
+    // Registers the per-frame read in the World's Input stage; safe to call any number of times.
+    static void EnsureInstalled();
+    // Reads the queue into this frame's touches. The Input stage calls it; tests rarely need to.
+    static void Update();
+};
+
+}  // namespace Engine

@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/core/math.h"
+
+namespace Engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// Where a touch comes from. The UI routes every kind except Virtual: the keyboard and gamepad
+// finger only aims, it never presses buttons.
+enum class TouchSource { Finger, Mouse, Virtual, Script };
+
+// One finger on the screen as game code sees it for this frame. Positions are output pixels with
+// the origin at the bottom-left corner and y growing upwards, the same orientation as the UI's
+// anchored positions.
+struct Touch {
+    int fingerId = -1;
+    TouchPhase phase = TouchPhase::Canceled;
+    Vector2 position{};
+    // Movement in pixels since the last frame; zero in the frame the touch began.
+    Vector2 deltaPosition{};
+    // Seconds since this touch last moved.
+    float deltaTime = 0.f;
+    TouchSource source = TouchSource::Finger;
+};
+
+}  // namespace Engine
