@@ -1,0 +1,200 @@
+#include "platform/ui/font.h"
+
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "platform/core/log.h"
+#include "platform/core/reset_list.h"
+#include "platform/ui/font_faces.h"
+
+namespace Engine {
+namespace {
+
+struct StyleState {
+    std::optional<std::vector<std::string>> candidates;
+    bool askFontconfig = true;
+    bool resolved = false;
+    std::string path;
+};
+
+struct State {
+    std::array<StyleState, 2> styles;
+    bool syntheticBold = false;
+    bool reportedNone = false;
+    std::map<std::pair<int, int>, TTF_Font*> faces;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+[[maybe_unused]] const bool registered = ResetList::Add([] {
+    Fonts::Clear();
+    for (auto& st : S().styles) {
+        st.candidates.reset();
+        st.askFontconfig = true;
+    }
+});
+
+int Index(FontStyle style) { return style == FontStyle::Bold ? 1 : 0; }
+const char* StyleName(FontStyle style) { return style == FontStyle::Bold ? "bold" : "regular"; }
+
+bool EnsureTtf() {
+    if (TTF_WasInit()) return true;
+    if (TTF_Init() != 0) {
+        Log::Errorf("Fonts: SDL_ttf could not start: {}", TTF_GetError());
+        return false;
+    }
+    return true;
+}
+
+// A file counts only when SDL_ttf can really open it (a truncated download is not a font).
+bool Usable(const std::string& file) {
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+    if (!EnsureTtf()) return false;
+    TTF_Font* f = TTF_OpenFont(file.c_str(), 16);
+    if (!f) return false;
+    TTF_CloseFont(f);
+    return true;
+}
+
+std::string AskFontconfig(FontStyle style) {
+    const char* pattern = style == FontStyle::Bold ? "'DejaVu Sans:bold'" : "'DejaVu Sans'";
+    std::string cmd = std::string("fc-match -f '%{file}' ") + pattern + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    std::string out;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+void Resolve(FontStyle style) {
+    auto& st = S().styles[static_cast<size_t>(Index(style))];
+    if (st.resolved) return;
+    st.resolved = true;
+    const auto candidates = st.candidates ? *st.candidates : Fonts::DefaultCandidates(style);
+    std::vector<std::string> tried = candidates;
+    std::string found;
+    for (const auto& c : candidates)
+        if (Usable(c)) {
+            found = c;
+            break;
+        }
+    if (found.empty() && st.askFontconfig) {
+        std::string fc = AskFontconfig(style);
+        if (!fc.empty()) {
+            tried.push_back(fc);
+            if (Usable(fc)) found = fc;
+        }
+    }
+    const std::string first = candidates.empty() ? std::string("(none)") : candidates.front();
+    if (!found.empty()) {
+        if (found != first) Log::Warningf("Fonts: {} font {} is missing or unreadable; using {}", StyleName(style), first, found);
+        st.path = found;
+        return;
+    }
+    if (style == FontStyle::Bold) {
+        Resolve(FontStyle::Regular);
+        const auto& regular = S().styles[0].path;
+        if (!regular.empty()) {
+            Log::Warningf("Fonts: no bold font found; drawing bold text as {} with a synthetic bold", regular);
+            st.path = regular;
+            S().syntheticBold = true;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> Fonts::DefaultCandidates(FontStyle style) {
+    if (style == FontStyle::Bold)
+        return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+                "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+                "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
+                "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+                "/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf"};
+    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+            "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+            "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+            "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+            "/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf",
+            "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+}
+
+bool Fonts::EnsureAvailable() {
+    Resolve(FontStyle::Regular);
+    Resolve(FontStyle::Bold);
+    if (!S().styles[0].path.empty()) return true;
+    if (!S().reportedNone) {
+        S().reportedNone = true;
+        Log::Error("Fonts: no usable font found (DejaVu Sans, the usual system fonts and fc-match all failed); "
+                   "install the fonts-dejavu-core package");
+    }
+    return false;
+}
+
+std::string Fonts::PathFor(FontStyle style) {
+    Resolve(style);
+    return S().styles[static_cast<size_t>(Index(style))].path;
+}
+
+bool Fonts::IsSyntheticBold() {
+    Resolve(FontStyle::Bold);
+    return S().syntheticBold;
+}
+
+void Fonts::SetCandidates(FontStyle style, std::vector<std::string> files, bool askFontconfig) {
+    Clear();
+    auto& st = S().styles[static_cast<size_t>(Index(style))];
+    st.candidates = std::move(files);
+    st.askFontconfig = askFontconfig;
+}
+
+void Fonts::Clear() {
+    auto& s = S();
+    for (auto& [key, face] : s.faces)
+        if (face) TTF_CloseFont(face);
+    s.faces.clear();
+    for (auto& st : s.styles) {
+        st.resolved = false;
+        st.path.clear();
+    }
+    s.syntheticBold = false;
+    s.reportedNone = false;
+}
+
+namespace FontFaces {
+
+_TTF_Font* Get(FontStyle style, int pixelSize) {
+    auto& s = S();
+    const auto key = std::make_pair(Index(style), pixelSize);
+    if (auto it = s.faces.find(key); it != s.faces.end()) return it->second;
+    if (!Fonts::EnsureAvailable() || !EnsureTtf()) return nullptr;
+    const std::string path = Fonts::PathFor(style);
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!f) {
+        Log::Errorf("Fonts: could not open {} at {} px: {}", path, pixelSize, TTF_GetError());
+        s.faces[key] = nullptr;  // one line, not one a frame
+        return nullptr;
+    }
+    if (style == FontStyle::Bold && s.syntheticBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    s.faces[key] = f;
+    return f;
+}
+
+}  // namespace FontFaces
+}  // namespace Engine

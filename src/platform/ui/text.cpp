@@ -1,0 +1,112 @@
+#include "platform/ui/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/canvas.h"
+
+namespace Engine {
+namespace {
+
+// Below this a label stops shrinking; unreadable text is worse than clipped text.
+constexpr int kMinShrinkPx = 8;
+
+int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
+int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+
+}  // namespace
+
+TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx) {
+    if (text.empty()) {
+        entry.reset();
+        builtText.clear();
+        return nullptr;
+    }
+    // The width only matters for wrapping and shrinking.
+    const float width = overflow == TextOverflow::Overflow ? 0.f : std::round(rectWidthPx);
+    if (entry && text == builtText && fontSize == builtSize && canvasScale == builtScale && width == builtWidth &&
+        outlineWidth == builtOutline && fontStyle == builtStyle && overflow == builtOverflow && alignment == builtAlignment)
+        return entry.get();
+
+    TextCache::Key k;
+    k.text = text;
+    k.style = fontStyle;
+    k.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvasScale)));
+    k.outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * canvasScale))) : 0;
+    const int col = Column(alignment);
+    k.wrapAlign = col == 0 ? TextWrapAlign::Left : col == 1 ? TextWrapAlign::Center : TextWrapAlign::Right;
+    if (overflow == TextOverflow::Wrap) k.wrapWidth = std::max(1, static_cast<int>(width) - 2 * k.outline);
+    if (overflow == TextOverflow::Shrink && width > 0) {
+        int w = 0, h = 0;
+        TextCache::Measure(text, fontStyle, k.pixelSize, w, h);
+        const float room = width - 2.f * static_cast<float>(k.outline);
+        if (static_cast<float>(w) > room && w > 0)
+            k.pixelSize = std::max(kMinShrinkPx, static_cast<int>(std::floor(static_cast<float>(k.pixelSize) * room / static_cast<float>(w))));
+    }
+    if (!entry || !(k == key)) entry = TextCache::Get(k);
+    key = std::move(k);
+    builtText = text;
+    builtSize = fontSize;
+    builtScale = canvasScale;
+    builtWidth = width;
+    builtOutline = outlineWidth;
+    builtStyle = fontStyle;
+    builtOverflow = overflow;
+    builtAlignment = alignment;
+    return entry.get();
+}
+
+Vector2 Text::PreferredSize() {
+    Canvas* canvas = rectTransform().rootCanvas();
+    const float scale = canvas ? canvas->scaleFactor() : 1.f;
+    const auto* e = Prepare(scale, rectTransform().GetScreenRect().width);
+    if (!e || e->fill.width == 0) return {};
+    const auto& b = e->outline.width > 0 ? e->outline : e->fill;
+    return {static_cast<float>(b.width) / scale, static_cast<float>(b.height) / scale};
+}
+
+void Text::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
+    const Color c = FinalColor(ctx);
+    if (c.a <= 0.f) return;
+    const Rect screen = placement.ScreenRect();
+    const float canvasScale = placement.canvasScale > 0 ? placement.canvasScale : 1.f;
+    // The picture is rendered at the canvas scale; animated scales stretch it.
+    const float sx = std::fabs(placement.scale.x) / canvasScale;
+    const float sy = std::fabs(placement.scale.y) / canvasScale;
+    auto* e = Prepare(canvasScale, screen.width / std::max(sx, 1e-6f));
+    if (!e || e->fill.width == 0) return;
+    TextCache::EnsureTextures(*e, ctx.backend);
+    if (!e->fillTexture) return;
+
+    const float w = static_cast<float>(e->fill.width) * sx;
+    const float h = static_cast<float>(e->fill.height) * sy;
+    const RectF box = ctx.ToDraw(screen);
+    const int col = Column(alignment), row = Row(alignment);
+    const float pad = static_cast<float>(key.outline) * sx;
+    float x = col == 0 ? box.x + pad : col == 1 ? box.x + (box.w - w) * 0.5f : box.x + box.w - w - pad;
+    float y = row == 0 ? box.y + pad : row == 1 ? box.y + (box.h - h) * 0.5f : box.y + box.h - h - pad;
+    // At rest, whole pixels keep the glyphs sharp.
+    if (std::fabs(sx - 1.f) < 1e-3f && std::fabs(sy - 1.f) < 1e-3f) {
+        x = std::round(x);
+        y = std::round(y);
+    }
+
+    if (shadowOffset.x != 0 || shadowOffset.y != 0) {
+        const Color sc{shadowColor.r * tint.r, shadowColor.g * tint.g, shadowColor.b * tint.b, shadowColor.a * c.a};
+        const float dx = shadowOffset.x * std::fabs(placement.scale.x), dy = -shadowOffset.y * std::fabs(placement.scale.y);
+        if (e->outlineTexture) {
+            const float ow = static_cast<float>(e->outline.width) * sx, oh = static_cast<float>(e->outline.height) * sy;
+            ctx.backend.DrawTexture(*e->outlineTexture, nullptr, {x - pad + dx, y - pad + dy, ow, oh}, sc, 0.f, blendMode);
+        } else {
+            ctx.backend.DrawTexture(*e->fillTexture, nullptr, {x + dx, y + dy, w, h}, sc, 0.f, blendMode);
+        }
+    }
+    if (e->outlineTexture) {
+        const Color oc{outlineColor.r * tint.r, outlineColor.g * tint.g, outlineColor.b * tint.b, outlineColor.a * c.a};
+        const float ow = static_cast<float>(e->outline.width) * sx, oh = static_cast<float>(e->outline.height) * sy;
+        ctx.backend.DrawTexture(*e->outlineTexture, nullptr, {x - pad, y - pad, ow, oh}, oc, 0.f, blendMode);
+    }
+    ctx.backend.DrawTexture(*e->fillTexture, nullptr, {x, y, w, h}, c, 0.f, blendMode);
+}
+
+}  // namespace Engine

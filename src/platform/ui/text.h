@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/ui/graphic.h"
+#include "platform/ui/text_cache.h"
+
+namespace Engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextOverflow {
+    // Drawn at its size even past the rectangle.
+    Overflow,
+    // Lines break at the rectangle's width.
+    Wrap,
+    // One line, made smaller when wider than the rectangle.
+    Shrink,
+};
+
+// A label drawn with SDL_ttf. The rendered picture is cached by string, style, size, wrap width
+// and outline, and is made again only when one of those changes; colour, alpha and scale
+// animations reuse it. Labels take no touches by default, so a label on a button never stops
+// the button's press.
+class Text final : public Graphic {
+public:
+    Text() { raycastTarget = false; }
+
+    std::string text;
+    // Canvas units (pixels at the 1080 × 1920 reference).
+    float fontSize = 48.f;
+    FontStyle fontStyle = FontStyle::Regular;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    TextOverflow overflow = TextOverflow::Overflow;
+    // Canvas units; 0 = none.
+    float outlineWidth = 0.f;
+    Color outlineColor = Color::Black();
+    // Canvas units, y up; zero = no shadow.
+    Vector2 shadowOffset{};
+    Color shadowColor = Color::Black().WithAlpha(0.5f);
+
+    // The label's size in canvas units at the current canvas scale (zero before any font).
+    Vector2 PreferredSize();
+
+    void Draw(UiDrawContext& ctx, const RectPlacement& placement) override;
+
+private:
+    TextCache::Entry* Prepare(float canvasScale, float rectWidthPx);
+
+    TextCache::Key key;
+    std::shared_ptr<TextCache::Entry> entry;
+    // The inputs the current key was made from, to skip key building when nothing changed.
+    std::string builtText;
+    float builtSize = -1, builtScale = -1, builtWidth = -1, builtOutline = -1;
+    FontStyle builtStyle = FontStyle::Regular;
+    TextOverflow builtOverflow = TextOverflow::Overflow;
+    TextAnchor builtAlignment = TextAnchor::MiddleCenter;
+};
+
+}  // namespace Engine

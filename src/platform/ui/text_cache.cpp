@@ -1,0 +1,139 @@
+#include "platform/ui/text_cache.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/core/log.h"
+#include "platform/core/reset_list.h"
+#include "platform/core/time.h"
+#include "platform/render/draw_backend.h"
+#include "platform/ui/font_faces.h"
+
+namespace Engine {
+namespace {
+
+struct KeyHash {
+    size_t operator()(const TextCache::Key& k) const {
+        size_t h = std::hash<std::string>()(k.text);
+        auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(static_cast<size_t>(k.style));
+        mix(static_cast<size_t>(k.pixelSize));
+        mix(static_cast<size_t>(k.wrapWidth));
+        mix(static_cast<size_t>(k.wrapAlign));
+        mix(static_cast<size_t>(k.outline));
+        return h;
+    }
+};
+
+struct State {
+    std::unordered_map<TextCache::Key, std::shared_ptr<TextCache::Entry>, KeyHash> entries;
+    int64_t rasterCount = 0;
+    int64_t useClock = 0;
+    size_t capacity = 512;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+[[maybe_unused]] const bool registered = ResetList::Add([] {
+    S().entries.clear();
+    S().rasterCount = 0;
+    S().useClock = 0;
+    S().capacity = 512;
+});
+
+TextBitmap FromSurface(SDL_Surface* surface) {
+    TextBitmap b;
+    if (!surface) return b;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return b;
+    b.width = rgba->w;
+    b.height = rgba->h;
+    b.rgba.resize(static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * 4);
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    for (int y = 0; y < b.height; ++y)
+        std::memcpy(&b.rgba[static_cast<size_t>(y) * static_cast<size_t>(b.width) * 4], src + static_cast<ptrdiff_t>(y) * rgba->pitch,
+                    static_cast<size_t>(b.width) * 4);
+    SDL_FreeSurface(rgba);
+    return b;
+}
+
+void EvictOldest(State& s) {
+    // Entries still held by a label are cheap to keep; drop the least recently used quarter.
+    std::vector<std::pair<int64_t, const TextCache::Key*>> order;
+    order.reserve(s.entries.size());
+    for (const auto& [k, e] : s.entries) order.emplace_back(e->lastUsed, &k);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TextCache::Key> drop;
+    for (size_t i = 0; i < order.size() / 4 + 1 && i < order.size(); ++i) drop.push_back(*order[i].second);
+    for (const auto& k : drop) s.entries.erase(k);
+}
+
+}  // namespace
+
+TextBitmap TextCache::Rasterize(const Key& key, bool outline) {
+    if (key.text.empty() || key.pixelSize <= 0) return {};
+    TTF_Font* font = FontFaces::Get(key.style, key.pixelSize);
+    if (!font) return {};
+    TTF_SetFontOutline(font, outline ? key.outline : 0);
+    TTF_SetFontWrappedAlign(font, key.wrapAlign == TextWrapAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : key.wrapAlign == TextWrapAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                          : TTF_WRAPPED_ALIGN_LEFT);
+    const SDL_Color white{255, 255, 255, 255};
+    const bool multiLine = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
+    SDL_Surface* s = multiLine ? TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white, static_cast<Uint32>(std::max(0, key.wrapWidth)))
+                               : TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
+    TTF_SetFontOutline(font, 0);
+    if (!s) {
+        Log::Warningf("Text: could not render \"{}\": {}", key.text.substr(0, 40), TTF_GetError());
+        return {};
+    }
+    ++S().rasterCount;
+    return FromSurface(s);
+}
+
+void TextCache::Measure(const std::string& text, FontStyle style, int pixelSize, int& width, int& height) {
+    width = height = 0;
+    TTF_Font* font = text.empty() || pixelSize <= 0 ? nullptr : FontFaces::Get(style, pixelSize);
+    if (!font) return;
+    TTF_SizeUTF8(font, text.c_str(), &width, &height);
+}
+
+std::shared_ptr<TextCache::Entry> TextCache::Get(const Key& key) {
+    auto& s = S();
+    if (auto it = s.entries.find(key); it != s.entries.end()) {
+        it->second->lastUsed = ++s.useClock;
+        return it->second;
+    }
+    if (s.entries.size() >= s.capacity) EvictOldest(s);
+    auto e = std::make_shared<Entry>();
+    e->fill = Rasterize(key, false);
+    if (key.outline > 0 && e->fill.width > 0) e->outline = Rasterize(key, true);
+    e->lastUsed = ++s.useClock;
+    s.entries[key] = e;
+    return e;
+}
+
+void TextCache::EnsureTextures(Entry& e, DrawBackend& backend) {
+    if (e.textureOwner != &backend) {
+        e.fillTexture.reset();
+        e.outlineTexture.reset();
+        e.textureOwner = &backend;
+    }
+    if (!e.fillTexture && e.fill.width > 0) e.fillTexture = backend.CreateTexture(e.fill.width, e.fill.height, e.fill.rgba.data());
+    if (!e.outlineTexture && e.outline.width > 0)
+        e.outlineTexture = backend.CreateTexture(e.outline.width, e.outline.height, e.outline.rgba.data());
+}
+
+int64_t TextCache::RasterCount() { return S().rasterCount; }
+int TextCache::Size() { return static_cast<int>(S().entries.size()); }
+void TextCache::SetCapacity(int entries) { S().capacity = static_cast<size_t>(std::max(1, entries)); }
+void TextCache::Clear() { S().entries.clear(); }
+
+}  // namespace Engine

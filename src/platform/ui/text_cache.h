@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/font.h"
+
+namespace Engine {
+
+class DrawBackend;
+class Texture;
+
+enum class TextWrapAlign { Left, Center, Right };
+
+// White glyphs with straight alpha; labels tint them, so a colour change never re-renders.
+struct TextBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Rendered labels keyed by string, style, pixel size, wrap width and outline. A label looks up
+// its key only when one of those changed; entries nobody used for a while make room for new ones.
+class TextCache {
+public:
+    struct Key {
+        std::string text;
+        FontStyle style = FontStyle::Regular;
+        int pixelSize = 0;
+        int wrapWidth = 0;  // pixels; 0 = break only at '\n'
+        TextWrapAlign wrapAlign = TextWrapAlign::Left;
+        int outline = 0;    // pixels
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        TextBitmap fill;
+        TextBitmap outline;  // empty without an outline; larger than fill by 2 × outline
+        // Made on first draw for the backend that draws it.
+        std::shared_ptr<Texture> fillTexture, outlineTexture;
+        const DrawBackend* textureOwner = nullptr;
+        int64_t lastUsed = 0;
+    };
+
+    static std::shared_ptr<Entry> Get(const Key& key);
+    // The entry's textures for this backend, made when missing.
+    static void EnsureTextures(Entry& entry, DrawBackend& backend);
+
+    // How many times text was rasterised since the last reset (tests read it).
+    static int64_t RasterCount();
+    static int Size();
+    static void SetCapacity(int entries);
+    static void Clear();
+
+    // Rasterises without caching (the cache calls this on a miss).
+    static TextBitmap Rasterize(const Key& key, bool outline);
+    // Pixel extent of a string at a size without rendering it.
+    static void Measure(const std::string& text, FontStyle style, int pixelSize, int& width, int& height);
+};
+
+}  // namespace Engine
