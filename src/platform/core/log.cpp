@@ -30,7 +30,8 @@ const char* LevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(LogMutex());
     if (g_capture) g_capture->lines.push_back({level, std::string(text)});
-    if (!g_enabled || level < g_level || level == LogLevel::Off) return;
+    // Switched off, the log still reports errors: a failure must never be silent.
+    if ((!g_enabled && level < LogLevel::Error) || level < g_level || level == LogLevel::Off) return;
     if (g_sink) {
         g_sink(level, text);
         return;

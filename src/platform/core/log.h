@@ -36,7 +36,7 @@ public:
 
     static void SetLevel(LogLevel level);
     static LogLevel Level();
-    // The game's intro switches the log off; diagnostics of the shared library are then not written.
+    // The game's intro switches the log off: diagnostics are then not written, errors still are.
     static void SetEnabled(bool enabled);
     static bool Enabled();
     // Replaces stderr output; pass nullptr to restore it.
