@@ -26,10 +26,16 @@ SceneData& Data() {
 }
 
 void DestroyScene(Scene& s) {
-    // Snapshot: destroying detaches roots from the list we walk.
+    // Snapshot: destroying detaches roots from the list we walk. Hooks run by the destruction
+    // may create new roots in the scene (a component reaching a bus or manager that is already
+    // gone): destroy those too, or they would live on unseen in the retired scene.
     std::vector<SceneObject*> roots;
-    for (auto& r : s.roots()) roots.push_back(r.get());
-    for (SceneObject* r : roots) World::Destroy(*r);
+    for (int pass = 0; pass < 16 && !s.roots().empty(); ++pass) {
+        roots.clear();
+        for (auto& r : s.roots()) roots.push_back(r.get());
+        for (SceneObject* r : roots) World::Destroy(*r);
+    }
+    if (!s.roots().empty()) Log::Errorf("Scene '{}' kept creating objects while it was destroyed", s.name);
 }
 }  // namespace
 

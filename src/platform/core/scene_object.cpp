@@ -83,12 +83,21 @@ void SceneObject::RefreshActive(bool parentActive) {
         else
             c->HandleDeactivated();
     }
+    // Snapshot of the children; small lists stay on the stack so that toggling pooled objects
+    // does not allocate.
     const size_t nch = childList.size();
-    std::vector<SceneObject*> kids;
-    kids.reserve(nch);
-    for (auto& ch : childList) kids.push_back(ch.get());
-    for (SceneObject* ch : kids) {
+    constexpr size_t kInlineKids = 16;
+    SceneObject* inlineKids[kInlineKids];
+    std::vector<SceneObject*> heapKids;
+    SceneObject** kids = inlineKids;
+    if (nch > kInlineKids) {
+        heapKids.resize(nch);
+        kids = heapKids.data();
+    }
+    for (size_t i = 0; i < nch; ++i) kids[i] = childList[i].get();
+    for (size_t i = 0; i < nch; ++i) {
         if (activeInHierarchyFlag != now) return;
+        SceneObject* ch = kids[i];
         if (ch->IsAlive() && ch->parentObject == this) ch->RefreshActive(now);
     }
 }
