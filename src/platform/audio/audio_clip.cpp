@@ -63,7 +63,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
         clip->valid = info.frames > 0;
         clip->data = std::make_shared<ClipPcm>();
         if (info.frames == 0)
-            Log::Errorf("Audio: {} holds no audio that decodes; it plays as silence", shown);
+            Log::Errorf("Audio: {} has no audio that decodes (damaged or cut short); it plays as silence", shown);
         else if (info.truncated)
             Log::Warningf("Audio: {} is truncated or damaged; only its first {} play", shown, Seconds(clip->lengthSeconds));
         return clip;
@@ -87,7 +87,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
     pcm->samples = std::move(sound.samples);
     clip->data = std::move(pcm);
     if (sound.frames == 0)
-        Log::Errorf("Audio: {} holds no audio that decodes; it plays as silence", shown);
+        Log::Errorf("Audio: {} has no audio that decodes (damaged or cut short); it plays as silence", shown);
     else if (sound.truncated)
         Log::Warningf("Audio: {} is truncated or damaged; only its first {} play", shown, Seconds(sound.seconds));
     return clip;
