@@ -122,8 +122,12 @@ void MixerCore::Apply(const Command& c) {
         case CommandType::ReleaseSource:
             EndVoicesOf(c.source);
             s = SourceState{};
+            // The next owner of the slot counts its serials from the start: it must not read ours.
+            status[c.source].seconds.store(0, std::memory_order_relaxed);
+            status[c.source].applied.store(0, std::memory_order_relaxed);
+            status[c.source].ended.store(0, std::memory_order_relaxed);
             Post(EventType::SourceFree, c.source);
-            break;
+            return;
         case CommandType::GroupGain:
             break;
     }

@@ -351,18 +351,27 @@ TEST_F(AudioSourceTest, ManySourcesComeAndGoWithoutRunningOutOfSlots) {
         std::vector<SceneObject*> objects;
         for (int i = 0; i < 60; ++i) {
             auto& o = SceneObject::Create("Speaker");
-            o.AddComponent<AudioSource>().PlayOneShot(effect);
+            auto& s = o.AddComponent<AudioSource>();
+            s.SetClip(effect);
+            s.Play();  // runs to its end: the slot has seen a finished clip
+            s.PlayOneShot(effect);
             objects.push_back(&o);
         }
-        Frames(2);
-        for (auto* o : objects) Destroy(*o);
+        Frames(6);
+        for (auto* o : objects) {
+            EXPECT_FALSE(o->GetComponent<AudioSource>()->isPlaying());
+            Destroy(*o);
+        }
         Frames(2);
     }
-    auto& last = Source();
+    // A new source on a slot that was used before starts clean.
+    auto& last = Source(Clip("tone", Constant(1.0, 0.02f)));
+    last.Play();
     last.PlayOneShot(effect);
     Device().ClearCapture();
     Frames(1);
-    EXPECT_FLOAT_EQ(Heard()[10], 0.01f);
+    EXPECT_TRUE(last.isPlaying());
+    EXPECT_FLOAT_EQ(Heard()[10], 0.03f);
 }
 
 TEST_F(AudioSourceTest, ValuesAreKeptInRange) {
