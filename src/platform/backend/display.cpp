@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/backend/headless/offscreen_target.h"
+#include "platform/backend/headless/software_draw_backend.h"
 #include "platform/backend/sdl/display_events.h"
 #include "platform/backend/sdl/sdl_draw_backend.h"
 #include "platform/backend/sdl/sdl_window.h"
@@ -19,8 +19,10 @@ namespace {
 struct State {
     DisplayMode mode = DisplayMode::Headless;
     std::unique_ptr<SdlWindow> window;
-    std::unique_ptr<OffscreenTarget> offscreen;
-    std::unique_ptr<SdlDrawBackend> backend;
+    std::unique_ptr<SdlDrawBackend> windowBackend;
+    std::unique_ptr<SoftwareDrawBackend> softwareBackend;
+    bool eventsStarted = false;
+    DrawBackend* backend = nullptr;  // whichever of the two is open
 };
 
 State& S() {
@@ -39,15 +41,15 @@ bool Fail(std::string message, std::string* error) {
 bool Display::Open(const DisplayOptions& options, std::string* error) {
     if (IsOpen()) Close();
     auto& s = S();
-    if (options.width < 0 || options.height < 0)
-        return Fail("Display: the size must not be negative", error);
-    std::string reason;
-    SDL_Renderer* renderer = nullptr;
+    if (options.width < 0 || options.height < 0) return Fail("Display: the size must not be negative", error);
     if (options.mode == DisplayMode::Headless) {
         const int w = options.width ? options.width : 1080, h = options.height ? options.height : 1920;
-        s.offscreen = OffscreenTarget::Create(w, h, reason);
-        if (!s.offscreen) return Fail("Display: cannot make an offscreen picture: " + reason, error);
-        renderer = s.offscreen->Renderer();
+        if (static_cast<int64_t>(w) * h > (int64_t{1} << 26))
+            return Fail(fmt::format("Display: {}x{} is too large to draw offscreen", w, h), error);
+        s.softwareBackend = std::make_unique<SoftwareDrawBackend>(w, h);
+        s.backend = s.softwareBackend.get();
+        // Only the event queue: input layers and tests push events through it without a window.
+        s.eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     } else {
         SdlWindow::Options wo;
         wo.width = options.width ? options.width : 540;
@@ -55,15 +57,18 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
         wo.fullscreen = options.fullscreen;
         wo.vsync = options.vsync;
         wo.title = options.title;
+        std::string reason;
         s.window = SdlWindow::Create(wo, reason);
-        if (!s.window) return Fail("Display: cannot open a window: " + reason, error);
-        renderer = s.window->Renderer();
+        if (!s.window)
+            return Fail("Display: cannot open a window: " + reason + "; run headless to draw without a display",
+                        error);
+        s.windowBackend = std::make_unique<SdlDrawBackend>(s.window->Renderer());
+        s.window->UpdateViewport(*s.windowBackend);
+        s.backend = s.windowBackend.get();
     }
     s.mode = options.mode;
-    s.backend = std::make_unique<SdlDrawBackend>(renderer);
-    if (s.window) s.window->UpdateViewport(*s.backend);
     Textures::Clear();
-    DrawBackend::SetCurrent(s.backend.get());
+    DrawBackend::SetCurrent(s.backend);
     Log::Infof("Display: {} {}x{}", options.mode == DisplayMode::Headless ? "headless" : "window", s.backend->Width(),
                s.backend->Height());
     return true;
@@ -72,11 +77,14 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
 void Display::Close() {
     auto& s = S();
     if (!s.backend) return;
-    if (DrawBackend::Current() == s.backend.get()) DrawBackend::SetCurrent(nullptr);
+    if (DrawBackend::Current() == s.backend) DrawBackend::SetCurrent(nullptr);
     Textures::Clear();
-    s.backend.reset();
+    s.backend = nullptr;
+    s.windowBackend.reset();
     s.window.reset();
-    s.offscreen.reset();
+    s.softwareBackend.reset();
+    if (s.eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    s.eventsStarted = false;
 }
 
 bool Display::IsOpen() { return S().backend != nullptr; }
@@ -84,11 +92,7 @@ DisplayMode Display::Mode() { return S().mode; }
 
 void Display::Present() {
     auto& s = S();
-    if (!s.backend) return;
-    if (s.window)
-        SDL_RenderPresent(s.backend->Renderer());
-    else
-        SDL_RenderFlush(s.backend->Renderer());
+    if (s.windowBackend) SDL_RenderPresent(s.windowBackend->Renderer());
 }
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -97,8 +101,19 @@ bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     width = s.backend->Width();
     height = s.backend->Height();
     rgba.resize(static_cast<size_t>(width) * height * 4);
+    if (s.softwareBackend) {
+        const auto& px = s.softwareBackend->Pixels();
+        for (size_t i = 0; i < px.size(); ++i) {
+            rgba[i * 4] = static_cast<uint8_t>(px[i] >> 16);
+            rgba[i * 4 + 1] = static_cast<uint8_t>(px[i] >> 8);
+            rgba[i * 4 + 2] = static_cast<uint8_t>(px[i]);
+            rgba[i * 4 + 3] = 255;
+        }
+        return true;
+    }
     // Null reads the viewport, i.e. the drawn area without the letterbox bars.
-    if (SDL_RenderReadPixels(s.backend->Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+    if (SDL_RenderReadPixels(s.windowBackend->Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) !=
+        0) {
         Log::Errorf("Display: cannot read the frame: {}", SDL_GetError());
         return false;
     }
@@ -106,28 +121,32 @@ bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
 }
 
 bool Display::SaveScreenshot(const std::filesystem::path& path) {
-    auto& s = S();
-    if (!s.backend) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!S().backend) {
         Log::Errorf("Screenshot {} not written: no display is open", path.string());
         return false;
     }
-    const int w = s.backend->Width(), h = s.backend->Height();
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!ReadPixels(rgba, w, h)) return false;
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!shot) {
         Log::Errorf("Screenshot {} not written: {}", path.string(), SDL_GetError());
         return false;
     }
-    bool ok = SDL_RenderReadPixels(s.backend->Renderer(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
-    if (!ok) Log::Errorf("Screenshot {} not written: {}", path.string(), SDL_GetError());
-    if (ok && path.has_parent_path()) {
+    // An opaque picture: without an alpha channel, viewers show exactly what the screen showed.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(shot);
+    if (!rgb) {
+        Log::Errorf("Screenshot {} not written: {}", path.string(), SDL_GetError());
+        return false;
+    }
+    if (path.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
     }
-    if (ok && IMG_SavePNG(shot, path.string().c_str()) != 0) {
-        Log::Errorf("Screenshot {} not written: {}", path.string(), IMG_GetError());
-        ok = false;
-    }
-    SDL_FreeSurface(shot);
+    const bool ok = IMG_SavePNG(rgb, path.string().c_str()) == 0;
+    if (!ok) Log::Errorf("Screenshot {} not written: {}", path.string(), IMG_GetError());
+    SDL_FreeSurface(rgb);
     if (ok) Log::Infof("Screenshot written to {} ({}x{})", path.string(), w, h);
     return ok;
 }
@@ -139,7 +158,7 @@ void Display::SetFullscreen(bool fullscreen) {
     auto& s = S();
     if (!s.window) return;
     s.window->SetFullscreen(fullscreen);
-    s.window->UpdateViewport(*s.backend);
+    s.window->UpdateViewport(*s.windowBackend);
 }
 
 bool Display::IsFullscreen() { return S().window && S().window->IsFullscreen(); }
@@ -147,22 +166,22 @@ bool Display::IsFullscreen() { return S().window && S().window->IsFullscreen(); 
 Vector2 Display::WindowToOutput(Vector2 p) {
     auto& s = S();
     if (!s.window) return p;
-    return s.window->WindowToOutput(p, s.backend->Viewport());
+    return s.window->WindowToOutput(p, s.windowBackend->Viewport());
 }
 
 Vector2 Display::NormalizedToOutput(Vector2 p) {
     auto& s = S();
     if (!s.backend) return {};
     if (!s.window) return {p.x * s.backend->Width(), p.y * s.backend->Height()};
-    return s.window->WindowToOutput(s.window->NormalizedToWindow(p), s.backend->Viewport());
+    return s.window->WindowToOutput(s.window->NormalizedToWindow(p), s.windowBackend->Viewport());
 }
 
 void DisplayEvents::Handle(const SDL_Event& e) {
     auto& s = S();
-    if (!s.window || !s.backend) return;
+    if (!s.window || !s.windowBackend) return;
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-        s.window->UpdateViewport(*s.backend);
+        s.window->UpdateViewport(*s.windowBackend);
     } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
         Display::SetFullscreen(!s.window->IsFullscreen());
     }

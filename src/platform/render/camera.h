@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -35,6 +37,16 @@ struct CameraView {
         out = Project(v);
         return true;
     }
+    // Screen y of the ground's horizon (where level directions vanish); a camera looking
+    // straight up or down has none and gives the screen's top or bottom.
+    float HorizonY() const {
+        const float f = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+        if (f < 1e-4f) return forward.z > 0 ? static_cast<float>(height) : 0.f;
+        // The level direction under the view direction.
+        const Vector3 d{forward.x / f, forward.y / f, 0.f};
+        const float z = Vector3::Dot(d, forward), y = Vector3::Dot(d, up);
+        return z > 1e-4f ? centerY - y * focal / z : (y > 0 ? 0.f : static_cast<float>(height));
+    }
     // How many pixels one world unit spans at a depth, for sizes that shrink with distance.
     float PixelsPerUnit(float depth) const { return depth > 1e-6f ? focal / depth : 0.f; }
 };
@@ -44,12 +56,14 @@ public:
     float fieldOfView = 55.f;  // vertical, degrees
     float nearClip = 0.05f;
     float farClip = 200.f;
-    // Painted behind everything, top to bottom of the screen.
-    Color backgroundTop = Color::Hex(0x1a0833);
-    Color backgroundBottom = Color::Hex(0x05020d);
+    // Painted behind everything: the sky from the top of the screen down to the horizon, then
+    // the ground from the horizon to the bottom.
+    Color backgroundTop = Color::Hex(0x05021a);
+    Color horizonColor = Color::Hex(0x3a0f5e);
+    Color backgroundBottom = Color::Hex(0x0a0418);
     // Colours mix towards fogColor between fogStart and fogEnd (depth in world units), so the
     // lane melts into the horizon. fogEnd <= fogStart turns fog off.
-    Color fogColor = Color::Hex(0x1a0833);
+    Color fogColor = Color::Hex(0x3a0f5e);
     float fogStart = 10.f;
     float fogEnd = 45.f;
     // The enabled camera with the highest depth draws the world (the latest enabled on a tie).

@@ -93,6 +93,69 @@ void RenderContext::DrawBillboard(Vector3 center, Vector2 size, float angleDegre
     batch.AddFan(texture, blend, q);
 }
 
+namespace {
+
+// The glow profile sampled at a few radii; shaded linearly in between it matches the texture.
+constexpr float kGlowRadius[4] = {0.f, 0.22f, 0.5f, 1.f};
+constexpr float kGlowLevel[4] = {1.f, 0.5f, 0.17f, 0.f};
+// Across a soft band.
+constexpr float kBandOffset[5] = {-1.f, -0.4f, 0.f, 0.4f, 1.f};
+constexpr float kBandLevel[5] = {0.f, 0.27f, 1.f, 0.27f, 0.f};
+
+Color Faded(Color c, float k, BlendMode blend) {
+    return blend == BlendMode::Additive ? Color{c.r * k, c.g * k, c.b * k, c.a} : c.WithAlpha(c.a * k);
+}
+
+}  // namespace
+
+void RenderContext::DrawScreenGlow(Vector2 c, Vector2 radii, Color color, BlendMode blend) {
+    const float r = std::max(radii.x, radii.y);
+    if (r < 0.5f) return;
+    // Fewer corners for small lights; nobody sees the facets of a 10-pixel glow.
+    const int segments = r < 12.f ? 8 : (r < 60.f ? 12 : 20);
+    const int rings = r < 12.f ? 2 : 3;
+    std::array<Vertex2D, 1 + 3 * 20> v;
+    std::array<int, 3 * 20 * (1 + 2 * 2)> idx;
+    int nv = 0, ni = 0;
+    v[nv++] = {c.x, c.y, Faded(color, 1.f, blend), 0, 0};
+    for (int ring = 1; ring <= rings; ++ring) {
+        // With two rings the middle one is skipped and the rim stays at the edge.
+        const int k = rings == 3 ? ring : (ring == 1 ? 2 : 3);
+        const Color rc = Faded(color, kGlowLevel[k], blend);
+        for (int i = 0; i < segments; ++i) {
+            const float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            v[nv++] = {c.x + std::cos(a) * radii.x * kGlowRadius[k], c.y + std::sin(a) * radii.y * kGlowRadius[k], rc, 0,
+                       0};
+        }
+    }
+    for (int i = 0; i < segments; ++i) {
+        idx[ni++] = 0;
+        idx[ni++] = 1 + i;
+        idx[ni++] = 1 + (i + 1) % segments;
+    }
+    for (int ring = 1; ring < rings; ++ring) {
+        const int inner = 1 + (ring - 1) * segments, outer = 1 + ring * segments;
+        for (int i = 0; i < segments; ++i) {
+            const int j = (i + 1) % segments;
+            idx[ni++] = inner + i;
+            idx[ni++] = outer + i;
+            idx[ni++] = outer + j;
+            idx[ni++] = inner + i;
+            idx[ni++] = outer + j;
+            idx[ni++] = inner + j;
+        }
+    }
+    batch.Add(nullptr, blend, std::span<const Vertex2D>(v.data(), nv), std::span<const int>(idx.data(), ni));
+}
+
+void RenderContext::DrawGlow(Vector3 center, Vector2 size, Color color, BlendMode blend) {
+    if (!camera) return;
+    const Vector3 c = view.ToView(center);
+    if (c.z < view.nearClip) return;
+    const float k = view.focal / c.z;
+    DrawScreenGlow(view.Project(c), {size.x * 0.5f * k, size.y * 0.5f * k}, Fog(color, c.z, blend), blend);
+}
+
 void RenderContext::DrawLine(Vector3 a, Vector3 b, float widthA, float widthB, Color colorA, Color colorB,
                              BlendMode blend, bool soft) {
     if (!camera) return;
@@ -124,13 +187,22 @@ void RenderContext::DrawLine(Vector3 a, Vector3 b, float widthA, float widthB, C
     const float ha = std::max(0.5f, widthA * 0.5f * view.focal / va.z);
     const float hb = std::max(0.5f, widthB * 0.5f * view.focal / vb.z);
     const Color ca = Fog(colorA, va.z, blend), cb = Fog(colorB, vb.z, blend);
-    const Texture* t = soft ? Textures::Glow().get() : nullptr;
-    // u stays in the middle of the disc; v runs across the band, giving its soft profile.
-    const Vertex2D q[4] = {{pa.x + n.x * ha, pa.y + n.y * ha, ca, 0.5f, 0.f},
-                           {pb.x + n.x * hb, pb.y + n.y * hb, cb, 0.5f, 0.f},
-                           {pb.x - n.x * hb, pb.y - n.y * hb, cb, 0.5f, 1.f},
-                           {pa.x - n.x * ha, pa.y - n.y * ha, ca, 0.5f, 1.f}};
-    batch.AddFan(t, blend, q);
+    if (!soft) {
+        const Vertex2D q[4] = {{pa.x + n.x * ha, pa.y + n.y * ha, ca, 0, 0},
+                               {pb.x + n.x * hb, pb.y + n.y * hb, cb, 0, 0},
+                               {pb.x - n.x * hb, pb.y - n.y * hb, cb, 0, 0},
+                               {pa.x - n.x * ha, pa.y - n.y * ha, ca, 0, 0}};
+        batch.AddFan(nullptr, blend, q);
+        return;
+    }
+    Vertex2D v[10];
+    for (int i = 0; i < 5; ++i) {
+        const float o = kBandOffset[i];
+        v[i] = {pa.x + n.x * ha * o, pa.y + n.y * ha * o, Faded(ca, kBandLevel[i], blend), 0, 0};
+        v[5 + i] = {pb.x + n.x * hb * o, pb.y + n.y * hb * o, Faded(cb, kBandLevel[i], blend), 0, 0};
+    }
+    static constexpr int kIdx[24] = {0, 5, 6, 0, 6, 1, 1, 6, 7, 1, 7, 2, 2, 7, 8, 2, 8, 3, 3, 8, 9, 3, 9, 4};
+    batch.Add(nullptr, blend, v, kIdx);
 }
 
 void RenderContext::DrawScreen(const Texture* texture, BlendMode blend, std::span<const Vertex2D> vertices,

@@ -40,8 +40,13 @@ public:
     // A camera-facing rectangle of world size, turned by angle on screen.
     void DrawBillboard(Vector3 center, Vector2 size, float angleDegrees, Color color, const Texture* texture,
                        BlendMode blend);
-    // A band from a to b, widthA/widthB world units wide at each end. A soft band (glow texture
-    // across its width) reads as a light line.
+    // A soft round light: full colour in the middle fading to nothing at the rim, of the same
+    // profile as Textures::Glow but drawn as shaded triangles, which costs far less to fill.
+    void DrawGlow(Vector3 center, Vector2 size, Color color, BlendMode blend = BlendMode::Additive);
+    // The same on the screen: centre and radii in output pixels.
+    void DrawScreenGlow(Vector2 center, Vector2 radii, Color color, BlendMode blend = BlendMode::Additive);
+    // A band from a to b, widthA/widthB world units wide at each end. A soft band fades to
+    // nothing at its sides and reads as a line of light.
     void DrawLine(Vector3 a, Vector3 b, float widthA, float widthB, Color colorA, Color colorB, BlendMode blend,
                   bool soft = false);
     // Output-pixel geometry, drawn in order with everything else.

@@ -1,0 +1,140 @@
+#include "platform/backend/headless/software_draw_backend.h"
+
+#include <cmath>
+
+#include "platform/backend/headless/software_texture.h"
+#include "platform/core/log.h"
+
+namespace Engine {
+namespace {
+
+float Byte(float v) { return Mathf::Clamp01(v) * 255.f; }
+
+// Premultiplied 0..255 colour of a vertex.
+void SetColor(RasterVertex& rv, Color c) {
+    const float a = Mathf::Clamp01(c.a);
+    rv.r = Byte(c.r) * a;
+    rv.g = Byte(c.g) * a;
+    rv.b = Byte(c.b) * a;
+    rv.a = a * 255.f;
+}
+
+uint32_t Opaque(Color c) {
+    auto ch = [](float v) { return static_cast<uint32_t>(std::lround(Byte(v))); };
+    return 0xff000000u | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+}
+
+}  // namespace
+
+SoftwareDrawBackend::SoftwareDrawBackend(int w, int h)
+    : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0xff000000u) {
+    raster.SetTarget(pixels.data(), width, height);
+    scratch.reserve(4096);
+}
+
+void SoftwareDrawBackend::Clear(Color c) { raster.Fill(Opaque(c)); }
+
+void SoftwareDrawBackend::FillRect(const RectF& r, Color c, BlendMode b) {
+    RasterVertex v[4];
+    const float xs[4] = {r.x, r.x + r.w, r.x + r.w, r.x}, ys[4] = {r.y, r.y, r.y + r.h, r.y + r.h};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xs[i];
+        v[i].y = ys[i];
+        v[i].u = v[i].v = 0.f;
+        SetColor(v[i], c);
+    }
+    raster.Triangle(v[0], v[1], v[2], nullptr, b);
+    raster.Triangle(v[0], v[2], v[3], nullptr, b);
+}
+
+void SoftwareDrawBackend::DrawTexture(const Texture& t, const RectF* src, const RectF& dst, Color tint,
+                                      float angleDegrees, BlendMode b) {
+    const auto* st = dynamic_cast<const SoftwareTexture*>(&t);
+    if (!st) return;
+    const RectF s = src ? *src : RectF{0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
+    // Text and icons at their own size are copied texel for texel: sharp and cheap.
+    const bool whole = [&] {
+        auto integral = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+        return angleDegrees == 0.f && std::fabs(dst.w - s.w) < 1e-3f && std::fabs(dst.h - s.h) < 1e-3f &&
+               integral(dst.x) && integral(dst.y) && integral(s.x) && integral(s.y) && integral(s.w) && integral(s.h);
+    }();
+    if (whole) {
+        const float a = Mathf::Clamp01(tint.a);
+        const uint32_t m[4] = {static_cast<uint32_t>(std::lround(Byte(tint.r) * a)),
+                               static_cast<uint32_t>(std::lround(Byte(tint.g) * a)),
+                               static_cast<uint32_t>(std::lround(Byte(tint.b) * a)),
+                               static_cast<uint32_t>(std::lround(a * 255.f))};
+        raster.Copy(*st, static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)),
+                    static_cast<int>(std::lround(s.w)), static_cast<int>(std::lround(s.h)),
+                    static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), m, b);
+        return;
+    }
+    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+    const float a = angleDegrees * kDeg2Rad, ca = std::cos(a), sa = std::sin(a);
+    const float hx[4] = {-dst.w * 0.5f, dst.w * 0.5f, dst.w * 0.5f, -dst.w * 0.5f};
+    const float hy[4] = {-dst.h * 0.5f, -dst.h * 0.5f, dst.h * 0.5f, dst.h * 0.5f};
+    const float us[4] = {s.x, s.x + s.w, s.x + s.w, s.x}, vs[4] = {s.y, s.y, s.y + s.h, s.y + s.h};
+    RasterVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        // Clockwise on screen for a positive angle, as SDL turns.
+        v[i].x = cx + hx[i] * ca - hy[i] * sa;
+        v[i].y = cy + hx[i] * sa + hy[i] * ca;
+        v[i].u = us[i] - 0.5f;
+        v[i].v = vs[i] - 0.5f;
+        SetColor(v[i], tint);
+    }
+    raster.Triangle(v[0], v[1], v[2], st, b);
+    raster.Triangle(v[0], v[2], v[3], st, b);
+}
+
+void SoftwareDrawBackend::DrawGeometry(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,
+                                       BlendMode b) {
+    const SoftwareTexture* st = nullptr;
+    if (t) {
+        st = dynamic_cast<const SoftwareTexture*>(t);
+        if (!st) return;
+    }
+    const float tw = st ? static_cast<float>(st->width()) : 0.f, th = st ? static_cast<float>(st->height()) : 0.f;
+    scratch.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        RasterVertex& r = scratch[i];
+        r.x = v[i].x;
+        r.y = v[i].y;
+        SetColor(r, v[i].color);
+        // Texel centres sit at half-texel offsets.
+        r.u = v[i].u * tw - 0.5f;
+        r.v = v[i].v * th - 0.5f;
+    }
+    const int n = static_cast<int>(v.size());
+    if (indices.empty()) {
+        for (int i = 0; i + 2 < n; i += 3) raster.Triangle(scratch[i], scratch[i + 1], scratch[i + 2], st, b);
+        return;
+    }
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const int a = indices[i], c = indices[i + 1], d = indices[i + 2];
+        // Indices are data from callers; one out of range drops its triangle, not the process.
+        if (a < 0 || c < 0 || d < 0 || a >= n || c >= n || d >= n) continue;
+        raster.Triangle(scratch[a], scratch[c], scratch[d], st, b);
+    }
+}
+
+void SoftwareDrawBackend::SetClip(const RectF* r) {
+    if (!r) {
+        raster.ClearClip();
+        return;
+    }
+    raster.SetClip(static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)),
+                   static_cast<int>(std::ceil(r->x + r->w)), static_cast<int>(std::ceil(r->y + r->h)));
+}
+
+std::shared_ptr<Texture> SoftwareDrawBackend::CreateTexture(int w, int h, const uint8_t* rgba) {
+    if (w <= 0 || h <= 0 || !rgba) return nullptr;
+    std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const uint32_t r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2], a = rgba[i * 4 + 3];
+        texels[i] = a << 24 | ((r * a + 127) / 255) << 16 | ((g * a + 127) / 255) << 8 | ((b * a + 127) / 255);
+    }
+    return std::make_shared<SoftwareTexture>(w, h, std::move(texels));
+}
+
+}  // namespace Engine

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/backend/headless/software_raster.h"
+#include "platform/render/draw_backend.h"
+
+namespace Engine {
+
+// DrawBackend for headless runs: draws on the CPU into a picture in memory, with no display, no
+// window and no video driver. SDL's own software renderer blends each triangle through a
+// temporary surface of its bounding box, far too slow for the play field; this rasteriser
+// draws spans straight into the picture.
+class SoftwareDrawBackend final : public DrawBackend {
+public:
+    SoftwareDrawBackend(int width, int height);
+
+    // Opaque 0xAARRGGBB pixels, rows top to bottom.
+    const std::vector<uint32_t>& Pixels() const { return pixels; }
+
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    void Clear(Color c) override;
+    void FillRect(const RectF& r, Color c, BlendMode b = BlendMode::Alpha) override;
+    void DrawTexture(const Texture& t, const RectF* src, const RectF& dst, Color tint, float angleDegrees = 0,
+                     BlendMode b = BlendMode::Alpha) override;
+    void DrawGeometry(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,
+                      BlendMode b = BlendMode::Alpha) override;
+    void SetClip(const RectF* r) override;
+    std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
+
+private:
+    int width, height;
+    std::vector<uint32_t> pixels;
+    SoftwareRaster raster;
+    std::vector<RasterVertex> scratch;
+};
+
+}  // namespace Engine

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/render/draw_backend.h"
+
+namespace Engine {
+
+class SoftwareTexture;
+
+// A triangle as the rasteriser takes it: pixel positions, premultiplied colour in 0..255 and
+// texture coordinates in texels.
+struct RasterVertex {
+    float x, y;
+    float r, g, b, a;
+    float u, v;
+};
+
+// Scan-converts triangles into an opaque ARGB8888 picture: pixel centres, top-left fill rule,
+// colour and texture coordinates interpolated across the triangle, bilinear texture sampling,
+// alpha and additive blending as SDL defines them.
+class SoftwareRaster {
+public:
+    void SetTarget(uint32_t* pixels, int width, int height);
+    // Pixels outside [x0, x1) x [y0, y1) are left alone.
+    void SetClip(int x0, int y0, int x1, int y1);
+    void ClearClip() { SetClip(0, 0, width, height); }
+
+    void Fill(uint32_t argb);
+    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const SoftwareTexture* texture,
+                  BlendMode blend);
+    // An axis-aligned copy at 1:1 scale, texel for pixel (text labels), modulated by colour.
+    void Copy(const SoftwareTexture& texture, int srcX, int srcY, int w, int h, int dstX, int dstY,
+              const uint32_t modulate[4], BlendMode blend);
+
+private:
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+};
+
+}  // namespace Engine

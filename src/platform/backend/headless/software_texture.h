@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/texture.h"
+
+namespace Engine {
+
+// A texture of the software backend: premultiplied ARGB texels (0xAARRGGBB), so bilinear
+// filtering never darkens transparent edges and both blend modes are one multiply-add.
+class SoftwareTexture final : public Texture {
+public:
+    // Plain memory, so any software backend can draw it, even after the one that made it closed.
+    SoftwareTexture(int w, int h, std::vector<uint32_t> texels) : Texture(w, h), texels(std::move(texels)) {}
+
+    const uint32_t* Texels() const { return texels.data(); }
+
+private:
+    std::vector<uint32_t> texels;
+};
+
+}  // namespace Engine
