@@ -44,6 +44,13 @@ void ScrollView::OnEnable() {
     hasPrev = static_cast<bool>(content);
 }
 
+// Scene builders set the content after adding the component; what they left is the start.
+void ScrollView::Start() {
+    if (!content) return;
+    prevPosition = content->anchoredPosition;
+    hasPrev = true;
+}
+
 void ScrollView::OnDisable() {
     dragging = false;
     vel = {};
@@ -134,7 +141,8 @@ void ScrollView::OnBeginDrag(const PointerEventData& e) {
     if (!content) return;
     dragging = true;
     vel = {};
-    pointerStart = View().ScreenToLocal(e.position);
+    // From where the finger went down, so the content stays under it despite the drag threshold.
+    pointerStart = View().ScreenToLocal(e.pressPosition);
     contentStart = content->anchoredPosition;
 }
 

@@ -50,6 +50,7 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
     void LateUpdate() override;
 

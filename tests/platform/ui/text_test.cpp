@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/backend/display.h"
+#include "platform/ui/font.h"
+#include "platform/ui/text.h"
+#include "platform/ui/text_cache.h"
+#include "ui_fixture.h"
+#include "ui_pixels.h"
+
+namespace {
+
+using namespace Engine;
+
+class TextTest : public UiTest {
+protected:
+    Text& Label(const std::string& s) {
+        auto& o = Box(*canvasObject, "Label", {540, 960}, {1000, 120});
+        auto& t = o.AddComponent<Text>();
+        t.text = s;
+        return t;
+    }
+    void TearDown() override {
+        Display::Close();
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(TextTest, RendersAgainOnlyWhenTheStringOrSizeChanges) {
+    Text& t = Label("Score 10");
+    auto renders = [] { return TextCache::RasterCount(); };
+    const auto start = renders();
+    const Vector2 size = t.PreferredSize();
+    EXPECT_GT(size.x, 0);
+    EXPECT_EQ(renders(), start + 1);
+
+    t.PreferredSize();
+    t.color = Color::Hex(0xff3fa4);
+    t.SetAlpha(0.4f);
+    t.PreferredSize();
+    EXPECT_EQ(renders(), start + 1) << "colour and alpha reuse the rendered text";
+
+    t.text = "Score 20";
+    t.PreferredSize();
+    EXPECT_EQ(renders(), start + 2);
+    t.fontSize = 60;
+    EXPECT_GT(t.PreferredSize().y, size.y);
+    EXPECT_EQ(renders(), start + 3);
+
+    // Back to a string and size seen before: the cache still holds it.
+    t.text = "Score 10";
+    t.fontSize = 48;
+    t.PreferredSize();
+    EXPECT_EQ(renders(), start + 3);
+}
+
+TEST_F(TextTest, DrawingFrameAfterFrameReusesTheRenderedLabel) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
+    Text& t = Label("COMBO 12");
+    Frames(1);
+    const auto afterFirst = TextCache::RasterCount();
+    Frames(20);
+    EXPECT_EQ(TextCache::RasterCount(), afterFirst);
+    t.text = "COMBO 13";
+    Frames(5);
+    EXPECT_EQ(TextCache::RasterCount(), afterFirst + 1);
+}
+
+struct AlignCase {
+    TextAnchor anchor;
+    int expectLeft;   // -1: flush left, 0: centred, 1: flush right
+};
+
+class TextAlignment : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(TextAlignment, PlacesTheLabelInsideItsRectangle) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
+    Text& t = Label("MMMM");
+    t.alignment = GetParam().anchor;
+    t.fontSize = 80;
+    Frames(1);
+    FramePixels f;
+    ASSERT_TRUE(f.Read());
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(f.LitBox(128, x0, y0, x1, y1));
+    // The rectangle spans x 20..520 of the 540-pixel frame (half scale).
+    const float mid = (x0 + x1) * 0.5f;
+    switch (GetParam().expectLeft) {
+        case -1: EXPECT_LT(x0, 40); break;
+        case 0: EXPECT_NEAR(mid, 270, 4); break;
+        default: EXPECT_GT(x1, 500); break;
+    }
+    // Vertically centred on the rectangle (y 450..510 in the frame).
+    EXPECT_GE(y0, 450);
+    EXPECT_LE(y1, 510);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, TextAlignment,
+                         ::testing::Values(AlignCase{TextAnchor::MiddleLeft, -1}, AlignCase{TextAnchor::MiddleCenter, 0},
+                                           AlignCase{TextAnchor::MiddleRight, 1}));
+
+TEST_F(TextTest, ShrinkKeepsALongLabelInsideItsWidth) {
+    Text& t = Label("A VERY LONG SONG NAME THAT WILL NOT FIT IN THIS SPACE");
+    t.overflow = TextOverflow::Shrink;
+    EXPECT_LE(t.PreferredSize().x, 1000.f + 1.f);
+    t.overflow = TextOverflow::Overflow;
+    EXPECT_GT(t.PreferredSize().x, 1000.f);
+}
+
+class FontFallback : public UiTest {
+protected:
+    void TearDown() override {
+        std::filesystem::remove(broken);
+        UiTest::TearDown();  // resets the font candidates
+    }
+    std::filesystem::path broken = std::filesystem::temp_directory_path() / "tamboro_broken_font.ttf";
+};
+
+TEST_F(FontFallback, AMissingOrBrokenFontFallsBackToTheNextWithOneLine) {
+    { std::ofstream(broken) << "not a font"; }
+    const std::string real = Fonts::DefaultCandidates(FontStyle::Regular).front();
+    LogCapture log;
+    Fonts::SetCandidates(FontStyle::Regular, {"/no/such/DejaVuSans.ttf", broken.string(), real}, false);
+    EXPECT_TRUE(Fonts::EnsureAvailable());
+    EXPECT_EQ(Fonts::PathFor(FontStyle::Regular), real);
+    EXPECT_EQ(log.Count("/no/such/DejaVuSans.ttf"), 1);
+
+    // Text still renders with the fallback.
+    auto& o = Box(*canvasObject, "Label", {540, 960}, {600, 100});
+    auto& t = o.AddComponent<Text>();
+    t.text = "OK";
+    EXPECT_GT(t.PreferredSize().x, 0);
+}
+
+TEST_F(FontFallback, FontconfigFindsAFontWhenTheKnownFilesAreGone) {
+    LogCapture log;
+    Fonts::SetCandidates(FontStyle::Regular, {"/no/such/DejaVuSans.ttf"}, true);
+    EXPECT_TRUE(Fonts::EnsureAvailable());
+    EXPECT_TRUE(std::filesystem::exists(Fonts::PathFor(FontStyle::Regular)));
+}
+
+TEST_F(FontFallback, NoFontAtAllIsOneClearErrorAndLabelsStayEmpty) {
+    LogCapture log;
+    Fonts::SetCandidates(FontStyle::Regular, {"/no/such/regular.ttf"}, false);
+    Fonts::SetCandidates(FontStyle::Bold, {"/no/such/bold.ttf"}, false);
+    EXPECT_FALSE(Fonts::EnsureAvailable());
+    auto& o = Box(*canvasObject, "Label", {540, 960}, {600, 100});
+    auto& t = o.AddComponent<Text>();
+    t.text = "Nothing to draw with";
+    EXPECT_EQ(t.PreferredSize().x, 0);
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 270, 480}));
+    Frames(5);
+    Display::Close();
+    EXPECT_EQ(log.Count("no usable font"), 1);
+}
+
+}  // namespace
