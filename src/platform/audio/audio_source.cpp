@@ -141,9 +141,13 @@ void AudioSource::SetTime(float seconds) {
         startTime = seconds;
         return;
     }
+    AudioRuntime* r = Runtime();
+    // "Play, then set the time to 0": the mixer has not started yet and will start right there
+    // (for a streamed clip this saves opening the file twice).
+    if (r && seconds == placeTime && !AtLeast(r->Status(slot).applied.load(std::memory_order_acquire), placeSerial))
+        return;
     placeTime = seconds;
     placeSerial = ++serial;
-    AudioRuntime* r = Runtime();
     if (!r) return;
     Command c;
     c.type = CommandType::Seek;

@@ -90,6 +90,7 @@ void MixerCore::Apply(const Command& c) {
                 if (v.lease) Post(EventType::ReleaseLease, v.lease);
                 v.lease = c.lease;
                 v.input = c.input;
+                v.fed = false;
             }
             // A jump: the converter's history belongs to the old place. Back to a plain copy
             // if the pitch is 1 now.

@@ -49,7 +49,7 @@ int RenderDirect(Voice& v, float* out, int frames, VoiceContext& ctx, bool& ende
             if (avail == 0) {
                 if (v.input.stream->finished.load(std::memory_order_acquire) && ring.Readable() == 0)
                     ended = true;
-                else
+                else if (v.fed)
                     ctx.underrun = true;
                 break;
             }
@@ -57,6 +57,7 @@ int RenderDirect(Voice& v, float* out, int frames, VoiceContext& ctx, bool& ende
             std::memcpy(out + 2 * done, p, sizeof(float) * 2 * k);
             ring.CommitRead(static_cast<size_t>(k));
             done += k;
+            v.fed = true;
         }
         v.heard += done;
         WrapHeard(v);
@@ -119,11 +120,12 @@ int RenderResampled(Voice& v, float* out, int frames, double ratio, VoiceContext
             if (avail > 0) {
                 in = p;
                 inFrames = static_cast<long>(avail);
+                v.fed = true;
             } else if (v.input.stream->finished.load(std::memory_order_acquire) &&
                        v.input.stream->ring.Readable() == 0) {
                 endOfInput = true;
             } else {
-                ctx.underrun = true;
+                if (v.fed) ctx.underrun = true;
                 break;
             }
         } else {
@@ -184,6 +186,7 @@ void ResetVoice(Voice& v, ResamplerPool& pool) {
     v.paused = false;
     v.discard = 0;
     v.historyFill = 0;
+    v.fed = false;
     v.lease = 0;
     v.input = {};
 }

@@ -31,6 +31,7 @@ struct Voice {
     bool paused = false;
     bool loop = false;
     bool resampling = false;
+    bool fed = false;  // input has arrived: a stream that is still opening is not an underrun
     uint32_t source = 0;
     uint32_t lease = 0;
     uint32_t serial = 0;
