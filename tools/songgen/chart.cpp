@@ -48,7 +48,9 @@ Chart MakeChart(const SongPlan& plan, int lengthMs) {
         c.noteEnd.push_back(Round(std::min<double>(endMs, lengthMs), 0.1));
         c.lengthOfNote.push_back(Round((t1 - t0) * 1000.0, 0.1));
         c.spawnPosition.push_back(Round(pos, 0.001));
-        c.typeSpawn.push_back(KindFor(t1 - t0));
+        // Only notes held for a beat or more become long tiles, so a slow
+        // song's plain quarter notes stay single tiles.
+        c.typeSpawn.push_back(e.beats >= kLongTileMinBeats ? KindFor(t1 - t0) : 0);
         lastTime = t0;
         lastPos = pos;
     }

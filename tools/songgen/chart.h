@@ -19,6 +19,7 @@ struct Chart {
 // Long-tile kinds by how long the note is held, in seconds: kind k (1..4)
 // holds at least kLongTileBands[k - 1].
 inline constexpr double kLongTileBands[4] = {0.55, 0.8, 1.1, 1.5};
+inline constexpr double kLongTileMinBeats = 1.0;
 inline constexpr double kFirstTileSeconds = 2.0;
 inline constexpr double kMinTileGapSeconds = 0.22;
 
