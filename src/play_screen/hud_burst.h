@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace Engine {
+class Image;
+}
+
+// A burst of glowing sparks and an expanding ring, played each time its object is activated
+// (the HUD's judgement and star effects); it switches its object off when done. The sparks and
+// the ring are children it makes for itself when it wakes.
+class HudBurst : public Engine::Component {
+public:
+    Engine::Color color = Engine::Color::Hex(0x38f6ff);
+    Engine::Color ringColor = Engine::Color::Hex(0xff4fd8);
+    int sparks = 10;
+    // Canvas units.
+    float radius = 150.f;
+    float sparkSize = 26.f;
+    float ringSize = 180.f;
+    float duration = 0.55f;
+    uint32_t seed = 1;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Spark {
+        Engine::Ref<Engine::Image> image;
+        Engine::Vector2 direction;
+        float distance = 1.f;
+    };
+    std::vector<Spark> sparkList;
+    Engine::Ref<Engine::Image> ring;
+    uint32_t plays = 0;
+};

@@ -1,0 +1,127 @@
+#include "play_screen/hud_widgets.h"
+
+#include <string>
+
+#include "platform/core/scene_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/text.h"
+
+namespace HudWidgets {
+
+Engine::SceneObject& Node(Engine::SceneObject& parent, std::string_view name, Engine::Vector2 anchor,
+                          Engine::Vector2 position, Engine::Vector2 size) {
+    Engine::SceneObject& obj = parent.CreateChild(name);
+    Engine::RectTransform::Of(obj).Place(anchor, position, size);
+    return obj;
+}
+
+Engine::SceneObject& Fill(Engine::SceneObject& parent, std::string_view name) {
+    Engine::SceneObject& obj = parent.CreateChild(name);
+    Engine::RectTransform::Of(obj).Stretch();
+    return obj;
+}
+
+Engine::Image& Panel(Engine::SceneObject& obj, Engine::Color top, std::optional<Engine::Color> bottom,
+                     float cornerRadius) {
+    auto& image = obj.AddComponent<Engine::Image>();
+    image.shape = cornerRadius > 0.f ? Engine::ImageShape::RoundedRect : Engine::ImageShape::Rectangle;
+    image.cornerRadius = cornerRadius;
+    image.color = top;
+    image.bottomColor = bottom;
+    return image;
+}
+
+Engine::Image& Outline(Engine::SceneObject& obj, Engine::Color color, float width, float cornerRadius) {
+    Engine::SceneObject& edge = obj.CreateChild("Outline");
+    Engine::RectTransform::Of(edge).Stretch();
+    auto& image = edge.AddComponent<Engine::Image>();
+    image.shape = Engine::ImageShape::RoundedRect;
+    image.cornerRadius = cornerRadius;
+    image.outlineWidth = width;
+    image.softness = 1.5f;
+    image.color = color;
+    image.raycastTarget = false;
+    return image;
+}
+
+Engine::Image& Glow(Engine::SceneObject& parent, std::string_view name, Engine::Vector2 anchor,
+                    Engine::Vector2 position, Engine::Vector2 size, Engine::Color color, bool round) {
+    Engine::SceneObject& obj = Node(parent, name, anchor, position, size);
+    auto& image = obj.AddComponent<Engine::Image>();
+    image.shape = round ? Engine::ImageShape::Circle : Engine::ImageShape::RoundedRect;
+    image.cornerRadius = std::min(size.x, size.y) * 0.5f;
+    image.softness = std::min(size.x, size.y) * 0.35f;
+    image.color = color;
+    image.blendMode = Engine::BlendMode::Additive;
+    image.raycastTarget = false;
+    return image;
+}
+
+Engine::Text& Label(Engine::SceneObject& parent, std::string_view name, std::string_view text, float fontSize,
+                    Engine::Color color, Engine::FontStyle style, Engine::Vector2 anchor, Engine::Vector2 position,
+                    Engine::Vector2 size) {
+    Engine::SceneObject& obj = Node(parent, name, anchor, position, size);
+    auto& label = obj.AddComponent<Engine::Text>();
+    label.text = std::string(text);
+    label.fontSize = fontSize;
+    label.color = color;
+    label.fontStyle = style;
+    label.overflow = Engine::TextOverflow::Shrink;
+    return label;
+}
+
+Engine::Image& Icon(Engine::SceneObject& parent, std::string_view name, std::string_view picture,
+                    Engine::Vector2 anchor, Engine::Vector2 position, Engine::Vector2 size, Engine::Color tint) {
+    Engine::SceneObject& obj = Node(parent, name, anchor, position, size);
+    auto& image = obj.AddComponent<Engine::Image>();
+    image.sprite = Engine::Sprite::Load(picture);
+    image.preserveAspect = true;
+    image.color = tint;
+    image.raycastTarget = false;
+    return image;
+}
+
+namespace {
+
+Engine::Button& MakeButton(Engine::SceneObject& obj, Engine::Image& face, std::function<void()> onClick) {
+    auto& button = obj.AddComponent<Engine::Button>();
+    button.targetGraphic = Engine::Ref<Engine::Graphic>(face);
+    if (onClick) button.onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+}  // namespace
+
+Engine::Button& PillButton(Engine::SceneObject& parent, std::string_view name, std::string_view label,
+                           Engine::Vector2 anchor, Engine::Vector2 position, Engine::Vector2 size,
+                           const ButtonLook& look, std::function<void()> onClick) {
+    Engine::SceneObject& obj = Node(parent, name, anchor, position, size);
+    Glow(obj, "Halo", At::Center, {0.f, -6.f}, {size.x + 70.f, size.y + 60.f}, look.glow.WithAlpha(0.45f));
+    Engine::SceneObject& faceObj = Fill(obj, "Face");
+    Engine::Image& face = Panel(faceObj, look.top, look.bottom, size.y * 0.5f);
+    // A sheen on the upper half, the way the interface art lights its buttons.
+    Engine::SceneObject& sheen = Node(faceObj, "Sheen", At::Top, {0.f, -size.y * 0.12f}, {size.x - size.y * 0.6f, size.y * 0.28f});
+    Engine::Image& sheenImage = Panel(sheen, Palette::White.WithAlpha(0.28f), Palette::White.WithAlpha(0.f), size.y * 0.14f);
+    sheenImage.raycastTarget = false;
+    Engine::Text& text = Label(obj, "Label", label, size.y * 0.42f, look.label, Engine::FontStyle::Bold, At::Center,
+                               {0.f, 2.f}, {size.x - 40.f, size.y});
+    (void)text;
+    return MakeButton(obj, face, std::move(onClick));
+}
+
+Engine::Button& RoundButton(Engine::SceneObject& parent, std::string_view name, Engine::Vector2 anchor,
+                            Engine::Vector2 position, float diameter, const ButtonLook& look,
+                            std::function<void()> onClick) {
+    Engine::SceneObject& obj = Node(parent, name, anchor, position, {diameter, diameter});
+    Glow(obj, "Halo", At::Center, {}, {diameter * 1.5f, diameter * 1.5f}, look.glow.WithAlpha(0.35f), true);
+    Engine::SceneObject& faceObj = Fill(obj, "Face");
+    Engine::Image& face = Panel(faceObj, look.top, look.bottom, diameter * 0.5f);
+    face.shape = Engine::ImageShape::Circle;
+    Outline(faceObj, look.glow.WithAlpha(0.9f), 3.f, diameter * 0.5f).shape = Engine::ImageShape::Circle;
+    return MakeButton(obj, face, std::move(onClick));
+}
+
+}  // namespace HudWidgets

@@ -1,0 +1,116 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "data/song_info.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "play_screen/image_look.h"
+
+namespace Engine {
+class Animator;
+class Image;
+class Slider;
+class SpriteRenderer;
+class Text;
+}  // namespace Engine
+
+class AudioManager;
+class GameController;
+class UIController;
+
+// The play scene's heads-up display. Before a round it is the mode panel (normal, hard or
+// endless, with that mode's best score and stars); during the round it counts score, combo,
+// star marks and coins, shows the judgement effects, the lives and the song's progress with
+// its three star marks, and offers pause and, after a continue, the hand button. It is the only
+// place where the round's score, combo, stars and coins are counted.
+//
+// Mode index throughout: 0 normal, 1 hard, 2 endless. Judgements: 0 perfect, 1 great, 2 good.
+class PlayUIController : public Engine::Component {
+public:
+    // Drawn behind the lane; one picture of bgSprites is chosen per round.
+    Engine::Ref<Engine::SpriteRenderer> backGround;
+    std::vector<std::string> bgSprites;
+    Engine::Ref<Engine::SceneObject> modePanel;
+    Engine::Ref<Engine::SceneObject> playPanel;
+    Engine::Ref<Engine::SceneObject> startBtn;
+    Engine::Ref<Engine::SceneObject> playBtn;
+    // [0] not selected, [1] selected.
+    std::array<Engine::Ref<Engine::SceneObject>, 2> normalImg, hardImg, endlessImg;
+    std::array<Engine::Ref<Engine::Image>, 3> normalStar, hardStar, endlessStar;
+    // [0] star not earned, [1] earned.
+    std::array<ImageLook, 2> normalStarSprite, hardStarSprite, endlessStarSprite;
+    Engine::Ref<Engine::Text> highScore;
+    Engine::Ref<Engine::Text> songName;
+    std::vector<Engine::Ref<Engine::Image>> lifes;
+    // [0] lost, [1] remaining.
+    std::array<ImageLook, 2> lifeSprite;
+    // Maximum = the song's length in seconds.
+    Engine::Ref<Engine::Slider> progressSlider;
+    std::array<Engine::Ref<Engine::Image>, 3> stars;
+    std::array<Engine::Ref<Engine::SceneObject>, 3> starsPartical;
+    // [0] mark empty, [1] reached.
+    std::array<ImageLook, 2> starSprite;
+    Engine::Ref<Engine::SceneObject> handButton;
+    // Has the trigger "Shoot".
+    Engine::Ref<Engine::Animator> flashBg;
+    int currentScore = 0;
+    int currentCombo = 0;
+    int currentStar = 0;
+    int currentCoin = 0;
+    Engine::Ref<Engine::Text> currentScoreText;
+    int perfectPoint = 100;
+    int greatPoint = 50;
+    int goodPoint = 25;
+    Engine::Ref<Engine::SceneObject> perfectPartical, greatPartical, goodPartical, missPartical;
+    Engine::Ref<Engine::SceneObject> perfectScore, greatScore, goodScore;
+    Engine::Ref<Engine::Text> comboText;
+    // The ghost combo: a copy of the combo that swells and fades on every change.
+    Engine::Ref<Engine::Text> behindcurrentComboText;
+    Engine::Ref<Engine::SceneObject> behindcurrentCombo;
+    // Best scores of the current song: [0] normal, [1] hard, [2] endless.
+    std::array<int, 3> score{};
+    Engine::Ref<UIController> uiController;
+    SongInfo* songInfo = nullptr;
+    Engine::Ref<AudioManager> audioManager;
+    // Set up by the play scene.
+    Engine::Ref<GameController> gameController;
+
+    // Buttons.
+    void NormalMode(bool click);
+    void HardMode();
+    void EndLessMode();
+    void StartPlay();
+    void PlaySong();
+    void Pause();
+    void PressHand();
+    void BackHome();
+
+    // From the chart player: lives of the mode and the song clip's length in seconds.
+    void AfterStart(int maxLife, float songTime);
+    // From the chart player on every counted miss, with the lives left.
+    void OnPlayerMiss(int currentLife);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void ChangeModeImage(int i);
+    void LoadStar(int normal, int hard, int endless);
+    void OnPlayerShoot(int type);
+    void ChangeScoreText(int type);
+    void ShowPartical(Engine::SceneObject* obj);
+    void ShowCombo(int combo);
+    void OnPlayerNearDeath();
+    void OnPlayerContinue();
+    void OnPlayerLose();
+    void OnPlayerRealWin();
+    void OnPlayerHitCoin(bool hit);
+    void UpdateProgress();
+    void ClickSound();
+    // The lane is already halted (continue offer up, or waiting for the hand button).
+    bool IsHalted() const;
+};

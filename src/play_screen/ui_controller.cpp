@@ -1,0 +1,306 @@
+#include "play_screen/ui_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ads/corvo_main_thread.h"
+#include "audio/audio_manager.h"
+#include "data/game_manager.h"
+#include "data/save_keys.h"
+#include "data/scene_index.h"
+#include "data/song_data.h"
+#include "foundation/event_dispatcher_extension.h"
+#include "play_screen/song_card.h"
+#include "play_screen/song_suggestion.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "services/tracking_event.h"
+
+using GameCommon::GameAdvertisment::AdvertismentSynthetic;
+using GameCommon::GameAdvertisment::TypeAds;
+using GameCommon::GameAdvertisment::TypeAdsName;
+using GameCommon::PyraTracking::TrackingEvent;
+using Observer::EventDispatcherExtension;
+using Observer::EventID;
+
+namespace {
+
+constexpr double kContinueSeconds = 5.0;
+constexpr double kNoThanksDelay = 2.0;
+constexpr double kLoadCoverSeconds = 1.0;
+
+void SetActive(const Engine::Ref<Engine::SceneObject>& obj, bool active) {
+    if (obj) obj->SetActive(active);
+}
+
+void SetText(const Engine::Ref<Engine::Text>& label, std::string text) {
+    if (label) label->text = std::move(text);
+}
+
+std::string CurrentSongText() { return std::to_string(Engine::Prefs::GetInt(SaveKeys::currentSong)); }
+
+void AddCoins(int amount) {
+    Engine::Prefs::SetInt(SaveKeys::coins, Engine::Prefs::GetInt(SaveKeys::coins) + amount);
+}
+
+}  // namespace
+
+void UIController::OnAwake() {
+    audioManager = AudioManager::Instance();
+    gameManager = GameManager::Instance();
+    try {
+        songInfos = &SongData::Instance().songInfos;
+    } catch (const std::exception&) {
+        // The catalog logged what is broken; the panels then suggest nothing.
+        songInfos = nullptr;
+    }
+}
+
+void UIController::Start() {
+    if (menuCoinText) menuCoinText->text = std::to_string(Engine::Prefs::GetInt(SaveKeys::coins));
+    countRate = 0;
+}
+
+void UIController::Register() {
+    EventDispatcherExtension::RegisterListener(*this, EventID::OnCoinChanged,
+                                               Observer::Callback(this, &UIController::OnCoinChange));
+}
+
+void UIController::OnCoinChange(Observer::EventParam) {
+    if (menuCoinText) menuCoinText->text = std::to_string(Engine::Prefs::GetInt(SaveKeys::coins));
+}
+
+void UIController::ClickSound() {
+    if (audioManager) audioManager->SoundPlayOneShot(0);
+}
+
+// ---- Continue offer
+
+void UIController::ShowContinue() {
+    SetActive(continuePanel, true);
+    StopCoroutine(waitRevive);
+    waitRevive = StartCoroutine(WaitRevive());
+    StartCoroutine(ShowNoThanks());
+}
+
+Engine::Routine UIController::WaitRevive() {
+    const double start = Engine::Time::time();
+    for (;;) {
+        const double left = start + kContinueSeconds - Engine::Time::time();
+        if (left < 0.0) break;
+        if (countDownImage) countDownImage->fillAmount = static_cast<float>(left / kContinueSeconds);
+        SetText(countDownText, std::to_string(static_cast<int>(left)));
+        co_await Engine::NextFrame{};
+    }
+    GameOver();
+}
+
+Engine::Routine UIController::ShowNoThanks() {
+    co_await Engine::WaitForSeconds{kNoThanksDelay};
+    SetActive(noThanksBtn, true);
+}
+
+void UIController::Revive() {
+    ClickSound();
+    StopCoroutine(waitRevive);
+    ReviveReward();
+    TrackingEvent::LogEventVideoRewardPosition("Revive");
+}
+
+void UIController::ReviveReward() {
+    Engine::Ref<UIController> self(*this);
+    CorvoMainThread::AddJob([self] {
+        UIController* ui = self.Get();
+        if (!ui) return;
+        EventDispatcherExtension::PostEvent(*ui, EventID::OnPlayerContinue);
+        SetActive(ui->continuePanel, false);
+        SetActive(ui->noThanksBtn, false);
+        if (ui->countDownImage) ui->countDownImage->fillAmount = 1.f;
+    });
+}
+
+void UIController::NoThanks() {
+    ClickSound();
+    StopCoroutine(waitRevive);
+    GameOver();
+}
+
+void UIController::GameOver() {
+    // Listeners run while the state is still the round's: the chart player stores the best score
+    // and the HUD opens the lose panel.
+    EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerLose);
+    if (gameManager) gameManager->SetStateLose();
+}
+
+// ---- Outcome panels
+
+void UIController::LoadLose(int score, int coin) { LoadOutcome(false, score, coin); }
+void UIController::LoadWin(int score, int coin) { LoadOutcome(true, score, coin); }
+
+void UIController::LoadOutcome(bool won, int score, int coin) {
+    if (audioManager) audioManager->SoundPlayOneShot(won ? 1 : 2);
+    SetActive(won ? winTrippleBtn : loseTrippleBtn, true);
+    trippleOpen = true;
+    if (won) CheckSuggestSong(winSong1.Get(), winSong2.Get());
+    else CheckSuggestSong(loseSong1.Get(), loseSong2.Get());
+    SetText(won ? winCoinText : loseCoinText, std::to_string(coin));
+    SetText(won ? winScoreText : loseScoreText, std::to_string(score));
+    SetActive(won ? winPanel : losePanel, true);
+    currentCoin = coin;
+    AddCoins(coin);
+    EventDispatcherExtension::PostEvent(*this, EventID::OnCoinChanged);
+    if (won) TrackingEvent::LogEventCompleteSong(CurrentSongText());
+    else TrackingEvent::LogEventLossSong(CurrentSongText());
+}
+
+void UIController::CheckSuggestSong(SongCard* song1, SongCard* song2) {
+    if (!songInfos || !song1 || !song2) return;
+    const SongSuggestion chosen = SongSuggestion::Choose(*songInfos, {song1->songInfo, song2->songInfo});
+    song1->songInfo = chosen.first;
+    song2->songInfo = chosen.second;
+    song1->Initiate();
+    song2->Initiate();
+}
+
+void UIController::TrippleCoin() {
+    ClickSound();
+    WatchAds([this] { TakeTrippleCoin(); });
+    TrackingEvent::LogEventVideoRewardPosition("TrippleCoin");
+}
+
+void UIController::TakeTrippleCoin() {
+    Engine::Ref<UIController> self(*this);
+    CorvoMainThread::AddJob([self] {
+        UIController* ui = self.Get();
+        if (!ui) return;
+        // One tripling per outcome, even if a network reports the same video twice.
+        if (!ui->trippleOpen) return;
+        ui->trippleOpen = false;
+        SetActive(ui->loseTrippleBtn, false);
+        SetActive(ui->winTrippleBtn, false);
+        AddCoins(2 * ui->currentCoin);
+        EventDispatcherExtension::PostEvent(*ui, EventID::OnCoinChanged);
+    });
+}
+
+// ---- Leaving the round
+
+void UIController::RePlay() {
+    ClickSound();
+    ShowInterstitial([this] { PlaySong(); }, 1);
+}
+
+void UIController::LoadMenu() {
+    ClickSound();
+    ShowInterstitial([this] { StartSceneLoad(LoadMenuScene()); }, 0);
+}
+
+void UIController::PlaySong() {
+    if (audioManager) audioManager->Stop();
+    StartSceneLoad(LoadGameScene());
+}
+
+void UIController::Resume() {
+    EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerResume);
+    HidePanel(pausePanel.Get());
+}
+
+bool UIController::StartSceneLoad(Engine::Routine routine) {
+    // A second press while a load runs would queue a second scene switch behind the cover.
+    if (sceneLoad.IsRunning()) return false;
+    sceneLoad = StartCoroutine(std::move(routine));
+    return true;
+}
+
+Engine::Routine UIController::CoverLoad(int buildIndex) {
+    auto load = Engine::SceneManager::LoadSceneAsync(buildIndex);
+    SetActive(loadingPanel, true);
+    // The continue offer belongs to the round being left: its countdown must not end a round
+    // that no longer exists, nor its panel stay over the next scene.
+    StopCoroutine(waitRevive);
+    SetActive(continuePanel, false);
+    while (load && !load->isDone) {
+        if (loadingSlider) loadingSlider->fillAmount = std::clamp(load->progress, 0.f, 1.f) / 0.9f;
+        co_await Engine::NextFrame{};
+    }
+    if (loadingSlider) loadingSlider->fillAmount = 1.f;
+    co_await Engine::WaitForSeconds{kLoadCoverSeconds};
+}
+
+Engine::Routine UIController::LoadGameScene() {
+    SetActive(listMusicPanel, false);
+    SetActive(menuPanel, false);
+    SetActive(losePanel, false);
+    SetActive(winPanel, false);
+    co_await CoverLoad(static_cast<int>(SceneIndex::Play));
+    TrackingEvent::LogEventPlaySong(CurrentSongText());
+    SetActive(loadingPanel, false);
+}
+
+Engine::Routine UIController::LoadMenuScene() {
+    SetActive(pausePanel, false);
+    SetActive(losePanel, false);
+    SetActive(winPanel, false);
+    co_await CoverLoad(static_cast<int>(SceneIndex::Menu));
+    SetActive(listMusicPanel, true);
+    SetActive(loadingPanel, false);
+    SetActive(menuPanel, true);
+    if (countRate >= 4 && countRate <= 99 && ratePrompt) {
+        ratePrompt();
+        countRate = 100;
+    }
+}
+
+// ---- Rewarded videos and transitions
+
+void UIController::WatchAds(Action action) {
+    const int a = countTypeAds;
+    countTypeAds = a + 1;
+    typeAds = (a % 2 != 0) ? TypeAds::CorvoAds : TypeAds::Brisa;
+    Engine::Ref<UIController> self(*this);
+    AdvertismentSynthetic::ShowVideoReward(typeAds, std::move(action), [self] {
+        if (UIController* ui = self.Get()) ui->NoConection();
+    });
+    TrackingEvent::LogEventVideoReward(TypeAdsName(typeAds));
+}
+
+void UIController::ShowInterstitial(Action action, int /*typePress*/) {
+    if (gameManager && gameManager->isBuildTest) {
+        if (action) action();
+        return;
+    }
+    if (action) action();
+    countRate = countRate + 1;
+}
+
+// ---- Panels and notices
+
+void UIController::ShowPanel(Engine::SceneObject* panel) {
+    ClickSound();
+    if (panel) panel->SetActive(true);
+}
+
+void UIController::HidePanel(Engine::SceneObject* panel) {
+    ClickSound();
+    if (panel) panel->SetActive(false);
+}
+
+void UIController::NoConection() { ShowNotice("REWARD VIDEO", "IS NOT AVAILABLE"); }
+
+void UIController::ShowNotice(std::string_view title, std::string_view content) {
+    SetText(noticeTitleText, std::string(title));
+    SetText(noticeContentText, std::string(content));
+    if (!noticePanel) {
+        Engine::Log::Warningf("notice \"{}\" has no panel to show it", title);
+        return;
+    }
+    // Off and on again, so a notice raised while one is up plays its entrance again.
+    noticePanel->SetActive(false);
+    noticePanel->SetActive(true);
+}
+
+void UIController::CloseNotice() { HidePanel(noticePanel.Get()); }

@@ -1,0 +1,136 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "ads/advertisment_synthetic.h"
+#include "data/song_info.h"
+#include "foundation/event_param.h"
+#include "foundation/singleton_bind_alive.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
+
+namespace Engine {
+class Image;
+class Text;
+}  // namespace Engine
+
+class AudioManager;
+class GameController;
+class GameManager;
+class SongCard;
+
+// The persistent UI controller: created once per run, it owns the panels that outlive the play
+// scene (continue, pause, win, lose, the notice and the loading cover) and carries a round to its
+// end and out of it. The menu side of the controller (tabs, settings, shop) joins it here.
+//
+// Rewarded-video completions handed out by this class only queue their work on CorvoMainThread,
+// since a network may call them on another thread.
+class UIController : public GameCommon::SingletonBindAlive<UIController> {
+public:
+    using Action = std::function<void()>;
+
+    // Continue offer.
+    Engine::Ref<Engine::SceneObject> noThanksBtn;
+    // Fill 1 = full, 0 = empty.
+    Engine::Ref<Engine::Image> countDownImage;
+    Engine::Ref<Engine::Text> countDownText;
+    Engine::RoutineHandle waitRevive;
+
+    // Outcome panels.
+    Engine::Ref<Engine::Text> loseCoinText, loseScoreText;
+    Engine::Ref<Engine::Text> winCoinText, winScoreText;
+    Engine::Ref<SongCard> loseSong1, loseSong2, winSong1, winSong2;
+    Engine::Ref<Engine::SceneObject> loseTrippleBtn, winTrippleBtn;
+    // Coins paid for the last round; tripling adds twice this.
+    int currentCoin = 0;
+
+    Engine::Ref<Engine::SceneObject> continuePanel, pausePanel, winPanel, losePanel;
+
+    // Scene loading.
+    Engine::Ref<Engine::SceneObject> loadingPanel;
+    // The loading cover's bar, drawn as a horizontal fill.
+    Engine::Ref<Engine::Image> loadingSlider;
+
+    // The notice raised when no rewarded video is available.
+    Engine::Ref<Engine::SceneObject> noticePanel;
+    Engine::Ref<Engine::Text> noticeTitleText, noticeContentText;
+
+    // Menu side, set by the menu's layout when it exists; every use checks.
+    Engine::Ref<Engine::SceneObject> menuPanel, listMusicPanel;
+    Engine::Ref<Engine::Text> menuCoinText;
+
+    Engine::Ref<GameManager> gameManager;
+    Engine::Ref<AudioManager> audioManager;
+    // The current play scene's chart player; it hands itself over when it starts.
+    Engine::Ref<GameController> gameController;
+    GameCommon::GameAdvertisment::TypeAds typeAds = GameCommon::GameAdvertisment::TypeAds::Null;
+    int countTypeAds = 0;
+    // Round transitions since the run started, for the rating prompt; 100 once it was offered.
+    int countRate = 0;
+    // The song catalog's own list.
+    std::vector<SongInfo>* songInfos = nullptr;
+    // The rating prompt, offered by the menu side on the first arrival in the menu after four
+    // round transitions; nothing is offered (and the count is kept) while it is unset.
+    Action ratePrompt;
+
+    // Listens to OnCoinChanged on the current scene's bus; the menu and the play scene call it
+    // each time they open.
+    void Register();
+
+    // Continue offer, on OnPlayerNearDeath.
+    void ShowContinue();
+    void Revive();
+    void NoThanks();
+
+    void LoadLose(int score, int coin);
+    void LoadWin(int score, int coin);
+    void TrippleCoin();
+
+    void RePlay();
+    void LoadMenu();
+    void Resume();
+    void PlaySong();
+
+    // Asks for a rewarded video, alternately of the first and the second network; the
+    // not-available notice shows when none is ready.
+    void WatchAds(Action action);
+    // Every replay, return to the menu and start of a suggested song passes here. typePress:
+    // 0 home, 1 replay, 2 a suggested song.
+    void ShowInterstitial(Action action, int typePress);
+
+    void ShowPanel(Engine::SceneObject* panel);
+    void HidePanel(Engine::SceneObject* panel);
+    // The notice "REWARD VIDEO" / "IS NOT AVAILABLE".
+    void NoConection();
+    // Closes the notice (its OK button).
+    void CloseNotice();
+
+protected:
+    void OnAwake() override;
+    void Start() override;
+
+private:
+    void GameOver();
+    void ReviveReward();
+    Engine::Routine WaitRevive();
+    Engine::Routine ShowNoThanks();
+    void LoadOutcome(bool won, int score, int coin);
+    void CheckSuggestSong(SongCard* song1, SongCard* song2);
+    void TakeTrippleCoin();
+    void OnCoinChange(Observer::EventParam);
+    void ClickSound();
+    void ShowNotice(std::string_view title, std::string_view content);
+
+    Engine::Routine LoadGameScene();
+    Engine::Routine LoadMenuScene();
+    // Shows the load's progress until the new scene is in, then keeps the cover up for 1 s.
+    Engine::Routine CoverLoad(int buildIndex);
+    bool StartSceneLoad(Engine::Routine routine);
+
+    // The triple-coins offer of the current outcome panel is still open.
+    bool trippleOpen = false;
+    Engine::RoutineHandle sceneLoad;
+};

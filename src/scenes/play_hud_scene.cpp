@@ -1,0 +1,621 @@
+#include "scenes/play_hud_scene.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "play_screen/hud_burst.h"
+#include "play_screen/hud_pop.h"
+#include "play_screen/hud_widgets.h"
+#include "play_screen/play_ui_controller.h"
+#include "play_screen/song_card.h"
+#include "play_screen/ui_controller.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/animator.h"
+#include "platform/render/material.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+using namespace HudWidgets;
+using Engine::Color;
+using Engine::FontStyle;
+using Engine::Image;
+using Engine::SceneObject;
+using Engine::Text;
+using Engine::Vector2;
+
+namespace {
+
+constexpr const char* kStar = "images/ui_star";
+constexpr const char* kHeart = "images/ui_heart";
+constexpr const char* kCoin = "images/ui_coin";
+
+template <class T>
+Engine::Ref<T> RefTo(T& t) {
+    return Engine::Ref<T>(t);
+}
+
+Engine::Canvas& MakeCanvas(SceneObject& obj, int sortingOrder) {
+    auto& canvas = obj.AddComponent<Engine::Canvas>();
+    canvas.referenceResolution = {1080.f, 1920.f};
+    canvas.sortingOrder = sortingOrder;
+    return canvas;
+}
+
+// A full-screen panel: a dimmed backdrop that takes the touches meant for what lies beneath.
+SceneObject& Backdrop(SceneObject& parent, std::string_view name, float dim) {
+    SceneObject& panel = Fill(parent, name);
+    Image& veil = Panel(panel, Palette::Night.WithAlpha(dim), Color::Hex(0x1a0a3a).WithAlpha(dim), 0.f);
+    (void)veil;
+    panel.AddComponent<Engine::CanvasGroup>();
+    return panel;
+}
+
+// The centred card of a dialog: a dark glass panel with a glowing rim.
+SceneObject& Card(SceneObject& parent, Vector2 size, Color rim, float y = 0.f) {
+    Glow(parent, "CardGlow", At::Center, {0.f, y}, {size.x + 120.f, size.y + 120.f}, rim.WithAlpha(0.28f));
+    SceneObject& card = Node(parent, "Card", At::Center, {0.f, y}, size);
+    Panel(card, Palette::NavyLight.WithAlpha(0.97f), Palette::Night.WithAlpha(0.97f), 56.f);
+    Outline(card, rim.WithAlpha(0.85f), 4.f, 56.f);
+    return card;
+}
+
+Text& Title(SceneObject& parent, std::string_view text, Color color, float y, float size = 92.f) {
+    Text& title = Label(parent, "Title", text, size, Palette::White, FontStyle::Bold, At::Top, {0.f, y}, {900.f, 130.f});
+    title.outlineWidth = 3.f;
+    title.outlineColor = color;
+    title.shadowOffset = {0.f, -6.f};
+    title.shadowColor = color.WithAlpha(0.55f);
+    return title;
+}
+
+// Two rounded bars: the pause glyph.
+void PauseGlyph(SceneObject& parent) {
+    for (float x : {-14.f, 14.f}) {
+        Image& bar = Panel(Node(parent, "Bar", At::Center, {x, 0.f}, {14.f, 46.f}), Palette::White, std::nullopt, 7.f);
+        bar.raycastTarget = false;
+    }
+}
+
+// A house: roof of two tilted bars over a body.
+void HomeGlyph(SceneObject& parent, Color color) {
+    Image& body = Panel(Node(parent, "Body", At::Center, {0.f, -10.f}, {40.f, 30.f}), color, std::nullopt, 5.f);
+    body.raycastTarget = false;
+    for (float side : {-1.f, 1.f}) {
+        SceneObject& roof = Node(parent, "Roof", At::Center, {side * 13.f, 14.f}, {38.f, 10.f});
+        roof.transform().localRotation = Engine::Quaternion::Euler(0.f, 0.f, side * -38.f);
+        Image& bar = Panel(roof, color, std::nullopt, 5.f);
+        bar.raycastTarget = false;
+    }
+}
+
+// ---- The play HUD
+
+struct ModeButton {
+    std::array<Engine::Ref<SceneObject>, 2> looks;
+    std::array<Engine::Ref<Image>, 3> stars;
+};
+
+ModeButton BuildModeButton(SceneObject& parent, std::string_view name, std::string_view label, std::string_view hint,
+                           float x, std::function<void()> onClick) {
+    const Vector2 size{300.f, 330.f};
+    SceneObject& obj = Node(parent, name, At::Center, {x, 0.f}, size);
+    ModeButton mode;
+
+    SceneObject& off = Fill(obj, "Unselected");
+    Image& offFace = Panel(off, Palette::Navy.WithAlpha(0.9f), Palette::Night.WithAlpha(0.9f), 44.f);
+    Outline(off, Palette::Violet.WithAlpha(0.55f), 3.f, 44.f);
+    mode.looks[0] = RefTo(off);
+
+    SceneObject& on = Fill(obj, "Selected");
+    Glow(on, "Halo", At::Center, {}, {size.x + 90.f, size.y + 90.f}, Palette::Magenta.WithAlpha(0.55f));
+    SceneObject& onFaceObj = Fill(on, "Face");
+    Panel(onFaceObj, Palette::Magenta, Palette::Violet, 44.f);
+    Outline(onFaceObj, Palette::White.WithAlpha(0.9f), 4.f, 44.f);
+    mode.looks[1] = RefTo(on);
+
+    Text& title = Label(obj, "Label", label, 58.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -70.f}, {270.f, 80.f});
+    title.shadowOffset = {0.f, -4.f};
+    title.shadowColor = Palette::Night.WithAlpha(0.6f);
+    Label(obj, "Hint", hint, 30.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -135.f}, {270.f, 44.f});
+
+    for (int k = 0; k < 3; ++k) {
+        Image& star = Icon(obj, "Star" + std::to_string(k), kStar, At::Bottom, {(k - 1) * 82.f, 80.f}, {70.f, 70.f});
+        mode.stars[static_cast<size_t>(k)] = RefTo(star);
+    }
+
+    auto& button = obj.AddComponent<Engine::Button>();
+    button.targetGraphic = Engine::Ref<Engine::Graphic>(offFace);
+    button.onClick.AddListener(std::move(onClick));
+    return mode;
+}
+
+void BuildModePanel(SceneObject& canvas, PlayUIController& hud) {
+    SceneObject& panel = Fill(canvas, "ModePanel");
+    hud.modePanel = RefTo(panel);
+
+    Engine::Button& home = RoundButton(panel, "Home", At::TopLeft, {100.f, -120.f}, 112.f, Looks::Quiet,
+                                       Bind(hud, &PlayUIController::BackHome));
+    HomeGlyph(home.gameObject(), Palette::Soft);
+
+    Label(panel, "NowPlaying", "NOW PLAYING", 36.f, Palette::Cyan, FontStyle::Bold, At::Top, {0.f, -330.f},
+          {800.f, 50.f});
+    Text& song = Label(panel, "SongName", "", 84.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -420.f},
+                       {960.f, 120.f});
+    song.shadowOffset = {0.f, -6.f};
+    song.shadowColor = Palette::Magenta.WithAlpha(0.6f);
+    hud.songName = RefTo(song);
+
+    Label(panel, "SelectMode", "SELECT MODE", 40.f, Palette::Soft, FontStyle::Bold, At::Center, {0.f, 330.f},
+          {800.f, 60.f});
+    SceneObject& modes = Node(panel, "Modes", At::Center, {0.f, 80.f}, {1000.f, 340.f});
+    ModeButton normal = BuildModeButton(modes, "Normal", "NORMAL", "3 lives", -330.f,
+                                        [ref = RefTo(hud)] {
+                                            if (ref) ref->NormalMode(true);
+                                        });
+    ModeButton hard = BuildModeButton(modes, "Hard", "HARD", "1.5x speed", 0.f, Bind(hud, &PlayUIController::HardMode));
+    ModeButton endless =
+        BuildModeButton(modes, "Endless", "ENDLESS", "1 life, faster", 330.f, Bind(hud, &PlayUIController::EndLessMode));
+    hud.normalImg = normal.looks;
+    hud.hardImg = hard.looks;
+    hud.endlessImg = endless.looks;
+    hud.normalStar = normal.stars;
+    hud.hardStar = hard.stars;
+    hud.endlessStar = endless.stars;
+
+    Text& best = Label(panel, "Best", "Best: 0", 54.f, Palette::Gold, FontStyle::Bold, At::Center, {0.f, -200.f},
+                       {800.f, 80.f});
+    best.shadowOffset = {0.f, -4.f};
+    best.shadowColor = Palette::GoldDeep.WithAlpha(0.5f);
+    hud.highScore = RefTo(best);
+
+    Engine::Button& start = PillButton(panel, "Start", "START", At::Bottom, {0.f, 430.f}, {620.f, 160.f},
+                                       Looks::Primary, Bind(hud, &PlayUIController::StartPlay));
+    hud.startBtn = RefTo(start.gameObject());
+}
+
+void BuildPlayButton(SceneObject& canvas, PlayUIController& hud) {
+    SceneObject& obj = Node(canvas, "Play", At::Center, {0.f, -60.f}, {420.f, 420.f});
+    Glow(obj, "Halo", At::Center, {}, {640.f, 640.f}, Palette::Cyan.WithAlpha(0.5f), true);
+    SceneObject& face = Fill(obj, "Face");
+    Image& disc = Panel(face, Palette::Cyan, Palette::CyanDeep, 210.f);
+    disc.shape = Engine::ImageShape::Circle;
+    Outline(face, Palette::White.WithAlpha(0.9f), 5.f, 210.f).shape = Engine::ImageShape::Circle;
+    Label(obj, "Glyph", "\u25B6", 170.f, Palette::Night, FontStyle::Bold, At::Center, {14.f, 36.f}, {300.f, 220.f});
+    Label(obj, "Label", "TAP TO PLAY", 44.f, Palette::Night, FontStyle::Bold, At::Center, {0.f, -110.f},
+          {360.f, 60.f});
+    auto& button = obj.AddComponent<Engine::Button>();
+    button.targetGraphic = Engine::Ref<Engine::Graphic>(disc);
+    button.onClick.AddListener(Bind(hud, &PlayUIController::PlaySong));
+    auto& pulse = obj.AddComponent<Engine::Animator>();
+    pulse.AddClip("Idle", Engine::AnimationClip::Pulse(0.05f, 1.1f));
+    pulse.useUnscaledTime = true;
+    pulse.SetBool("Idle", true);
+    obj.SetActive(false);
+    hud.playBtn = RefTo(obj);
+}
+
+// A judgement pop-up: the word, its points beneath, punched in with OutBack and faded with
+// InOutCirc by HudPop.
+SceneObject& JudgementPop(SceneObject& parent, std::string_view name, std::string_view word, std::string_view points,
+                          Color color, float size) {
+    SceneObject& obj = Node(parent, name, At::Center, {0.f, -40.f}, {900.f, 240.f});
+    obj.AddComponent<Engine::CanvasGroup>();
+    Glow(obj, "Halo", At::Center, {0.f, 20.f}, {620.f, 200.f}, color.WithAlpha(0.35f));
+    Text& label = Label(obj, "Word", word, size, Palette::White, FontStyle::Bold, At::Center, {0.f, 30.f},
+                        {880.f, 150.f});
+    label.outlineWidth = 5.f;
+    label.outlineColor = color;
+    label.shadowOffset = {0.f, -8.f};
+    label.shadowColor = color.WithAlpha(0.6f);
+    if (!points.empty())
+        Label(obj, "Points", points, 50.f, color, FontStyle::Bold, At::Center, {0.f, -70.f}, {400.f, 70.f});
+    obj.SetActive(false);
+    obj.AddComponent<HudPop>();
+    return obj;
+}
+
+SceneObject& Burst(SceneObject& parent, std::string_view name, Vector2 position, Color color, Color ring,
+                   float radius, uint32_t seed) {
+    SceneObject& obj = Node(parent, name, At::Center, position, {10.f, 10.f});
+    obj.SetActive(false);
+    auto& burst = obj.AddComponent<HudBurst>();
+    burst.color = color;
+    burst.ringColor = ring;
+    burst.radius = radius;
+    burst.ringSize = radius * 1.2f;
+    burst.seed = seed;
+    return obj;
+}
+
+void BuildTopBar(SceneObject& panel, PlayUIController& hud) {
+    // Lives, left to right.
+    for (int k = 0; k < 3; ++k) {
+        Image& heart = Icon(panel, "Life" + std::to_string(k), kHeart, At::TopLeft, {80.f + k * 92.f, -110.f},
+                            {80.f, 80.f});
+        hud.lifes.push_back(RefTo(heart));
+    }
+    hud.lifeSprite = {ImageLook{Engine::Sprite::Load(kHeart), Color::Hex(0x3a3f6e, 0.55f)},
+                      ImageLook{Engine::Sprite::Load(kHeart), Palette::White}};
+
+    Engine::Button& pause = RoundButton(panel, "Pause", At::TopRight, {-100.f, -110.f}, 112.f, Looks::Quiet,
+                                        Bind(hud, &PlayUIController::Pause));
+    PauseGlyph(pause.gameObject());
+
+    Label(panel, "ScoreCaption", "SCORE", 32.f, Palette::Cyan, FontStyle::Bold, At::Top, {0.f, -62.f}, {400.f, 44.f});
+    Text& score = Label(panel, "Score", "0", 120.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -150.f},
+                        {600.f, 140.f});
+    score.outlineWidth = 3.f;
+    score.outlineColor = Palette::CyanDeep;
+    score.shadowOffset = {0.f, -7.f};
+    score.shadowColor = Palette::Cyan.WithAlpha(0.45f);
+    hud.currentScoreText = RefTo(score);
+}
+
+void BuildProgress(SceneObject& panel, PlayUIController& hud) {
+    const Vector2 size{820.f, 16.f};
+    SceneObject& bar = Node(panel, "Progress", At::Top, {0.f, -270.f}, size);
+    Panel(bar, Palette::Night.WithAlpha(0.75f), std::nullopt, 8.f).raycastTarget = false;
+    Outline(bar, Palette::Violet.WithAlpha(0.6f), 2.f, 8.f);
+
+    SceneObject& area = Fill(bar, "FillArea");
+    SceneObject& fill = Fill(area, "Fill");
+    Panel(fill, Palette::Cyan, Palette::CyanDeep, 8.f).raycastTarget = false;
+    SceneObject& head = Node(fill, "Head", At::Right, {0.f, 0.f}, {70.f, 70.f});
+    Glow(head, "Glow", At::Center, {}, {70.f, 70.f}, Palette::Cyan.WithAlpha(0.9f), true);
+
+    auto& slider = bar.AddComponent<Engine::Slider>();
+    slider.fillRect = RefTo(Engine::RectTransform::Of(fill));
+    slider.interactable = false;
+    slider.SetMaxValue(1.f);
+    slider.SetValueWithoutNotify(0.f);
+    hud.progressSlider = RefTo(slider);
+
+    hud.starSprite = {ImageLook{Engine::Sprite::Load(kStar), Color::Hex(0x4a4f86)},
+                      ImageLook{Engine::Sprite::Load(kStar), Palette::Gold}};
+    const float marks[3] = {1.f / 3.f, 2.f / 3.f, 1.f};
+    for (int k = 0; k < 3; ++k) {
+        const auto i = static_cast<size_t>(k);
+        const Vector2 at{size.x * (marks[k] - 0.5f), 0.f};
+        SceneObject& mark = Node(bar, "Star" + std::to_string(k), At::Center, at, {76.f, 76.f});
+        Panel(mark, Palette::Night, std::nullopt, 38.f).shape = Engine::ImageShape::Circle;
+        Image& star = Icon(mark, "Icon", kStar, At::Center, {0.f, 2.f}, {56.f, 56.f});
+        hud.stars[i] = RefTo(star);
+        SceneObject& burst = Burst(bar, "StarBurst" + std::to_string(k), at, Palette::Gold, Palette::Magenta, 130.f,
+                                   11u + static_cast<uint32_t>(k));
+        hud.starsPartical[i] = RefTo(burst);
+    }
+}
+
+void BuildCombo(SceneObject& panel, PlayUIController& hud) {
+    SceneObject& combo = Node(panel, "Combo", At::Center, {0.f, 420.f}, {600.f, 260.f});
+    SceneObject& ghost = Node(combo, "Ghost", At::Center, {0.f, 20.f}, {600.f, 180.f});
+    Text& ghostText = ghost.AddComponent<Text>();
+    ghostText.fontSize = 130.f;
+    ghostText.fontStyle = FontStyle::Bold;
+    ghostText.color = Palette::White;
+    ghostText.color.a = 0.f;
+    ghostText.text = "0";
+    hud.behindcurrentCombo = RefTo(ghost);
+    hud.behindcurrentComboText = RefTo(ghostText);
+
+    Text& value = Label(combo, "Value", "0", 130.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 20.f},
+                        {600.f, 180.f});
+    value.outlineWidth = 4.f;
+    value.outlineColor = Palette::Magenta;
+    value.shadowOffset = {0.f, -8.f};
+    value.shadowColor = Palette::Violet.WithAlpha(0.6f);
+    hud.comboText = RefTo(value);
+    Label(combo, "Caption", "COMBO", 40.f, Palette::Magenta, FontStyle::Bold, At::Center, {0.f, -85.f}, {400.f, 56.f});
+}
+
+void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
+    SceneObject& area = Node(panel, "Judgements", At::Center, {0.f, 80.f}, {1000.f, 400.f});
+    hud.perfectScore = RefTo(JudgementPop(area, "PerfectPop", "PERFECT", "+100", Palette::Cyan, 120.f));
+    hud.greatScore = RefTo(JudgementPop(area, "GreatPop", "GREAT", "+50", Palette::Magenta, 110.f));
+    hud.goodScore = RefTo(JudgementPop(area, "GoodPop", "GOOD", "+25", Palette::Gold, 100.f));
+
+    // Bursts low on the screen, over the hit line.
+    const Vector2 hitLine{0.f, -520.f};
+    hud.perfectPartical = RefTo(Burst(panel, "PerfectBurst", hitLine, Palette::Cyan, Palette::White, 210.f, 1));
+    hud.greatPartical = RefTo(Burst(panel, "GreatBurst", hitLine, Palette::Magenta, Palette::Violet, 180.f, 2));
+    hud.goodPartical = RefTo(Burst(panel, "GoodBurst", hitLine, Palette::Gold, Palette::GoldDeep, 150.f, 3));
+
+    // A miss: a red glow around the screen's edge and the word, fading together.
+    SceneObject& miss = Fill(panel, "Miss");
+    miss.AddComponent<Engine::CanvasGroup>();
+    SceneObject& edge = Fill(miss, "Edge");
+    Image& vignette = edge.AddComponent<Image>();
+    vignette.shape = Engine::ImageShape::RoundedRect;
+    vignette.cornerRadius = 80.f;
+    vignette.outlineWidth = 150.f;
+    vignette.softness = 150.f;
+    vignette.color = Palette::Red.WithAlpha(0.55f);
+    vignette.raycastTarget = false;
+    Text& word = Label(miss, "Word", "MISS", 110.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 120.f},
+                       {700.f, 150.f});
+    word.outlineWidth = 5.f;
+    word.outlineColor = Palette::Red;
+    word.shadowOffset = {0.f, -8.f};
+    word.shadowColor = Palette::Red.WithAlpha(0.6f);
+    miss.SetActive(false);
+    auto& pop = miss.AddComponent<HudPop>();
+    pop.rise = 0.f;
+    pop.startScale = 1.15f;
+    pop.punchEase = Engine::Ease::OutCubic;
+    hud.missPartical = RefTo(miss);
+}
+
+void BuildHandButton(SceneObject& canvas, PlayUIController& hud) {
+    SceneObject& obj = Node(canvas, "Hand", At::Center, {0.f, -60.f}, {460.f, 460.f});
+    Glow(obj, "Halo", At::Center, {}, {700.f, 700.f}, Palette::Magenta.WithAlpha(0.45f), true);
+    SceneObject& face = Fill(obj, "Face");
+    Image& disc = Panel(face, Palette::Magenta, Palette::Violet, 230.f);
+    disc.shape = Engine::ImageShape::Circle;
+    Outline(face, Palette::White.WithAlpha(0.9f), 5.f, 230.f).shape = Engine::ImageShape::Circle;
+    Label(obj, "Glyph", "\u261D", 190.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 40.f}, {300.f, 240.f});
+    Label(obj, "Label", "TAP TO RESUME", 42.f, Palette::White, FontStyle::Bold, At::Center, {0.f, -120.f},
+          {400.f, 60.f});
+    auto& button = obj.AddComponent<Engine::Button>();
+    button.targetGraphic = Engine::Ref<Engine::Graphic>(disc);
+    button.onClick.AddListener(Bind(hud, &PlayUIController::PressHand));
+    auto& pulse = obj.AddComponent<Engine::Animator>();
+    pulse.AddClip("Idle", Engine::AnimationClip::Pulse(0.06f, 0.9f));
+    pulse.useUnscaledTime = true;
+    pulse.SetBool("Idle", true);
+    obj.SetActive(false);
+    hud.handButton = RefTo(obj);
+}
+
+void BuildBackground(PlayUIController& hud) {
+    SceneObject& obj = SceneObject::Create("Background");
+    auto& sprite = obj.AddComponent<Engine::SpriteRenderer>();
+    sprite.space = Engine::RenderSpace::Screen;
+    // Covers the tallest phones; a 9:16 screen crops the sides a little.
+    sprite.size = {1350.f, 2400.f};
+    sprite.sortingOrder = -1000;
+    auto material = std::make_shared<Engine::Material>("PlayBackground");
+    sprite.material = material;
+    auto& flash = obj.AddComponent<Engine::Animator>();
+    flash.AddClip("Shoot", Engine::AnimationClip::Flash(Palette::Cyan, 0.14f, 0.22f));
+    hud.backGround = RefTo(sprite);
+    hud.flashBg = RefTo(flash);
+    hud.bgSprites = {"images/background_play"};
+}
+
+// ---- The persistent outcome panels
+
+void BuildContinuePanel(SceneObject& canvas, UIController& ui) {
+    SceneObject& panel = Backdrop(canvas, "ContinuePanel", 0.78f);
+    SceneObject& card = Card(panel, {820.f, 1080.f}, Palette::Magenta);
+    Title(card, "CONTINUE?", Palette::Magenta, -120.f);
+    Label(card, "Hint", "Revive with one life", 40.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -215.f},
+          {700.f, 60.f});
+
+    SceneObject& ring = Node(card, "Ring", At::Center, {0.f, 70.f}, {380.f, 380.f});
+    Glow(ring, "Halo", At::Center, {}, {520.f, 520.f}, Palette::Cyan.WithAlpha(0.3f), true);
+    Image& track = ring.AddComponent<Image>();
+    track.shape = Engine::ImageShape::Circle;
+    track.outlineWidth = 30.f;
+    track.color = Palette::Night;
+    track.raycastTarget = false;
+    SceneObject& fillObj = Fill(ring, "CountDown");
+    Image& fill = fillObj.AddComponent<Image>();
+    fill.shape = Engine::ImageShape::Circle;
+    fill.outlineWidth = 30.f;
+    fill.softness = 2.f;
+    fill.color = Palette::Cyan;
+    fill.type = Engine::ImageType::Filled;
+    fill.fillMethod = Engine::FillMethod::Radial360;
+    fill.fillOrigin = Engine::FillOrigin::Top;
+    fill.fillAmount = 1.f;
+    fill.raycastTarget = false;
+    ui.countDownImage = RefTo(fill);
+    Text& seconds = Label(ring, "Seconds", "5", 190.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 6.f},
+                          {300.f, 240.f});
+    seconds.shadowOffset = {0.f, -8.f};
+    seconds.shadowColor = Palette::Cyan.WithAlpha(0.55f);
+    ui.countDownText = RefTo(seconds);
+
+    PillButton(card, "Revive", "REVIVE", At::Bottom, {0.f, 250.f}, {560.f, 150.f}, Looks::Hot,
+               Bind(ui, &UIController::Revive));
+    Engine::Button& noThanks = PillButton(card, "NoThanks", "No thanks", At::Bottom, {0.f, 100.f}, {360.f, 90.f},
+                                          Looks::Quiet, Bind(ui, &UIController::NoThanks));
+    noThanks.gameObject().SetActive(false);
+    ui.noThanksBtn = RefTo(noThanks.gameObject());
+
+    panel.SetActive(false);
+    ui.continuePanel = RefTo(panel);
+}
+
+void BuildPausePanel(SceneObject& canvas, UIController& ui) {
+    SceneObject& panel = Backdrop(canvas, "PausePanel", 0.8f);
+    SceneObject& card = Card(panel, {760.f, 760.f}, Palette::Cyan);
+    Title(card, "PAUSED", Palette::Cyan, -130.f);
+    PillButton(card, "Resume", "RESUME", At::Center, {0.f, -10.f}, {540.f, 150.f}, Looks::Primary,
+               Bind(ui, &UIController::Resume));
+    PillButton(card, "Home", "HOME", At::Bottom, {0.f, 150.f}, {540.f, 130.f}, Looks::Quiet,
+               Bind(ui, &UIController::LoadMenu));
+    panel.SetActive(false);
+    ui.pausePanel = RefTo(panel);
+}
+
+SongCard& BuildSongCard(SceneObject& parent, std::string_view name, float x) {
+    SceneObject& obj = Node(parent, name, At::Center, {x, 0.f}, {420.f, 500.f});
+    Panel(obj, Palette::NavyLight.WithAlpha(0.9f), Palette::Navy.WithAlpha(0.9f), 40.f);
+    Outline(obj, Palette::Violet.WithAlpha(0.7f), 3.f, 40.f);
+    SceneObject& frame = Node(obj, "Frame", At::Top, {0.f, -30.f}, {260.f, 260.f});
+    Panel(frame, Palette::Night, std::nullopt, 24.f).raycastTarget = false;
+    Image& cover = Node(frame, "Cover", At::Center, {}, {240.f, 240.f}).AddComponent<Image>();
+    cover.raycastTarget = false;
+    Text& title = Label(obj, "Title", "", 40.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -335.f}, {380.f, 60.f});
+
+    auto& card = obj.AddComponent<SongCard>();
+    Engine::Button& button = PillButton(obj, "Play", "PLAY", At::Bottom, {0.f, 75.f}, {300.f, 96.f}, Looks::Primary,
+                                        Bind(card, &SongCard::Press));
+    SceneObject* label = button.gameObject().Find("Label");
+    Image& coin = Icon(button.gameObject(), "Coin", kCoin, At::Left, {48.f, 0.f}, {54.f, 54.f});
+    card.cover = RefTo(cover);
+    card.title = RefTo(title);
+    if (label) card.buttonLabel = RefTo(*label->GetComponent<Text>());
+    card.coinIcon = RefTo(coin.gameObject());
+    return card;
+}
+
+struct OutcomeParts {
+    Engine::Ref<SceneObject> panel, tripple;
+    Engine::Ref<Text> score, coins;
+    Engine::Ref<SongCard> song1, song2;
+};
+
+OutcomeParts BuildOutcomePanel(SceneObject& canvas, UIController& ui, std::string_view name, std::string_view title,
+                               std::string_view subtitle, Color accent) {
+    OutcomeParts parts;
+    SceneObject& panel = Backdrop(canvas, name, 0.9f);
+    Glow(panel, "TopGlow", At::Top, {0.f, -260.f}, {1100.f, 420.f}, accent.WithAlpha(0.35f));
+    Title(panel, title, accent, -200.f, 104.f);
+    Label(panel, "Subtitle", subtitle, 40.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -300.f},
+          {900.f, 60.f});
+
+    Label(panel, "ScoreCaption", "SCORE", 36.f, Palette::Cyan, FontStyle::Bold, At::Top, {0.f, -400.f},
+          {500.f, 50.f});
+    Text& score = Label(panel, "Score", "0", 150.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -510.f},
+                        {900.f, 180.f});
+    score.shadowOffset = {0.f, -8.f};
+    score.shadowColor = accent.WithAlpha(0.5f);
+    parts.score = RefTo(score);
+
+    SceneObject& coins = Node(panel, "Coins", At::Top, {0.f, -680.f}, {520.f, 110.f});
+    Panel(coins, Palette::Night.WithAlpha(0.85f), std::nullopt, 55.f);
+    Outline(coins, Palette::Gold.WithAlpha(0.7f), 3.f, 55.f);
+    Icon(coins, "Icon", kCoin, At::Left, {70.f, 0.f}, {84.f, 84.f});
+    Text& coinText = Label(coins, "Value", "0", 72.f, Palette::Gold, FontStyle::Bold, At::Center, {40.f, 0.f},
+                           {300.f, 100.f});
+    parts.coins = RefTo(coinText);
+
+    Engine::Button& tripple = PillButton(panel, "TrippleCoin", "\u25B6  x3 COINS", At::Top, {0.f, -830.f},
+                                         {560.f, 130.f}, Looks::Reward, Bind(ui, &UIController::TrippleCoin));
+    parts.tripple = RefTo(tripple.gameObject());
+
+    Label(panel, "Suggest", "TRY NEXT", 38.f, Palette::Soft, FontStyle::Bold, At::Center, {0.f, -100.f},
+          {600.f, 56.f});
+    SceneObject& songs = Node(panel, "Songs", At::Center, {0.f, -400.f}, {1000.f, 500.f});
+    parts.song1 = RefTo(BuildSongCard(songs, "Song1", -225.f));
+    parts.song2 = RefTo(BuildSongCard(songs, "Song2", 225.f));
+
+    Engine::Button& home = RoundButton(panel, "Home", At::Bottom, {-300.f, 150.f}, 130.f, Looks::Quiet,
+                                       Bind(ui, &UIController::LoadMenu));
+    HomeGlyph(home.gameObject(), Palette::Soft);
+    PillButton(panel, "Replay", "REPLAY", At::Bottom, {110.f, 150.f}, {520.f, 140.f}, Looks::Primary,
+               Bind(ui, &UIController::RePlay));
+
+    panel.SetActive(false);
+    parts.panel = RefTo(panel);
+    return parts;
+}
+
+void BuildNotice(SceneObject& canvas, UIController& ui) {
+    SceneObject& panel = Backdrop(canvas, "NoticePanel", 0.7f);
+    SceneObject& card = Card(panel, {760.f, 560.f}, Palette::Magenta);
+    ui.noticeTitleText = RefTo(Title(card, "", Palette::Magenta, -110.f, 76.f));
+    ui.noticeContentText = RefTo(Label(card, "Content", "", 48.f, Palette::Soft, FontStyle::Bold, At::Center,
+                                       {0.f, 20.f}, {680.f, 80.f}));
+    PillButton(card, "Ok", "OK", At::Bottom, {0.f, 110.f}, {400.f, 130.f}, Looks::Hot,
+               Bind(ui, &UIController::CloseNotice));
+    panel.SetActive(false);
+    ui.noticePanel = RefTo(panel);
+}
+
+void BuildLoadingCover(SceneObject& root, UIController& ui) {
+    SceneObject& canvasObj = root.CreateChild("LoadingCanvas");
+    MakeCanvas(canvasObj, kLoadingSortingOrder);
+    SceneObject& panel = Fill(canvasObj, "LoadingPanel");
+    Panel(panel, Color::Hex(0x1a1450), Palette::Night, 0.f);
+    Glow(panel, "Glow", At::Center, {0.f, 120.f}, {1000.f, 520.f}, Palette::Magenta.WithAlpha(0.35f));
+    Text& logo = Label(panel, "Logo", "TAMBORO", 150.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 140.f},
+                       {1000.f, 200.f});
+    logo.outlineWidth = 5.f;
+    logo.outlineColor = Palette::Magenta;
+    logo.shadowOffset = {0.f, -10.f};
+    logo.shadowColor = Palette::Cyan.WithAlpha(0.5f);
+    Label(panel, "Caption", "LOADING", 40.f, Palette::Cyan, FontStyle::Bold, At::Center, {0.f, -60.f}, {600.f, 60.f});
+
+    SceneObject& bar = Node(panel, "Bar", At::Center, {0.f, -140.f}, {700.f, 20.f});
+    Panel(bar, Palette::Navy, std::nullopt, 10.f);
+    Outline(bar, Palette::Violet.WithAlpha(0.6f), 2.f, 10.f);
+    SceneObject& fillObj = Fill(bar, "Fill");
+    Image& fill = Panel(fillObj, Palette::Cyan, Palette::CyanDeep, 10.f);
+    fill.type = Engine::ImageType::Filled;
+    fill.fillMethod = Engine::FillMethod::Horizontal;
+    fill.fillAmount = 0.f;
+    ui.loadingSlider = RefTo(fill);
+
+    panel.SetActive(false);
+    ui.loadingPanel = RefTo(panel);
+}
+
+}  // namespace
+
+void BuildPlayHud(PlayHudRefs& refs) {
+    SceneObject& root = SceneObject::Create("PlayHud");
+    SceneObject& canvasObj = root.CreateChild("HudCanvas");
+    MakeCanvas(canvasObj, kHudSortingOrder);
+    auto& hud = root.AddComponent<PlayUIController>();
+
+    BuildBackground(hud);
+    BuildModePanel(canvasObj, hud);
+
+    SceneObject& playPanel = Fill(canvasObj, "PlayPanel");
+    BuildJudgements(playPanel, hud);
+    BuildCombo(playPanel, hud);
+    BuildProgress(playPanel, hud);
+    BuildTopBar(playPanel, hud);
+    playPanel.SetActive(false);
+    hud.playPanel = RefTo(playPanel);
+
+    BuildPlayButton(canvasObj, hud);
+    BuildHandButton(canvasObj, hud);
+
+    refs.playUI = &hud;
+    refs.canvas = &canvasObj;
+}
+
+UIController& BuildRoundOutcomeUi() {
+    if (auto* existing = Engine::SceneManager::FindObjectOfType<UIController>(true)) return *existing;
+    SceneObject& root = SceneObject::Create("UIController");
+    // Built inactive so the controller wakes with every panel already wired.
+    root.SetActive(false);
+    auto& ui = root.AddComponent<UIController>();
+    SceneObject& canvasObj = root.CreateChild("OutcomeCanvas");
+    MakeCanvas(canvasObj, kOutcomeSortingOrder);
+
+    BuildContinuePanel(canvasObj, ui);
+    BuildPausePanel(canvasObj, ui);
+    OutcomeParts win = BuildOutcomePanel(canvasObj, ui, "WinPanel", "SONG COMPLETE", "Coins collected this round",
+                                         Palette::Cyan);
+    ui.winPanel = win.panel;
+    ui.winTrippleBtn = win.tripple;
+    ui.winScoreText = win.score;
+    ui.winCoinText = win.coins;
+    ui.winSong1 = win.song1;
+    ui.winSong2 = win.song2;
+    OutcomeParts lose = BuildOutcomePanel(canvasObj, ui, "LosePanel", "GAME OVER", "Your coins are still yours",
+                                          Palette::Magenta);
+    ui.losePanel = lose.panel;
+    ui.loseTrippleBtn = lose.tripple;
+    ui.loseScoreText = lose.score;
+    ui.loseCoinText = lose.coins;
+    ui.loseSong1 = lose.song1;
+    ui.loseSong2 = lose.song2;
+    BuildNotice(canvasObj, ui);
+    BuildLoadingCover(root, ui);
+
+    root.SetActive(true);
+    return ui;
+}
