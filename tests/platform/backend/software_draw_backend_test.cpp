@@ -1,0 +1,171 @@
+#include "platform/backend/headless/software_draw_backend.h"
+
+#include "platform/render/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace Engine;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const SoftwareDrawBackend& b, int x, int y) {
+    const uint32_t p = b.Pixels()[static_cast<size_t>(y) * b.Width() + x];
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+}
+
+void ExpectNear(Rgb got, Rgb want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+std::vector<Vertex2D> Quad(float x0, float y0, float x1, float y1, Color c) {
+    return {{x0, y0, c, 0, 0}, {x1, y0, c, 1, 0}, {x1, y1, c, 1, 1}, {x0, y1, c, 0, 1}};
+}
+const std::vector<int> kQuadIdx = {0, 1, 2, 0, 2, 3};
+
+// Two triangles sharing a diagonal must cover every pixel exactly once, or additive light
+// shows a bright seam (covered twice) or a dark crack (missed).
+TEST(SoftwareDrawBackend, TrianglesSharingAnEdgeCoverEachPixelOnce) {
+    SoftwareDrawBackend b(64, 64);
+    b.Clear(Color::Black());
+    const auto q = Quad(3.3f, 5.7f, 50.2f, 41.9f, Color{0.5f, 0.5f, 0.5f, 1});
+    b.DrawGeometry(nullptr, q, kQuadIdx, BlendMode::Additive);
+    int seams = 0, cracks = 0;
+    for (int y = 6; y < 41; ++y)
+        for (int x = 4; x < 50; ++x) {
+            const int v = At(b, x, y).r;
+            seams += v > 140;
+            cracks += v < 110;
+        }
+    EXPECT_EQ(seams, 0);
+    EXPECT_EQ(cracks, 0);
+    // Pixel centres decide coverage: x = 3 (centre 3.5) is inside, x = 50 (centre 50.5) is not.
+    EXPECT_GT(At(b, 3, 20).r, 100);
+    EXPECT_EQ(At(b, 50, 20).r, 0);
+    EXPECT_EQ(At(b, 20, 5).r, 0);
+    EXPECT_GT(At(b, 20, 6).r, 100);
+}
+
+TEST(SoftwareDrawBackend, BlendModesFollowSdl) {
+    struct Case {
+        const char* name;
+        Color under, paint;
+        BlendMode mode;
+        Rgb want;
+    };
+    const Case cases[] = {
+        {"opaque paint replaces", {0.2f, 0.4f, 0.6f, 1}, {1, 0, 0, 1}, BlendMode::Alpha, {255, 0, 0}},
+        {"half alpha mixes", {0, 0, 1, 1}, {1, 0, 0, 0.5f}, BlendMode::Alpha, {128, 0, 128}},
+        {"clear paint leaves it", {0, 1, 0, 1}, {1, 0, 0, 0}, BlendMode::Alpha, {0, 255, 0}},
+        {"additive adds colour times alpha", {0.2f, 0.2f, 0.2f, 1}, {0.4f, 0.2f, 0, 0.5f}, BlendMode::Additive,
+         {102, 77, 51}},
+        {"additive saturates", {0.8f, 0.8f, 0.8f, 1}, {1, 1, 1, 1}, BlendMode::Additive, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SoftwareDrawBackend b(8, 8);
+        b.Clear(c.under);
+        b.FillRect({0, 0, 8, 8}, c.paint, c.mode);
+        ExpectNear(At(b, 4, 4), c.want, 2, c.name);
+    }
+}
+
+TEST(SoftwareDrawBackend, ColoursAreInterpolatedAcrossATriangle) {
+    SoftwareDrawBackend b(101, 10);
+    b.Clear(Color::Black());
+    const std::vector<Vertex2D> v = {{0, 0, {1, 0, 0, 1}, 0, 0},
+                                     {101, 0, {0, 0, 1, 1}, 0, 0},
+                                     {101, 10, {0, 0, 1, 1}, 0, 0},
+                                     {0, 10, {1, 0, 0, 1}, 0, 0}};
+    b.DrawGeometry(nullptr, v, kQuadIdx);
+    ExpectNear(At(b, 0, 5), {252, 0, 3}, 3, "left end");
+    ExpectNear(At(b, 50, 5), {127, 0, 128}, 3, "middle");
+    ExpectNear(At(b, 100, 5), {3, 0, 252}, 3, "right end");
+}
+
+TEST(SoftwareDrawBackend, ClipKeepsDrawingInsideTheRectangle) {
+    SoftwareDrawBackend b(20, 20);
+    b.Clear(Color::Black());
+    const RectF clip{5, 5, 10, 10};
+    b.SetClip(&clip);
+    b.FillRect({0, 0, 20, 20}, Color::White());
+    b.SetClip(nullptr);
+    EXPECT_EQ(At(b, 4, 10).r, 0);
+    EXPECT_EQ(At(b, 15, 10).r, 0);
+    EXPECT_EQ(At(b, 10, 4).r, 0);
+    EXPECT_EQ(At(b, 5, 5).r, 255);
+    EXPECT_EQ(At(b, 14, 14).r, 255);
+    b.FillRect({0, 0, 2, 2}, Color::White());
+    EXPECT_EQ(At(b, 1, 1).r, 255);
+}
+
+TEST(SoftwareDrawBackend, TexturesAreDrawnWithTintAndTheirAlpha) {
+    SoftwareDrawBackend b(16, 16);
+    // A 2x2 picture: opaque red, opaque green, half-transparent white, fully transparent.
+    const uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 255, 255, 255, 128, 0, 0, 0, 0};
+    auto t = b.CreateTexture(2, 2, rgba);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 2);
+
+    b.Clear(Color{0, 0, 1, 1});
+    // At its own size the picture is copied texel for texel.
+    b.DrawTexture(*t, nullptr, {3, 4, 2, 2}, Color::White());
+    ExpectNear(At(b, 3, 4), {255, 0, 0}, 0, "red texel");
+    ExpectNear(At(b, 4, 4), {0, 255, 0}, 0, "green texel");
+    ExpectNear(At(b, 3, 5), {128, 128, 255}, 2, "half white over blue");
+    ExpectNear(At(b, 4, 5), {0, 0, 255}, 0, "transparent texel");
+
+    b.Clear(Color::Black());
+    b.DrawTexture(*t, nullptr, {0, 0, 2, 2}, Color{0.5f, 1, 1, 1});
+    ExpectNear(At(b, 0, 0), {128, 0, 0}, 1, "tinted");
+
+    // Scaled up, the picture is filtered: the middle of the red-green edge is a mix.
+    b.Clear(Color::Black());
+    const RectF top{0, 0, 2, 1};
+    b.DrawTexture(*t, &top, {0, 0, 16, 8}, Color::White());
+    ExpectNear(At(b, 0, 4), {255, 0, 0}, 2, "scaled left");
+    ExpectNear(At(b, 15, 4), {0, 255, 0}, 2, "scaled right");
+    const Rgb mid = At(b, 8, 4);
+    EXPECT_GT(mid.r, 60);
+    EXPECT_GT(mid.g, 60);
+}
+
+TEST(SoftwareDrawBackend, RotatedTextureTurnsClockwise) {
+    SoftwareDrawBackend b(40, 40);
+    b.Clear(Color::Black());
+    const uint8_t white[] = {255, 255, 255, 255};
+    auto t = b.CreateTexture(1, 1, white);
+    // A wide bar turned by 90 degrees stands upright about its centre.
+    b.DrawTexture(*t, nullptr, {5, 18, 30, 4}, Color::White(), 90.f);
+    EXPECT_EQ(At(b, 20, 8).r, 255);
+    EXPECT_EQ(At(b, 20, 32).r, 255);
+    EXPECT_EQ(At(b, 8, 20).r, 0);
+}
+
+TEST(SoftwareDrawBackend, BadGeometryIsSkippedNotFollowed) {
+    SoftwareDrawBackend b(8, 8);
+    b.Clear(Color::Black());
+    const auto q = Quad(0, 0, 8, 8, Color::White());
+    const std::vector<int> idx = {0, 1, 2, 0, 2, 99, -1, 1, 2};
+    b.DrawGeometry(nullptr, q, idx);
+    EXPECT_EQ(At(b, 7, 1).r, 255);  // the good triangle
+    EXPECT_EQ(At(b, 0, 7).r, 0);    // the other half only had bad triangles
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vertex2D> bad = {{nan, 0, Color::White(), 0, 0}, {8, 0, Color::White(), 0, 0},
+                                       {8, 8, Color::White(), 0, 0}};
+    b.DrawGeometry(nullptr, bad, {});
+    const std::vector<Vertex2D> huge = {{-1e9f, -1e9f, Color::White(), 0, 0}, {1e9f, -1e9f, Color::White(), 0, 0},
+                                        {0, 1e9f, Color::White(), 0, 0}};
+    b.DrawGeometry(nullptr, huge, {});
+    EXPECT_EQ(At(b, 0, 7).r, 255);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "platform/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/backend/headless/software_draw_backend.h"
+#include "platform/core/log.h"
+#include "platform/render/draw_backend.h"
+#include "platform/storage/resources.h"
+#include "platform/storage/temp_dir.h"
+#include "support/world_fixture.h"
+
+namespace {
+
+using namespace Engine;
+using Engine::Testing::TempDir;
+
+class TextureTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Resources::SetRoots({dir.Path()});
+        DrawBackend::SetCurrent(&backend);
+    }
+    void TearDown() override {
+        DrawBackend::SetCurrent(nullptr);
+        WorldTest::TearDown();
+    }
+    void WritePng(const std::string& name, int w, int h, uint32_t rgba) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
+        std::filesystem::create_directories((dir / name).parent_path());
+        ASSERT_EQ(IMG_SavePNG(s, (dir / (name + ".png")).string().c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    uint32_t PixelAt(int x, int y) const { return backend.Pixels()[static_cast<size_t>(y) * backend.Width() + x]; }
+
+    TempDir dir{"render"};
+    SoftwareDrawBackend backend{32, 32};
+};
+
+TEST_F(TextureTest, PngsLoadByNameAndAreCached) {
+    WritePng("ui/button", 6, 4, 0x20c0f0ff);
+    auto t = Textures::Load("ui/button");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 6);
+    EXPECT_EQ(t->height(), 4);
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(Textures::Load("ui/button.png"), t);
+    backend.Clear(Color::Black());
+    backend.DrawTexture(*t, nullptr, {0, 0, 6, 4}, Color::White());
+    EXPECT_EQ(PixelAt(2, 2) & 0xffffff, 0x20c0f0u);
+}
+
+TEST_F(TextureTest, AMissingPictureDrawsAVisiblePlaceholderAndLogsItsNameOnce) {
+    LogCapture log;
+    auto a = Textures::Load("skins/gone");
+    auto b = Textures::Load("skins/gone");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->isPlaceholder());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(log.Count("skins/gone"), 1);
+    backend.Clear(Color::Black());
+    backend.DrawTexture(*a, nullptr, {0, 0, 32, 32}, Color::White());
+    int magenta = 0, black = 0;
+    for (uint32_t p : backend.Pixels()) {
+        magenta += (p & 0xffffff) == 0xff00ff;
+        black += (p & 0xffffff) == 0;
+    }
+    EXPECT_GT(magenta, 200);
+    EXPECT_GT(black, 200);
+}
+
+TEST_F(TextureTest, BrokenAndUnsafeNamesFallBackTheSameWay) {
+    std::ofstream(dir / "broken.png") << "not a png at all";
+    LogCapture log;
+    auto broken = Textures::Load("broken");
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(broken->isPlaceholder());
+    EXPECT_EQ(log.Count("broken"), 1);
+    auto unsafe = Textures::Load("../../etc/passwd");
+    ASSERT_TRUE(unsafe);
+    EXPECT_TRUE(unsafe->isPlaceholder());
+}
+
+TEST_F(TextureTest, NothingLoadsWithoutADisplayAndTheCacheFollowsTheBackend) {
+    WritePng("dot", 1, 1, 0xffffffff);
+    auto first = Textures::Load("dot");
+    SoftwareDrawBackend other(4, 4);
+    DrawBackend::SetCurrent(&other);
+    auto second = Textures::Load("dot");
+    EXPECT_NE(first, second);
+    DrawBackend::SetCurrent(nullptr);
+    EXPECT_EQ(Textures::Load("dot"), nullptr);
+    EXPECT_EQ(Textures::Glow(), nullptr);
+}
+
+TEST_F(TextureTest, TheGlowIsASoftDisc) {
+    auto g = Textures::Glow();
+    ASSERT_TRUE(g);
+    backend.Clear(Color::Black());
+    backend.DrawTexture(*g, nullptr, {0, 0, 32, 32}, Color::White(), 0, BlendMode::Additive);
+    const int centre = PixelAt(16, 16) & 255, half = PixelAt(24, 16) & 255, corner = PixelAt(1, 1) & 255;
+    EXPECT_GT(centre, 200);
+    EXPECT_GT(half, 10);
+    EXPECT_LT(half, centre);
+    EXPECT_EQ(corner, 0);
+}
+
+}  // namespace
