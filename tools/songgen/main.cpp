@@ -91,7 +91,7 @@ SongResult BuildSong(const SongDescription& d, const fs::path& outDir, const fs:
     const fs::path temp = outDir / "songs" / (d.key + ".ogg.tmp");
     // Lossy coding can overshoot the ceiling a little; check the decoded file.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (!Synth::WriteOgg(temp.string(), mix, 0.5)) {
+        if (!Synth::WriteOgg(temp.string(), mix, 0.5, static_cast<uint32_t>(d.seed * 2654435761u + 1))) {
             r.error = "cannot write " + temp.string();
             return r;
         }

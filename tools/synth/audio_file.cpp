@@ -2,7 +2,10 @@
 
 #include <sndfile.h>
 
+#include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace Synth {
 namespace {
@@ -34,10 +37,62 @@ bool WriteFile(const std::string& path, const StereoBuffer& b, int format, doubl
     return ok;
 }
 
+uint32_t OggCrc(const unsigned char* data, size_t n) {
+    static const std::array<uint32_t, 256> kTable = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) crc = (crc << 8) ^ kTable[((crc >> 24) ^ data[i]) & 0xff];
+    return crc;
+}
+
+// libsndfile picks a random stream serial; replace it in every page and
+// recompute the page checksums.
+bool FixSerial(const std::string& path, uint32_t serial) {
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t pos = 0;
+    while (pos + 27 <= bytes.size()) {
+        if (bytes[pos] != 'O' || bytes[pos + 1] != 'g' || bytes[pos + 2] != 'g' || bytes[pos + 3] != 'S') return false;
+        const size_t segments = bytes[pos + 26];
+        if (pos + 27 + segments > bytes.size()) return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += bytes[pos + 27 + i];
+        const size_t length = 27 + segments + body;
+        if (pos + length > bytes.size()) return false;
+        for (int i = 0; i < 4; ++i) {
+            bytes[pos + 14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+            bytes[pos + 22 + i] = 0;
+        }
+        const uint32_t crc = OggCrc(&bytes[pos], length);
+        for (int i = 0; i < 4; ++i) bytes[pos + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+        pos += length;
+    }
+    if (pos != bytes.size()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return out.good();
+}
+
 }  // namespace
 
-bool WriteOgg(const std::string& path, const StereoBuffer& b, double quality) {
-    return WriteFile(path, b, SF_FORMAT_OGG | SF_FORMAT_VORBIS, quality);
+bool WriteOgg(const std::string& path, const StereoBuffer& b, double quality, uint32_t serial) {
+    if (!WriteFile(path, b, SF_FORMAT_OGG | SF_FORMAT_VORBIS, quality)) return false;
+    if (!FixSerial(path, serial)) {
+        std::fprintf(stderr, "cannot rewrite the Ogg pages of %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool WriteWav(const std::string& path, const StereoBuffer& b, WavFormat format) {
