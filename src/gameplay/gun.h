@@ -1,0 +1,42 @@
+#pragma once
+#include <vector>
+
+#include "data/gun_info.h"
+#include "foundation/event_param.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace Engine {
+class Animator;
+}
+
+class AudioManager;
+class CheckBox;
+
+// Builds the equipped gun's model, keeps the gun turned towards its target, and fires its
+// animation and sound on every shot and every miss. It also hands the gun's range to the check
+// box as its hit window.
+class Gun : public Engine::Component {
+public:
+    // The object to face (scene).
+    Engine::Ref<Engine::SceneObject> lookAt;
+    Engine::Ref<Engine::Animator> animator;
+    // The check box (scene).
+    Engine::Ref<CheckBox> movingObj;
+
+private:
+    std::vector<GunInfo>* gunInfos = nullptr;
+    int gunNumber = 0;
+    Engine::Ref<AudioManager> audioManager;
+
+public:
+    int GunNumber() const { return gunNumber; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void OnShoot(Observer::EventParam);
+};

@@ -1,0 +1,152 @@
+#include "gameplay/round_runner.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "data/save_keys.h"
+#include "data/scene_index.h"
+#include "data/song_data.h"
+#include "foundation/scene_lookup.h"
+#include "gameplay/auto_player.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/round_recorder.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/storage/prefs.h"
+#include "play_screen/play_ui_controller.h"
+#include "play_screen/ui_controller.h"
+
+namespace {
+constexpr int kPlayScene = static_cast<int>(SceneIndex::Play);
+// Time for loading, the bot's taps, the coin run and the outcome panel, beyond the song itself.
+constexpr double kSlackSeconds = 120.0;
+
+RoundResult Fail(RoundResult r, std::string why) {
+    r.outcome = "error";
+    r.error = std::move(why);
+    Engine::Log::Error("Round: " + r.error);
+    return r;
+}
+
+template <class T>
+T* InActiveScene() {
+    return Engine::SceneManager::GetActiveScene().FindComponent<T>(false);
+}
+}  // namespace
+
+const char* ModeName(PlayMode mode) {
+    switch (mode) {
+        case PlayMode::Hard: return "hard";
+        case PlayMode::Endless: return "endless";
+        case PlayMode::Normal: break;
+    }
+    return "normal";
+}
+
+RoundResult PlayRound(const RoundRequest& request) {
+    RoundResult result;
+    result.songId = request.songId;
+    result.mode = ModeName(request.mode);
+    SongInfo* song = nullptr;
+    try {
+        song = SongData::Instance().Find(request.songId);
+    } catch (const std::exception& e) {
+        return Fail(result, e.what());
+    }
+    if (!song) return Fail(result, fmt::format("there is no song {}", request.songId));
+    if (!Engine::SceneManager::IsRegistered(kPlayScene)) return Fail(result, "the play scene is not registered");
+
+    // As a song entry's play button does: the song becomes the current one, then the play
+    // scene loads behind the cover.
+    Engine::Prefs::SetInt(SaveKeys::currentSong, request.songId);
+    AutoPlaySettings& bot = AutoPlaySettings::Current();
+    bot.enabled = request.autoplay;
+    bot.mode = request.mode;
+    if (UIController* ui = GameCommon::FindInLoadedScenes<UIController>())
+        ui->PlaySong();
+    else
+        Engine::SceneManager::LoadSceneAsync(kPlayScene);
+
+    const auto step = request.stepFrame ? request.stepFrame : [] { Engine::World::Step(1.0 / 60.0); };
+    const int passes = request.mode == PlayMode::Endless ? request.loops + 1 : 1;
+    const double songSeconds = static_cast<double>(song->noteLength) / 1000.0;
+    const double deadline = Engine::Time::time() + songSeconds * passes + kSlackSeconds;
+    Engine::Ref<RoundRecorder> recorder;
+    Engine::Ref<GameController> controller;
+    for (;;) {
+        step();
+        ++result.frames;
+        if (!recorder && Engine::SceneManager::GetActiveScene().buildIndex == kPlayScene) {
+            if (GameController* gc = InActiveScene<GameController>()) {
+                controller = gc;
+                auto& r = Engine::SceneObject::Create("RoundRecorder").AddComponent<RoundRecorder>();
+                r.gameController = gc;
+                recorder = &r;
+            }
+        }
+        if (recorder) {
+            if (recorder->outcome == RoundRecorder::Outcome::Win) {
+                result.outcome = "win";
+                break;
+            }
+            if (recorder->outcome == RoundRecorder::Outcome::Lose) {
+                result.outcome = "lose";
+                break;
+            }
+            if (request.mode == PlayMode::Endless && static_cast<int>(recorder->speedUps.size()) >= request.loops) {
+                result.outcome = "stopped";
+                break;
+            }
+        }
+        if ((request.maxFrames > 0 && result.frames >= request.maxFrames) ||
+            (request.maxFrames <= 0 && Engine::Time::time() > deadline)) {
+            result.outcome = "timeout";
+            break;
+        }
+    }
+    bot.enabled = false;
+    if (recorder) {
+        result.perfect = recorder->perfect;
+        result.great = recorder->great;
+        result.good = recorder->good;
+        result.miss = recorder->miss;
+        result.loops = static_cast<int>(recorder->speedUps.size());
+        result.songSeconds = recorder->songSeconds;
+    }
+    if (controller) result.livesLeft = controller->CurrentLife();
+    if (PlayUIController* hud = InActiveScene<PlayUIController>()) {
+        result.score = hud->currentScore;
+        result.stars = hud->currentStar;
+        result.coins = hud->currentCoin;
+    }
+    return result;
+}
+
+std::string RoundResultJson(const RoundResult& r) {
+    std::string line = fmt::format(
+        "{{\"outcome\":\"{}\",\"song\":{},\"mode\":\"{}\",\"score\":{},\"stars\":{},\"coins\":{},\"perfect\":{},"
+        "\"great\":{},\"good\":{},\"miss\":{},\"livesLeft\":{},\"loops\":{},\"songSeconds\":{:.3f},\"frames\":{}",
+        r.outcome, r.songId, r.mode, r.score, r.stars, r.coins, r.perfect, r.great, r.good, r.miss, r.livesLeft,
+        r.loops, r.songSeconds, r.frames);
+    if (!r.error.empty()) {
+        std::string escaped;
+        for (char c : r.error) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            if (static_cast<unsigned char>(c) >= 0x20) escaped += c;
+        }
+        line += fmt::format(",\"error\":\"{}\"", escaped);
+    }
+    return line + "}";
+}
+
+int RunRound(const RoundRequest& request) {
+    const RoundResult result = PlayRound(request);
+    if (request.printJson) {
+        std::fputs((RoundResultJson(result) + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+    return result.outcome == "win" || result.outcome == "lose" || result.outcome == "stopped" ? 0 : 1;
+}

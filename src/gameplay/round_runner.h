@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "data/save_data.h"
+
+// One round of a song played to its end, for `tamboro --play-song`: the play scene opens as
+// from the menu, the bot (when asked) presses the real buttons and plays, and the outcome comes
+// back as one JSON line. The world must be booted with the persistent managers in place and the
+// play scene registered, as the game's boot flow leaves it.
+struct RoundRequest {
+    int songId = 0;
+    PlayMode mode = PlayMode::Normal;
+    // Endless mode: the round stops once this many loop markers have been taken.
+    int loops = 3;
+    bool autoplay = true;
+    // Prints the result line on stdout.
+    bool printJson = true;
+    // Runs one frame; a headless 60 fps step when unset.
+    std::function<void()> stepFrame;
+    // Gives up after this many frames; 0 picks a limit from the song's length.
+    long maxFrames = 0;
+};
+
+struct RoundResult {
+    // "win", "lose", "stopped" (endless after its loops), or "timeout" and "error" when the round
+    // could not be played to an end.
+    std::string outcome = "error";
+    int songId = 0;
+    std::string mode = "normal";
+    int score = 0;
+    int stars = 0;
+    int coins = 0;
+    int perfect = 0;
+    int great = 0;
+    int good = 0;
+    int miss = 0;
+    int livesLeft = 0;
+    int loops = 0;
+    double songSeconds = 0.0;
+    long frames = 0;
+    std::string error;
+};
+
+RoundResult PlayRound(const RoundRequest& request);
+std::string RoundResultJson(const RoundResult& result);
+// PlayRound, then the JSON line when asked. 0 when the round reached an outcome, 1 otherwise.
+int RunRound(const RoundRequest& request);
+const char* ModeName(PlayMode mode);
