@@ -83,8 +83,10 @@ void SoftwareDrawBackend::DrawTexture(const Texture& t, const RectF* src, const 
         v[i].v = vs[i] - 0.5f;
         SetColor(v[i], tint);
     }
-    raster.Triangle(v[0], v[1], v[2], st, b);
-    raster.Triangle(v[0], v[2], v[3], st, b);
+    const int region[4] = {static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y)),
+                           static_cast<int>(std::ceil(s.x + s.w)) - 1, static_cast<int>(std::ceil(s.y + s.h)) - 1};
+    raster.Triangle(v[0], v[1], v[2], st, b, region);
+    raster.Triangle(v[0], v[2], v[3], st, b, region);
 }
 
 void SoftwareDrawBackend::DrawGeometry(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,

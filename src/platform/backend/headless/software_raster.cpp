@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/backend/headless/software_texture.h"
 
 namespace Engine {
@@ -40,7 +44,8 @@ inline uint32_t Lerp32(uint32_t a, uint32_t b, uint32_t f) {
 
 struct TextureView {
     const uint32_t* texels;
-    int w, h;
+    int w;              // row length
+    int x0, y0, x1, y1;  // sampling stays within these texels
 };
 
 // u, v: 16.16 texel coordinates with the half-texel offset already taken off; clamped to the edge.
@@ -48,10 +53,10 @@ inline uint32_t Bilinear(const TextureView& t, int32_t u, int32_t v) {
     int x0 = u >> 16, y0 = v >> 16;
     const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255u, fy = (static_cast<uint32_t>(v) >> 8) & 255u;
     int x1 = x0 + 1, y1 = y0 + 1;
-    x0 = std::clamp(x0, 0, t.w - 1);
-    x1 = std::clamp(x1, 0, t.w - 1);
-    y0 = std::clamp(y0, 0, t.h - 1);
-    y1 = std::clamp(y1, 0, t.h - 1);
+    x0 = std::clamp(x0, t.x0, t.x1);
+    x1 = std::clamp(x1, t.x0, t.x1);
+    y0 = std::clamp(y0, t.y0, t.y1);
+    y1 = std::clamp(y1, t.y0, t.y1);
     const uint32_t* r0 = t.texels + static_cast<size_t>(y0) * t.w;
     const uint32_t* r1 = t.texels + static_cast<size_t>(y1) * t.w;
     return Lerp32(Lerp32(r0[x0], r0[x1], fx), Lerp32(r1[x0], r1[x1], fx), fy);
@@ -60,6 +65,8 @@ inline uint32_t Bilinear(const TextureView& t, int32_t u, int32_t v) {
 // Channel value 0..255 to a multiplier 0..256.
 inline uint32_t Mul256(uint32_t c) { return c + (c >> 7); }
 
+// One row of a triangle. Attributes are 16.16 fixed point and may stray a little outside their
+// range at edge pixels (whose centres lie just past a corner); every use clamps them.
 struct Span {
     uint32_t* dst;
     int count;
@@ -67,15 +74,65 @@ struct Span {
     int32_t dr, dg, db, da, du, dv;
 };
 
+inline uint32_t Clamp255(int32_t fixed) {
+    const int32_t v = fixed >> 16;
+    return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time: saturating byte adds for light, 16-bit multiplies for paint.
+
+// Four 16.16 colours to four opaque-less ARGB pixels, each channel clamped to 0..255.
+inline __m128i PackPixels(__m128i r, __m128i g, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rg = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(g, 16));
+    const __m128i bz = _mm_packs_epi32(_mm_srai_epi32(b, 16), zero);
+    const __m128i bytes = _mm_packus_epi16(rg, bz);  // R0..R3 G0..G3 B0..B3 0 0 0 0
+    const __m128i gBytes = _mm_srli_si128(bytes, 4), bBytes = _mm_srli_si128(bytes, 8);
+    const __m128i bg = _mm_unpacklo_epi8(bBytes, gBytes);
+    const __m128i r0 = _mm_unpacklo_epi8(bytes, zero);
+    return _mm_unpacklo_epi16(bg, r0);
+}
+
+// 256 - alpha' for four 16.16 alphas, as 16-bit lanes 0..3.
+inline __m128i InvAlpha16(__m128i a) {
+    __m128i a16 = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_setzero_si128());
+    a16 = _mm_min_epi16(_mm_max_epi16(a16, _mm_setzero_si128()), _mm_set1_epi16(255));
+    return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a16, _mm_srli_epi16(a16, 7)));
+}
+
+// dst * (256 - alpha') / 256 per channel, inv16 from InvAlpha16.
+inline __m128i Attenuate(__m128i d, __m128i inv16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs = _mm_unpacklo_epi16(inv16, inv16);
+    const __m128i m01 = _mm_unpacklo_epi32(pairs, pairs), m23 = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), m01), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), m23), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i Opaque(__m128i d) { return _mm_or_si128(d, _mm_set1_epi32(static_cast<int>(0xff000000u))); }
+#endif
+
 template <BlendMode B>
 void FlatSpan(const Span& s) {
-    const uint32_t r = static_cast<uint32_t>(s.r >> 16), g = static_cast<uint32_t>(s.g >> 16),
-                   b = static_cast<uint32_t>(s.b >> 16), a = static_cast<uint32_t>(s.a >> 16);
+    const uint32_t r = Clamp255(s.r), g = Clamp255(s.g), b = Clamp255(s.b), a = Clamp255(s.a);
     if (B == BlendMode::Alpha && a >= 255u) {
         std::fill(s.dst, s.dst + s.count, 0xff000000u | r << 16 | g << 8 | b);
         return;
     }
-    for (int i = 0; i < s.count; ++i) Put<B>(s.dst + i, r, g, b, a);
+    if (B == BlendMode::Alpha ? a == 0 : (r | g | b) == 0) return;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(r << 16 | g << 8 | b));
+    const __m128i inv = _mm_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
+    for (; i + 4 <= s.count; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+        if constexpr (B == BlendMode::Alpha) d = Attenuate(d, inv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(_mm_adds_epu8(d, c)));
+    }
+#endif
+    for (; i < s.count; ++i) Put<B>(s.dst + i, r, g, b, a);
 }
 
 template <BlendMode B>
@@ -83,17 +140,39 @@ void ShadedSpan(Span s) {
     // Opaque paint needs no read of what is underneath.
     if (B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0) {
         for (int i = 0; i < s.count; ++i) {
-            s.dst[i] = 0xff000000u | static_cast<uint32_t>(s.r >> 16) << 16 | static_cast<uint32_t>(s.g >> 16) << 8 |
-                       static_cast<uint32_t>(s.b >> 16);
+            s.dst[i] = 0xff000000u | Clamp255(s.r) << 16 | Clamp255(s.g) << 8 | Clamp255(s.b);
             s.r += s.dr;
             s.g += s.dg;
             s.b += s.db;
         }
         return;
     }
-    for (int i = 0; i < s.count; ++i) {
-        Put<B>(s.dst + i, static_cast<uint32_t>(s.r >> 16), static_cast<uint32_t>(s.g >> 16),
-               static_cast<uint32_t>(s.b >> 16), static_cast<uint32_t>(s.a >> 16));
+    int i = 0;
+#if defined(__SSE2__)
+    if (s.count >= 8) {
+        // v + k * d for k = 0..3 (SSE2 has no 32-bit multiply).
+        auto start = [](int32_t v, int32_t d) { return _mm_setr_epi32(v, v + d, v + 2 * d, v + 3 * d); };
+        __m128i R = start(s.r, s.dr), G = start(s.g, s.dg), Bl = start(s.b, s.db), A = start(s.a, s.da);
+        const __m128i dR = _mm_set1_epi32(4 * s.dr), dG = _mm_set1_epi32(4 * s.dg), dB = _mm_set1_epi32(4 * s.db),
+                      dA = _mm_set1_epi32(4 * s.da);
+        for (; i + 4 <= s.count; i += 4) {
+            const __m128i c = PackPixels(R, G, Bl);
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+            if constexpr (B == BlendMode::Alpha) d = Attenuate(d, InvAlpha16(A));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(_mm_adds_epu8(d, c)));
+            R = _mm_add_epi32(R, dR);
+            G = _mm_add_epi32(G, dG);
+            Bl = _mm_add_epi32(Bl, dB);
+            A = _mm_add_epi32(A, dA);
+        }
+        s.r += i * s.dr;
+        s.g += i * s.dg;
+        s.b += i * s.db;
+        s.a += i * s.da;
+    }
+#endif
+    for (; i < s.count; ++i) {
+        Put<B>(s.dst + i, Clamp255(s.r), Clamp255(s.g), Clamp255(s.b), Clamp255(s.a));
         s.r += s.dr;
         s.g += s.dg;
         s.b += s.db;
@@ -107,8 +186,8 @@ void TexturedSpan(Span s, const TextureView& t) {
         const uint32_t texel = Bilinear(t, s.u, s.v);
         const uint32_t ta = texel >> 24;
         if (ta != 0) {
-            const uint32_t mr = Mul256(static_cast<uint32_t>(s.r >> 16)), mg = Mul256(static_cast<uint32_t>(s.g >> 16)),
-                           mb = Mul256(static_cast<uint32_t>(s.b >> 16)), ma = Mul256(static_cast<uint32_t>(s.a >> 16));
+            const uint32_t mr = Mul256(Clamp255(s.r)), mg = Mul256(Clamp255(s.g)), mb = Mul256(Clamp255(s.b)),
+                           ma = Mul256(Clamp255(s.a));
             Put<B>(s.dst + i, (((texel >> 16) & 255u) * mr) >> 8, (((texel >> 8) & 255u) * mg) >> 8,
                    ((texel & 255u) * mb) >> 8, (ta * ma) >> 8);
         }
@@ -121,14 +200,12 @@ void TexturedSpan(Span s, const TextureView& t) {
     }
 }
 
-// A linear attribute over a span, clamped at both ends so that edge pixels (whose centres may
-// lie just outside the triangle's corners) never step outside the range.
-inline void Channel(float start, float step, int count, float lo, float hi, int32_t& value, int32_t& delta) {
-    float end = start + step * static_cast<float>(count - 1);
-    start = std::clamp(start, lo, hi);
-    end = std::clamp(end, lo, hi);
-    value = static_cast<int32_t>(start * kFixed);
-    delta = count > 1 ? static_cast<int32_t>((end - start) * kFixed / static_cast<float>(count - 1)) : 0;
+inline int32_t Fixed(float v) { return static_cast<int32_t>(std::clamp(v, -30000.f, 30000.f) * kFixed); }
+
+// ceil for values well inside the int range, without a library call.
+inline int CeilInt(float v) {
+    const int i = static_cast<int>(v);
+    return i + (static_cast<float>(i) < v);
 }
 
 }  // namespace
@@ -152,7 +229,7 @@ void SoftwareRaster::Fill(uint32_t argb) {
 }
 
 void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, const RasterVertex& vc,
-                              const SoftwareTexture* texture, BlendMode blend) {
+                              const SoftwareTexture* texture, BlendMode blend, const int* region) {
     if (!pixels) return;
     const float area = (vb.x - va.x) * (vc.y - va.y) - (vc.x - va.x) * (vb.y - va.y);
     // Also rejects NaN corners.
@@ -183,37 +260,49 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     // Colour that does not change along a row (vertical gradients, flat faces) fills each row
     // with one colour.
     const bool flat = !texture && std::fabs(drx) + std::fabs(dgx) + std::fabs(dbx) + std::fabs(dax) < 1e-3f;
-    const TextureView tv = texture ? TextureView{texture->Texels(), texture->width(), texture->height()}
-                                   : TextureView{nullptr, 0, 0};
+    TextureView tv{nullptr, 0, 0, 0, 0, 0};
+    if (texture) {
+        const int tw = texture->width(), th = texture->height();
+        tv = {texture->Texels(), tw, 0, 0, tw - 1, th - 1};
+        if (region) {
+            tv.x0 = std::clamp(region[0], 0, tw - 1);
+            tv.y0 = std::clamp(region[1], 0, th - 1);
+            tv.x1 = std::clamp(region[2], tv.x0, tw - 1);
+            tv.y1 = std::clamp(region[3], tv.y0, th - 1);
+        }
+    }
 
+    const int32_t fdr = Fixed(drx), fdg = Fixed(dgx), fdb = Fixed(dbx), fda = Fixed(dax), fdu = Fixed(dux),
+                  fdv = Fixed(dvx);
     const float longSlope = (bot.x - top.x) / (bot.y - top.y);
+    const float upperSlope = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.f;
+    const float lowerSlope = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.f;
+    const float lo = static_cast<float>(clipX0) - 1.f, hi = static_cast<float>(clipX1) + 1.f;
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = top.x + (yc - top.y) * longSlope;
-        float xShort;
-        if (yc < mid.y) {
-            const float dy = mid.y - top.y;
-            xShort = dy > 0.f ? top.x + (yc - top.y) * (mid.x - top.x) / dy : mid.x;
-        } else {
-            const float dy = bot.y - mid.y;
-            xShort = dy > 0.f ? mid.x + (yc - mid.y) * (bot.x - mid.x) / dy : mid.x;
-        }
-        const float xl = std::min(xLong, xShort), xr = std::max(xLong, xShort);
-        const int xs = std::max(clipX0, static_cast<int>(std::ceil(std::max(xl, -1e6f) - 0.5f)));
-        const int xe = std::min(clipX1, static_cast<int>(std::ceil(std::min(xr, 1e6f) - 0.5f)));
+        const float xShort = yc < mid.y ? top.x + (yc - top.y) * upperSlope : mid.x + (yc - mid.y) * lowerSlope;
+        const float xl = std::clamp(std::min(xLong, xShort), lo, hi), xr = std::clamp(std::max(xLong, xShort), lo, hi);
+        const int xs = std::max(clipX0, CeilInt(xl - 0.5f));
+        const int xe = std::min(clipX1, CeilInt(xr - 0.5f));
         if (xs >= xe) continue;
-        const int count = xe - xs;
         const float px = static_cast<float>(xs) + 0.5f - va.x, py = yc - va.y;
         Span s;
         s.dst = pixels + static_cast<size_t>(y) * width + xs;
-        s.count = count;
-        Channel(va.r + drx * px + dry * py, drx, count, 0.f, 255.f, s.r, s.dr);
-        Channel(va.g + dgx * px + dgy * py, dgx, count, 0.f, 255.f, s.g, s.dg);
-        Channel(va.b + dbx * px + dby * py, dbx, count, 0.f, 255.f, s.b, s.db);
-        Channel(va.a + dax * px + day * py, dax, count, 0.f, 255.f, s.a, s.da);
+        s.count = xe - xs;
+        s.r = Fixed(va.r + drx * px + dry * py);
+        s.g = Fixed(va.g + dgx * px + dgy * py);
+        s.b = Fixed(va.b + dbx * px + dby * py);
+        s.a = Fixed(va.a + dax * px + day * py);
+        s.dr = fdr;
+        s.dg = fdg;
+        s.db = fdb;
+        s.da = fda;
         if (texture) {
-            Channel(va.u + dux * px + duy * py, dux, count, -2.f, static_cast<float>(tv.w) + 1.f, s.u, s.du);
-            Channel(va.v + dvx * px + dvy * py, dvx, count, -2.f, static_cast<float>(tv.h) + 1.f, s.v, s.dv);
+            s.u = Fixed(va.u + dux * px + duy * py);
+            s.v = Fixed(va.v + dvx * px + dvy * py);
+            s.du = fdu;
+            s.dv = fdv;
             if (blend == BlendMode::Additive)
                 TexturedSpan<BlendMode::Additive>(s, tv);
             else
