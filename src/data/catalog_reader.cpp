@@ -1,6 +1,8 @@
 #include "data/catalog_reader.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <utility>
 
@@ -36,15 +38,28 @@ std::string JoinRoots() {
 
 }  // namespace
 
-CatalogDocument LoadCatalogDocument(std::string_view name) {
+CatalogText ReadCatalogFile(std::string_view name) {
     const std::string label = std::string(name) + ".json";
     if (!Engine::Resources::IsSafeName(name))
         throw CatalogError(label, "", "", "is not a valid resource name");
     const auto path = Engine::Resources::Find(name, {".json"});
     if (!path) throw CatalogError(label, "", "", "not found in " + JoinRoots());
-    const auto text = Engine::Resources::LoadText(name, {".json"});
-    if (!text) throw CatalogError(path->string(), "", "", "cannot be read");
-    return ParseCatalogDocument(*text, path->string());
+    // Read in one piece: a 1,000-song catalog is some 10 MB.
+    CatalogText out;
+    out.file = path->string();
+    std::ifstream in(*path, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*path, ec);
+    if (!in || ec) throw CatalogError(out.file, "", "", "cannot be read");
+    out.text.resize(size);
+    if (!in.read(out.text.data(), static_cast<std::streamsize>(out.text.size())))
+        throw CatalogError(out.file, "", "", "cannot be read");
+    return out;
+}
+
+CatalogDocument LoadCatalogDocument(std::string_view name) {
+    const CatalogText t = ReadCatalogFile(name);
+    return ParseCatalogDocument(t.text, t.file);
 }
 
 CatalogDocument ParseCatalogDocument(std::string_view text, std::string file) {
@@ -144,40 +159,4 @@ const json& RecordReader::Array(const char* key) const {
     const json& v = Field(key);
     if (!v.is_array()) Fail(key, "must be a list, not " + KindOf(v));
     return v;
-}
-
-std::vector<int> RecordReader::IntList(const char* key) const {
-    const json& list = Array(key);
-    std::vector<int> out;
-    out.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& v = list[i];
-        if (v.is_number_integer()) {  // fast path; IntAt gives the message and the range check
-            const auto x = v.get<std::int64_t>();
-            if (x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max()) {
-                out.push_back(static_cast<int>(x));
-                continue;
-            }
-        }
-        out.push_back(IntAt(v, std::string(key) + "[" + std::to_string(i) + "]"));
-    }
-    return out;
-}
-
-std::vector<float> RecordReader::FloatList(const char* key) const {
-    const json& list = Array(key);
-    std::vector<float> out;
-    out.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& v = list[i];
-        if (v.is_number()) {
-            const float f = v.get<float>();
-            if (std::isfinite(f)) {
-                out.push_back(f);
-                continue;
-            }
-        }
-        out.push_back(FloatAt(v, std::string(key) + "[" + std::to_string(i) + "]"));
-    }
-    return out;
 }

@@ -14,6 +14,14 @@ struct CatalogDocument {
     std::string file;
 };
 
+// The text of the catalog asset "<name>.json" and the file it came from. Missing or unreadable:
+// CatalogError.
+struct CatalogText {
+    std::string text;
+    std::string file;
+};
+CatalogText ReadCatalogFile(std::string_view name);
+
 // Loads "<name>.json" from the resources. Missing, unreadable or not JSON: CatalogError.
 CatalogDocument LoadCatalogDocument(std::string_view name);
 // Parses catalog text; file names it in messages. Not JSON, or not one object: CatalogError.
@@ -37,8 +45,6 @@ public:
     int Int(const char* key) const;
     float Float(const char* key) const;
     std::string String(const char* key) const;
-    std::vector<int> IntList(const char* key) const;
-    std::vector<float> FloatList(const char* key) const;
     const nlohmann::json& Object(const char* key) const;
     const nlohmann::json& Array(const char* key) const;
 

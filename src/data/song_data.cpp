@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include <cmath>
+#include <limits>
+
 #include "data/catalog_error.h"
 #include "data/catalog_reader.h"
+#include "data/song_catalog_parser.h"
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
 
@@ -22,8 +26,51 @@ std::string Entries(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " entry" : " entries");
 }
 
-SongInfo ReadSong(const nlohmann::json& value, const std::string& file, std::size_t position) {
-    RecordReader r(value, file, "songInfos[" + std::to_string(position) + "]");
+const ChartListText& ChartOrFail(const RecordReader& r, const SongRecordText& rec, const char* field) {
+    const ChartListText& c = rec.Chart(field);
+    if (!c.present) r.Fail(field, "missing");
+    if (!c.notListKind.empty()) r.Fail(field, "must be a list, not " + c.notListKind);
+    return c;
+}
+
+std::string Entry(const char* field, std::size_t i) {
+    return fmt::format("{}[{}]", field, i);
+}
+
+std::vector<int> IntChart(const RecordReader& r, const SongRecordText& rec, const char* field) {
+    const ChartListText& c = ChartOrFail(r, rec, field);
+    std::vector<int> out;
+    out.reserve(c.values.size());
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        if (at == c.firstNonNumber) r.Fail(Entry(field, i), "must be an integer, not " + c.firstNonNumberKind);
+        if (at == c.firstFraction) r.Fail(Entry(field, i), "must be an integer, not a fractional number");
+        const double v = c.values[i];
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            r.Fail(Entry(field, i), fmt::format("{:.0f} does not fit a 32-bit integer", v));
+        out.push_back(static_cast<int>(v));
+    }
+    return out;
+}
+
+std::vector<float> FloatChart(const RecordReader& r, const SongRecordText& rec, const char* field) {
+    const ChartListText& c = ChartOrFail(r, rec, field);
+    std::vector<float> out;
+    out.reserve(c.values.size());
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+        if (static_cast<std::ptrdiff_t>(i) == c.firstNonNumber)
+            r.Fail(Entry(field, i), "must be a number, not " + c.firstNonNumberKind);
+        const float f = static_cast<float>(c.values[i]);
+        if (!std::isfinite(f)) r.Fail(Entry(field, i), "is too large for a 32-bit float");
+        out.push_back(f);
+    }
+    return out;
+}
+
+SongInfo ReadSong(const SongRecordText& rec, const std::string& file, std::size_t position) {
+    const std::string label = "songInfos[" + std::to_string(position) + "]";
+    if (!rec.notObjectKind.empty()) throw CatalogError(file, label, "", "must be an object, not " + rec.notObjectKind);
+    RecordReader r(rec.fields, file, label);
     SongInfo s;
     s.id = r.Int("id");
     if (s.id != static_cast<int>(position))
@@ -40,16 +87,16 @@ SongInfo ReadSong(const nlohmann::json& value, const std::string& file, std::siz
     // Starts are divided by it to place notes in the song.
     if (s.noteLength < 1) r.Fail("noteLength", fmt::format("is {}; it must be at least 1", s.noteLength));
 
-    s.note = r.IntList("note");
+    s.note = IntChart(r, rec, "note");
     const std::size_t n = s.note.size();
     if (n < SongData::minimumNotes)
         r.Fail("note", fmt::format("holds {} notes; a chart needs at least {} (a round opens with five tiles)", n,
                                    SongData::minimumNotes));
-    s.noteStart = r.FloatList("noteStart");
-    s.noteEnd = r.FloatList("noteEnd");
-    s.lengthOfNote = r.FloatList("lengthOfNote");
-    s.spawnPosition = r.FloatList("spawnPosition");
-    s.typeSpawn = r.IntList("typeSpawn");
+    s.noteStart = FloatChart(r, rec, "noteStart");
+    s.noteEnd = FloatChart(r, rec, "noteEnd");
+    s.lengthOfNote = FloatChart(r, rec, "lengthOfNote");
+    s.spawnPosition = FloatChart(r, rec, "spawnPosition");
+    s.typeSpawn = IntChart(r, rec, "typeSpawn");
     const auto needEntries = [&](const char* field, std::size_t have) {
         if (have < n) r.Fail(field, fmt::format("holds {} for {} notes; every note needs one", Entries(have), n));
     };
@@ -99,18 +146,23 @@ void SongData::Unload() {
 }
 
 std::unique_ptr<SongData> SongData::Load(std::string_view name) {
-    return FromDocument(LoadCatalogDocument(name));
+    const CatalogText t = ReadCatalogFile(name);
+    return FromText(t.text, t.file);
 }
 
-std::unique_ptr<SongData> SongData::FromText(std::string_view text, std::string_view file) {
-    return FromDocument(ParseCatalogDocument(text, std::string(file)));
-}
-
-std::unique_ptr<SongData> SongData::FromDocument(const CatalogDocument& doc) {
-    const auto& list = CatalogList(doc, "songInfos", minimumSongs, "songs");
+std::unique_ptr<SongData> SongData::FromText(std::string_view text, std::string_view fileName) {
+    const std::string file(fileName);
+    const SongCatalogText catalog = ParseSongCatalog(text, file);
+    if (!catalog.hasKey) throw CatalogError(file, "songInfos", "", "missing");
+    if (!catalog.listKind.empty())
+        throw CatalogError(file, "songInfos", "", "must be a list, not " + catalog.listKind);
+    if (catalog.songs.size() < minimumSongs)
+        throw CatalogError(file, "songInfos", "",
+                           fmt::format("holds {} songs; the game needs at least {}", catalog.songs.size(), minimumSongs));
     auto data = std::make_unique<SongData>();
-    data->songInfos.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) data->songInfos.push_back(ReadSong(list[i], doc.file, i));
+    data->songInfos.reserve(catalog.songs.size());
+    for (std::size_t i = 0; i < catalog.songs.size(); ++i)
+        data->songInfos.push_back(ReadSong(catalog.songs[i], file, i));
     return data;
 }
 

@@ -6,8 +6,6 @@
 
 #include "data/song_info.h"
 
-struct CatalogDocument;
-
 // The song catalog, loaded by name once and kept for the whole run. Loading checks every rule
 // the game relies on (ids equal positions, charts of at least five notes with matching lists,
 // ascending starts, known tile kinds, at least ten songs) and throws CatalogError naming the
@@ -38,7 +36,4 @@ public:
     SongInfo* Find(int id);
     const SongInfo* Find(int id) const;
     int Count() const { return static_cast<int>(songInfos.size()); }
-
-private:
-    static std::unique_ptr<SongData> FromDocument(const CatalogDocument& doc);
 };

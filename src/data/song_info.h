@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace Engine {
+class AudioClip;
 class Texture;
 }
 
@@ -52,4 +53,10 @@ public:
 
     // The cover picture, through the texture cache; null while no display is open.
     std::shared_ptr<Engine::Texture> LoadSongImage() const;
+    // The song, streamed from disk; opened at the first call and kept. A missing file gives a
+    // clip that plays as silence (and one log line); null only when the record names no clip.
+    const std::shared_ptr<Engine::AudioClip>& LoadAudioClip() const;
+
+private:
+    mutable std::shared_ptr<Engine::AudioClip> audioClipAsset;
 };

@@ -37,6 +37,10 @@ TEST_F(CatalogTest, ReadsEverySongField) {
     s["author"] = "Velvet Circuit";
     s["bpm"] = 128.5;
     s["noteStart"].push_back(79.0);  // more entries than notes is allowed
+    // Keys the game does not know are passed over, whatever they hold.
+    s["meta"] = {{"tags", {"synth", {{"x", json::array({1, 2})}}}}, {"n", nullptr}};
+    s["extra"] = json::array({json::array({1}), json::object()});
+    songs["version"] = {{"major", 1}, {"history", json::array({json::object({{"a", 1}})})}};
     CatalogFixture::WriteJson(folder / "SongData.json", songs);
 
     const SongData& data = SongData::Instance();
@@ -57,6 +61,7 @@ TEST_F(CatalogTest, ReadsEverySongField) {
     EXPECT_FLOAT_EQ(song.lengthOfNote[2], 1.f);
     EXPECT_FLOAT_EQ(song.spawnPosition[1], 0.5f);
     EXPECT_EQ(song.typeSpawn, (std::vector<int>{0, 0, 0, 2, 0, 10, 0, 0}));
+    EXPECT_EQ(data.songInfos[5].songName, "Song 5");
     // The player's state is not in the asset: it starts empty until SaveData fills it in.
     EXPECT_FALSE(song.isBought);
     EXPECT_FALSE(song.isFavourite);
@@ -175,6 +180,20 @@ TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
          "holds 9 songs; the game needs at least 10"},
         {"no song list", "SongData", [](json& j) { j = json{{"songs", json::array()}}; }, "songInfos", "",
          "missing"},
+        {"chart list not a list", "SongData", [](json& j) { SongAt(j, 2)["noteStart"] = {{"a", 1}}; },
+         "songInfos[2]", "noteStart", "must be a list, not an object"},
+        {"chart list missing", "SongData", [](json& j) { SongAt(j, 2).erase("lengthOfNote"); }, "songInfos[2]",
+         "lengthOfNote", "missing"},
+        {"list inside a chart list", "SongData", [](json& j) { SongAt(j, 2)["typeSpawn"][3] = json::array({1}); },
+         "songInfos[2]", "typeSpawn[3]", "must be an integer, not a list"},
+        {"fractional tile kind", "SongData", [](json& j) { SongAt(j, 2)["typeSpawn"][1] = 2.0; }, "songInfos[2]",
+         "typeSpawn[1]", "must be an integer, not a fractional number"},
+        {"note beyond 32 bits", "SongData", [](json& j) { SongAt(j, 2)["note"][0] = 5000000000LL; },
+         "songInfos[2]", "note[0]", "5000000000 does not fit a 32-bit integer"},
+        {"start beyond float", "SongData", [](json& j) { SongAt(j, 2)["noteEnd"][4] = 1e300; }, "songInfos[2]",
+         "noteEnd[4]", "too large for a 32-bit float"},
+        {"song list not a list", "SongData", [](json& j) { j["songInfos"] = 3; }, "songInfos", "",
+         "must be a list, not an integer"},
         {"missing name", "SongData", [](json& j) { SongAt(j, 4).erase("songName"); }, "songInfos[4]", "songName",
          "missing"},
         {"price as text", "SongData", [](json& j) { SongAt(j, 4)["coinsOpen"] = "100"; }, "songInfos[4]",
