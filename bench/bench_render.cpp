@@ -52,10 +52,10 @@ double Median(std::vector<double> v) {
 
 // One whole frame (World::Step: updates, particles, animators, the world pass and the label
 // pass) per iteration; the median frame time is reported as median_ms.
-void RunPlayField(benchmark::State& state, bool withLabels, int tiles) {
+void RunPlayField(benchmark::State& state, bool withLabels, int tiles, int width = 540, int height = 960) {
     Log::SetLevel(LogLevel::Off);
     World::Boot();
-    if (!Display::Open({DisplayMode::Headless, 540, 960})) {
+    if (!Display::Open({DisplayMode::Headless, width, height})) {
         state.SkipWithError("no display");
         return;
     }
@@ -99,6 +99,10 @@ BENCHMARK(BM_PlayFieldFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PlayFieldFrameNoLabels(benchmark::State& state) { RunPlayField(state, false, 20); }
 BENCHMARK(BM_PlayFieldFrameNoLabels)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same frame at the headless default size, as --screenshot runs draw it.
+void BM_PlayFieldFrameReferenceSize(benchmark::State& state) { RunPlayField(state, true, 20, 1080, 1920); }
+BENCHMARK(BM_PlayFieldFrameReferenceSize)->Unit(benchmark::kMillisecond);
 
 // The floor of any frame: clearing and presenting 540 x 960 with nothing on it.
 void BM_EmptyFrame(benchmark::State& state) {

@@ -166,14 +166,17 @@ inline Scene Build(int tileCount = 20) {
     s.gunAnimator->AddClip("Shoot", AnimationClip::Recoil({0, 0, -0.12f}, 0.14f));
     s.gunAnimator->AddClip("Shoot", AnimationClip::Flash(Color::Hex(0xbff8ff), 0.12f, 0.5f));
     // Local +z is the barrel's direction, +y the gun's up.
-    Box(model, "Grip", {0, -0.02f, -0.2f}, {0.2f, 0.1f, 0.22f}, gunBody);
-    Box(model, "Body", {0, 0.04f, -0.02f}, {0.16f, 0.12f, 0.36f}, gunBody);
-    Box(model, "Core", {0, 0.105f, -0.06f}, {0.07f, 0.02f, 0.2f}, gunTrim);
-    Box(model, "Barrel", {0, 0.04f, 0.27f}, {0.07f, 0.07f, 0.3f}, gunMetal);
-    Box(model, "RailL", {-0.09f, 0.04f, 0.0f}, {0.02f, 0.04f, 0.3f}, gunTrim);
-    Box(model, "RailR", {0.09f, 0.04f, 0.0f}, {0.02f, 0.04f, 0.3f}, gunTrim);
-    Box(model, "Ring1", {0, 0.04f, 0.2f}, {0.09f, 0.09f, 0.025f}, gunTrim);
-    Box(model, "Ring2", {0, 0.04f, 0.42f}, {0.1f, 0.1f, 0.04f}, gunTrim);
+    Box(model, "Body", {0, 0.03f, -0.05f}, {0.2f, 0.1f, 0.34f}, gunBody);
+    Box(model, "Cell", {0, 0.09f, -0.08f}, {0.06f, 0.025f, 0.22f}, gunTrim);
+    Box(model, "BackLight", {0, 0.03f, -0.225f}, {0.14f, 0.05f, 0.012f}, gunTrim);
+    Box(model, "FinL", {-0.12f, 0.02f, -0.07f}, {0.03f, 0.06f, 0.26f}, gunMetal);
+    Box(model, "FinR", {0.12f, 0.02f, -0.07f}, {0.03f, 0.06f, 0.26f}, gunMetal);
+    Box(model, "FinLightL", {-0.137f, 0.02f, -0.07f}, {0.006f, 0.02f, 0.22f}, gunTrim);
+    Box(model, "FinLightR", {0.137f, 0.02f, -0.07f}, {0.006f, 0.02f, 0.22f}, gunTrim);
+    Box(model, "Barrel", {0, 0.03f, 0.24f}, {0.07f, 0.07f, 0.32f}, gunMetal);
+    Box(model, "Ring1", {0, 0.03f, 0.16f}, {0.09f, 0.09f, 0.02f}, gunTrim);
+    Box(model, "Ring2", {0, 0.03f, 0.3f}, {0.09f, 0.09f, 0.02f}, gunTrim);
+    Box(model, "Muzzle", {0, 0.03f, 0.41f}, {0.1f, 0.1f, 0.04f}, gunTrim);
 
     // Cross-hair at the hit line and the glow under it.
     SceneObject& cross = SceneObject::Create("CrossHair");
