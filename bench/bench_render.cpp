@@ -31,8 +31,8 @@ std::vector<std::shared_ptr<Texture>> MakeLabels() {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) return out;
     TTF_Font* font = TTF_OpenFont(kFont, 30);
     if (!font) return out;
-    const char* texts[10] = {"SCORE", "128,450", "COMBO x24", "PERFECT", "BEST 210,300",
-                             "x3",    "NEON DRIVE", "LIVES", "00:42", "+100"};
+    const char* texts[10] = {"SCORE", "128,450",    "COMBO x24", "PERFECT", "BEST 210,300",
+                             "x3",    "NEON DRIVE", "LIVES",     "00:42",   "+100"};
     auto* backend = dynamic_cast<SdlDrawBackend*>(DrawBackend::Current());
     for (const char* t : texts) {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, t, SDL_Color{255, 255, 255, 255});
@@ -94,14 +94,20 @@ void RunPlayField(benchmark::State& state, bool withLabels, int tiles, int width
     World::Shutdown();
 }
 
-void BM_PlayFieldFrame(benchmark::State& state) { RunPlayField(state, true, 20); }
+void BM_PlayFieldFrame(benchmark::State& state) {
+    RunPlayField(state, true, 20);
+}
 BENCHMARK(BM_PlayFieldFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_PlayFieldFrameNoLabels(benchmark::State& state) { RunPlayField(state, false, 20); }
+void BM_PlayFieldFrameNoLabels(benchmark::State& state) {
+    RunPlayField(state, false, 20);
+}
 BENCHMARK(BM_PlayFieldFrameNoLabels)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The same frame at the headless default size, as --screenshot runs draw it.
-void BM_PlayFieldFrameReferenceSize(benchmark::State& state) { RunPlayField(state, true, 20, 1080, 1920); }
+void BM_PlayFieldFrameReferenceSize(benchmark::State& state) {
+    RunPlayField(state, true, 20, 1080, 1920);
+}
 BENCHMARK(BM_PlayFieldFrameReferenceSize)->Unit(benchmark::kMillisecond);
 
 // The floor of any frame: clearing and presenting 540 x 960 with nothing on it.

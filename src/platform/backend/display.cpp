@@ -60,8 +60,9 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
         std::string reason;
         s.window = SdlWindow::Create(wo, reason);
         if (!s.window)
-            return Fail("Display: cannot open a window: " + reason + "; run headless to draw without a display",
-                        error);
+            return Fail(
+                "Display: cannot open a window: " + reason + "; run headless to draw without a display",
+                error);
         s.windowBackend = std::make_unique<SdlDrawBackend>(s.window->Renderer());
         s.window->UpdateViewport(*s.windowBackend);
         s.backend = s.windowBackend.get();
@@ -69,8 +70,8 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
     s.mode = options.mode;
     Textures::Clear();
     DrawBackend::SetCurrent(s.backend);
-    Log::Infof("Display: {} {}x{}", options.mode == DisplayMode::Headless ? "headless" : "window", s.backend->Width(),
-               s.backend->Height());
+    Log::Infof("Display: {} {}x{}", options.mode == DisplayMode::Headless ? "headless" : "window",
+               s.backend->Width(), s.backend->Height());
     return true;
 }
 
@@ -87,8 +88,12 @@ void Display::Close() {
     s.eventsStarted = false;
 }
 
-bool Display::IsOpen() { return S().backend != nullptr; }
-DisplayMode Display::Mode() { return S().mode; }
+bool Display::IsOpen() {
+    return S().backend != nullptr;
+}
+DisplayMode Display::Mode() {
+    return S().mode;
+}
 
 void Display::Present() {
     auto& s = S();
@@ -112,8 +117,8 @@ bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
         return true;
     }
     // Null reads the viewport, i.e. the drawn area without the letterbox bars.
-    if (SDL_RenderReadPixels(s.windowBackend->Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) !=
-        0) {
+    if (SDL_RenderReadPixels(s.windowBackend->Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                             width * 4) != 0) {
         Log::Errorf("Display: cannot read the frame: {}", SDL_GetError());
         return false;
     }
@@ -128,7 +133,8 @@ bool Display::SaveScreenshot(const std::filesystem::path& path) {
         return false;
     }
     if (!ReadPixels(rgba, w, h)) return false;
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!shot) {
         Log::Errorf("Screenshot {} not written: {}", path.string(), SDL_GetError());
         return false;
@@ -151,8 +157,12 @@ bool Display::SaveScreenshot(const std::filesystem::path& path) {
     return ok;
 }
 
-int Display::Width() { return S().backend ? S().backend->Width() : 0; }
-int Display::Height() { return S().backend ? S().backend->Height() : 0; }
+int Display::Width() {
+    return S().backend ? S().backend->Width() : 0;
+}
+int Display::Height() {
+    return S().backend ? S().backend->Height() : 0;
+}
 
 void Display::SetFullscreen(bool fullscreen) {
     auto& s = S();
@@ -161,7 +171,9 @@ void Display::SetFullscreen(bool fullscreen) {
     s.window->UpdateViewport(*s.windowBackend);
 }
 
-bool Display::IsFullscreen() { return S().window && S().window->IsFullscreen(); }
+bool Display::IsFullscreen() {
+    return S().window && S().window->IsFullscreen();
+}
 
 Vector2 Display::WindowToOutput(Vector2 p) {
     auto& s = S();

@@ -44,6 +44,8 @@ void Screenshot::Schedule(std::filesystem::path path, double atSeconds) {
     });
 }
 
-Screenshot::State Screenshot::Status() { return R().state; }
+Screenshot::State Screenshot::Status() {
+    return R().state;
+}
 
 }  // namespace Engine

@@ -36,14 +36,18 @@ struct AnimationClip {
         c.strength = strength;
         return c;
     }
-    static AnimationClip Recoil(Vector3 offset, float duration) { return {ClipKind::Recoil, duration, offset}; }
+    static AnimationClip Recoil(Vector3 offset, float duration) {
+        return {ClipKind::Recoil, duration, offset};
+    }
     static AnimationClip Shake(Vector3 amplitude, float duration, float frequency = 28.f) {
         AnimationClip c{ClipKind::Shake, duration, amplitude};
         c.frequency = frequency;
         return c;
     }
-    static AnimationClip Pulse(float amount, float period, Color color = Color::White(), float strength = 0.f) {
-        AnimationClip c{ClipKind::Pulse, period, {amount, amount, amount}, color, strength, 1.f / period, true};
+    static AnimationClip Pulse(float amount, float period, Color color = Color::White(),
+                               float strength = 0.f) {
+        AnimationClip c{ClipKind::Pulse, period, {amount, amount, amount}, color, strength,
+                        1.f / period,    true};
         return c;
     }
 };

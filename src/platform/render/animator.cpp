@@ -110,7 +110,9 @@ void Animator::OnDisable() {
     Restore();
 }
 
-void Animator::Update() { Advance(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void Animator::Update() {
+    Advance(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
 
 void Animator::Advance(float dt) {
     for (Entry& e : clips) {
@@ -141,7 +143,9 @@ Animator::Pose Animator::CurrentPose() const {
                 p.scale = Vector3::Scale(p.scale, Vector3::One() + c.amount * k);
                 break;
             }
-            case ClipKind::Recoil: p.offset += c.amount * Envelope(u, 0.12f); break;
+            case ClipKind::Recoil:
+                p.offset += c.amount * Envelope(u, 0.12f);
+                break;
             case ClipKind::Shake: {
                 const float decay = 1.f - Mathf::Clamp01(u);
                 const float w = 2.f * kPi * c.frequency * e.time;

@@ -30,12 +30,18 @@ bool FaceHas(int f, int corner) {
 // sides darker, like the key light of the play field.
 const Vector3 kLight = Vector3{-0.3f, -0.55f, 1.f}.Normalized();
 
-Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color Brighten(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
+Color Scale(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+Color Brighten(Color c, float k) {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
 
 }  // namespace
 
-Vector3 BoxRenderer::SortPoint() const { return transform().TransformPoint(center); }
+Vector3 BoxRenderer::SortPoint() const {
+    return transform().TransformPoint(center);
+}
 
 void BoxRenderer::Draw(RenderContext& ctx) {
     if (!ctx.HasCamera()) return;
@@ -44,7 +50,8 @@ void BoxRenderer::Draw(RenderContext& ctx) {
     const Vector3 h = size * 0.5f;
     std::array<Vector3, 8> p;
     for (int i = 0; i < 8; ++i)
-        p[i] = t.TransformPoint(center + Vector3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+        p[i] = t.TransformPoint(center +
+                                Vector3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
     const Vector3 eye = ctx.View().eye;
 
     const Color bottom = Shade(m.color), top = Shade(m.color2);
@@ -54,7 +61,8 @@ void BoxRenderer::Draw(RenderContext& ctx) {
     // A halo behind the box: light spilling onto whatever is around it.
     if (glow > 0.f && haloGlow > 0.f) {
         const Vector3 mid = SortPoint();
-        const float extent = std::max({(p[1] - p[0]).Length(), (p[4] - p[0]).Length(), (p[2] - p[0]).Length() * 0.5f});
+        const float extent =
+            std::max({(p[1] - p[0]).Length(), (p[4] - p[0]).Length(), (p[2] - p[0]).Length() * 0.5f});
         const float k = std::min(glow, 1.5f) * haloGlow;
         const Color hc = Scale(Color::Lerp(bottom, top, 0.5f), 0.55f * k);
         ctx.DrawGlow(mid, {extent * (1.4f + 0.9f * k), extent * (1.0f + 0.7f * k)}, hc.WithAlpha(1.f));
@@ -80,7 +88,8 @@ void BoxRenderer::Draw(RenderContext& ctx) {
     if (glow > 0.f && edgeGlow > 0.f) {
         const float k = std::min(glow, 2.f) * edgeGlow;
         const float scale = std::max({t.lossyScale().x, t.lossyScale().y, t.lossyScale().z});
-        const float width = (0.012f + 0.01f * k) * std::min(1.f, std::max(0.25f, std::min(size.x, size.z) * scale * 2.5f));
+        const float width =
+            (0.012f + 0.01f * k) * std::min(1.f, std::max(0.25f, std::min(size.x, size.z) * scale * 2.5f));
         const Color edgeBottom = Scale(Brighten(bottom, 0.45f), 0.9f * k);
         const Color edgeTop = Scale(Brighten(top, 0.6f), k);
         for (const auto& e : kEdges) {

@@ -30,12 +30,15 @@ void Camera::OnEnable() {
     R().cameras.push_back(this);
 }
 
-void Camera::OnDisable() { std::erase(R().cameras, this); }
+void Camera::OnDisable() {
+    std::erase(R().cameras, this);
+}
 
 Camera* Camera::Main() {
     Camera* best = nullptr;
     for (Camera* c : R().cameras)
-        if (!best || c->depth > best->depth || (c->depth == best->depth && c->enableSerial > best->enableSerial))
+        if (!best || c->depth > best->depth ||
+            (c->depth == best->depth && c->enableSerial > best->enableSerial))
             best = c;
     return best;
 }

@@ -29,7 +29,9 @@ struct CameraView {
         return {Vector3::Dot(d, right), Vector3::Dot(d, up), Vector3::Dot(d, forward)};
     }
     // A view-space point in front of the near plane to screen pixels.
-    Vector2 Project(Vector3 view) const { return {centerX + view.x * focal / view.z, centerY - view.y * focal / view.z}; }
+    Vector2 Project(Vector3 view) const {
+        return {centerX + view.x * focal / view.z, centerY - view.y * focal / view.z};
+    }
     // False when the point is behind the near plane (out is then left alone).
     bool WorldToScreen(Vector3 world, Vector2& out) const {
         const Vector3 v = ToView(world);

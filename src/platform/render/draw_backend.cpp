@@ -5,7 +5,11 @@ namespace {
 DrawBackend* current = nullptr;
 }  // namespace
 
-DrawBackend* DrawBackend::Current() { return current; }
-void DrawBackend::SetCurrent(DrawBackend* backend) { current = backend; }
+DrawBackend* DrawBackend::Current() {
+    return current;
+}
+void DrawBackend::SetCurrent(DrawBackend* backend) {
+    current = backend;
+}
 
 }  // namespace Engine

@@ -26,7 +26,8 @@ void GeometryBatch::Switch(const Texture* t, BlendMode b, size_t extra) {
     }
 }
 
-void GeometryBatch::Add(const Texture* t, BlendMode b, std::span<const Vertex2D> v, std::span<const int> idx) {
+void GeometryBatch::Add(const Texture* t, BlendMode b, std::span<const Vertex2D> v,
+                        std::span<const int> idx) {
     if (!backend || v.empty()) return;
     Switch(t, b, v.size());
     const int base = static_cast<int>(vertices.size());

@@ -14,7 +14,8 @@ public:
 
     void Begin(DrawBackend& backend);
     // Appends triangles; indices count from the first of these vertices.
-    void Add(const Texture* texture, BlendMode blend, std::span<const Vertex2D> vertices, std::span<const int> indices);
+    void Add(const Texture* texture, BlendMode blend, std::span<const Vertex2D> vertices,
+             std::span<const int> indices);
     // Vertices 0..n-1 as a fan around vertex 0 (a convex polygon).
     void AddFan(const Texture* texture, BlendMode blend, std::span<const Vertex2D> vertices);
     void Flush();

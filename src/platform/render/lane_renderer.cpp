@@ -13,7 +13,9 @@ constexpr int kColumns = 4;  // floor cells across the lane
 // Floor brightness across the lane: the rails' light falls on the floor near the edges.
 constexpr float kAcross[kColumns + 1] = {1.5f, 0.95f, 0.8f, 0.95f, 1.5f};
 
-Color Mul(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Mul(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 }  // namespace
 
@@ -105,7 +107,8 @@ void LaneRenderer::DrawLines(RenderContext& ctx, Vector3 o, float scroll) {
         for (int i = 1; i <= kPieces; ++i) {
             const float s = static_cast<float>(i) / kPieces;
             const float yb = eyeY + 1.f / (1.f / dn + s * (1.f / df - 1.f / dn)) - o.y;
-            ctx.DrawLine({o.x + x, o.y + ya, o.z}, {o.x + x, o.y + yb, o.z}, w, w, c, c, BlendMode::Additive, soft);
+            ctx.DrawLine({o.x + x, o.y + ya, o.z}, {o.x + x, o.y + yb, o.z}, w, w, c, c, BlendMode::Additive,
+                         soft);
             ya = yb;
         }
     };

@@ -16,7 +16,7 @@ public:
     float width = 1.3f;
     float nearY = -1.5f;  // relative to the object
     float farY = 60.f;
-    int segments = 40;    // strips along the lane
+    int segments = 40;  // strips along the lane
 
     Color railColor = Color::Hex(0x3ee8ff);
     float railWidth = 0.03f;

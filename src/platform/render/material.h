@@ -14,7 +14,8 @@ class Texture;
 class Material {
 public:
     Material() = default;
-    explicit Material(std::string name, Color color = Color::White()) : name(std::move(name)), color(color), color2(color) {}
+    explicit Material(std::string name, Color color = Color::White())
+        : name(std::move(name)), color(color), color2(color) {}
 
     std::string name;
     Color color = Color::White();

@@ -26,7 +26,8 @@ Color ParticleGradient::Evaluate(float t) const {
     for (int i = 1; i < count; ++i)
         if (t <= keys[i].time) {
             const float span = keys[i].time - keys[i - 1].time;
-            return Color::Lerp(keys[i - 1].color, keys[i].color, span > 0 ? (t - keys[i - 1].time) / span : 1.f);
+            return Color::Lerp(keys[i - 1].color, keys[i].color,
+                               span > 0 ? (t - keys[i - 1].time) / span : 1.f);
         }
     return keys[count - 1].color;
 }
@@ -106,7 +107,9 @@ void ParticleSystem::Emit(int n) {
     for (int i = 0; i < n; ++i) Spawn(origin);
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime());
+}
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0.f) return;

@@ -32,7 +32,8 @@ Color RenderContext::Fog(Color c, float depth, BlendMode blend) const {
     return {c.r + (fogColor.r - c.r) * f, c.g + (fogColor.g - c.g) * f, c.b + (fogColor.b - c.b) * f, c.a};
 }
 
-void RenderContext::DrawPolygon(std::span<const WorldVertex> polygon, const Texture* texture, BlendMode blend) {
+void RenderContext::DrawPolygon(std::span<const WorldVertex> polygon, const Texture* texture,
+                                BlendMode blend) {
     if (!camera || polygon.size() < 3 || polygon.size() > MaxPolygonVertices) return;
     struct ViewVertex {
         Vector3 p;
@@ -89,7 +90,8 @@ void RenderContext::DrawBillboard(Vector3 center, Vector2 size, float angleDegre
     auto corner = [&](float x, float y, float u, float v) {
         return Vertex2D{s.x + x * ca - y * sa, s.y + x * sa + y * ca, col, u, v};
     };
-    const Vertex2D q[4] = {corner(-hw, -hh, 0, 0), corner(hw, -hh, 1, 0), corner(hw, hh, 1, 1), corner(-hw, hh, 0, 1)};
+    const Vertex2D q[4] = {corner(-hw, -hh, 0, 0), corner(hw, -hh, 1, 0), corner(hw, hh, 1, 1),
+                           corner(-hw, hh, 0, 1)};
     batch.AddFan(texture, blend, q);
 }
 
@@ -124,8 +126,8 @@ void RenderContext::DrawScreenGlow(Vector2 c, Vector2 radii, Color color, BlendM
         const Color rc = Faded(color, kGlowLevel[k], blend);
         for (int i = 0; i < segments; ++i) {
             const float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-            v[nv++] = {c.x + std::cos(a) * radii.x * kGlowRadius[k], c.y + std::sin(a) * radii.y * kGlowRadius[k], rc, 0,
-                       0};
+            v[nv++] = {c.x + std::cos(a) * radii.x * kGlowRadius[k],
+                       c.y + std::sin(a) * radii.y * kGlowRadius[k], rc, 0, 0};
         }
     }
     for (int i = 0; i < segments; ++i) {

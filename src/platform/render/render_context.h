@@ -47,8 +47,8 @@ public:
     void DrawScreenGlow(Vector2 center, Vector2 radii, Color color, BlendMode blend = BlendMode::Additive);
     // A band from a to b, widthA/widthB world units wide at each end. A soft band fades to
     // nothing at its sides and reads as a line of light.
-    void DrawLine(Vector3 a, Vector3 b, float widthA, float widthB, Color colorA, Color colorB, BlendMode blend,
-                  bool soft = false);
+    void DrawLine(Vector3 a, Vector3 b, float widthA, float widthB, Color colorA, Color colorB,
+                  BlendMode blend, bool soft = false);
     // Output-pixel geometry, drawn in order with everything else.
     void DrawScreen(const Texture* texture, BlendMode blend, std::span<const Vertex2D> vertices,
                     std::span<const int> indices);

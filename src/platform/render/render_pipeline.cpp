@@ -87,6 +87,8 @@ void RenderPipeline::RenderFrame() {
     s.pending.clear();
 }
 
-int RenderPipeline::PassCount() { return static_cast<int>(S().passes.size() + S().pending.size()); }
+int RenderPipeline::PassCount() {
+    return static_cast<int>(S().passes.size() + S().pending.size());
+}
 
 }  // namespace Engine

@@ -18,7 +18,9 @@ std::vector<Renderer*>& Registry() {
 
 }  // namespace
 
-const Material& Renderer::ActiveMaterial() const { return material ? *material : *Materials::Missing(); }
+const Material& Renderer::ActiveMaterial() const {
+    return material ? *material : *Materials::Missing();
+}
 
 Color Renderer::Shade(Color c) const {
     Color out{c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
@@ -31,15 +33,21 @@ Color Renderer::Shade(Color c) const {
     return out;
 }
 
-Vector3 Renderer::SortPoint() const { return transform().position(); }
+Vector3 Renderer::SortPoint() const {
+    return transform().position();
+}
 
-std::span<Renderer* const> Renderer::Enabled() { return Registry(); }
+std::span<Renderer* const> Renderer::Enabled() {
+    return Registry();
+}
 
 void Renderer::OnEnable() {
     WorldPass::Install();
     Registry().push_back(this);
 }
 
-void Renderer::OnDisable() { std::erase(Registry(), this); }
+void Renderer::OnDisable() {
+    std::erase(Registry(), this);
+}
 
 }  // namespace Engine

@@ -35,7 +35,8 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
     auto corner = [&](float x, float y, float u, float v) {
         return Vertex2D{centre.x + x * ca - y * sa, centre.y + x * sa + y * ca, c, u, v};
     };
-    const Vertex2D v[4] = {corner(-hw, -hh, 0, 0), corner(hw, -hh, 1, 0), corner(hw, hh, 1, 1), corner(-hw, hh, 0, 1)};
+    const Vertex2D v[4] = {corner(-hw, -hh, 0, 0), corner(hw, -hh, 1, 0), corner(hw, hh, 1, 1),
+                           corner(-hw, hh, 0, 1)};
     static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
     ctx.DrawScreen(image, m.blend, v, kIdx);
 }

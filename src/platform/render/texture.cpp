@@ -103,8 +103,8 @@ std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
     // Rows may be padded; the backend wants them packed.
     std::vector<uint8_t> px(static_cast<size_t>(rgba->w) * rgba->h * 4);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&px[static_cast<size_t>(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
+        std::memcpy(&px[static_cast<size_t>(y) * rgba->w * 4],
+                    static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
     auto t = b.CreateTexture(rgba->w, rgba->h, px.data());
     SDL_FreeSurface(rgba);
     return t;
@@ -150,6 +150,8 @@ void Textures::Clear() {
     ++c.generation;
 }
 
-uint64_t Textures::Generation() { return C().generation; }
+uint64_t Textures::Generation() {
+    return C().generation;
+}
 
 }  // namespace Engine

@@ -50,7 +50,7 @@ void DrawBackground(RenderContext& ctx, const Camera& cam) {
     const float y = Mathf::Clamp(ctx.View().HorizonY(), 0.f, h);
     const Color top = cam.backgroundTop.WithAlpha(1.f), mid = cam.horizonColor.WithAlpha(1.f),
                 bottom = cam.backgroundBottom.WithAlpha(1.f);
-    const Vertex2D v[6] = {{0, 0, top, 0, 0}, {w, 0, top, 0, 0}, {w, y, mid, 0, 0},
+    const Vertex2D v[6] = {{0, 0, top, 0, 0}, {w, 0, top, 0, 0},    {w, y, mid, 0, 0},
                            {0, y, mid, 0, 0}, {w, h, bottom, 0, 0}, {0, h, bottom, 0, 0}};
     const int idx[12] = {0, 1, 2, 0, 2, 3, 3, 2, 4, 3, 4, 5};
     ctx.DrawScreen(nullptr, BlendMode::Alpha, v, idx);
@@ -95,6 +95,8 @@ void WorldPass::Draw(DrawBackend& backend) {
     S().lastDrawCalls = batch.DrawCalls();
 }
 
-int WorldPass::LastDrawCalls() { return S().lastDrawCalls; }
+int WorldPass::LastDrawCalls() {
+    return S().lastDrawCalls;
+}
 
 }  // namespace Engine

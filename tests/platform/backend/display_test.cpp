@@ -62,7 +62,8 @@ TEST_F(DisplayTest, HeadlessScreenshotOfABoxIsAPngOfTheScreenSize) {
             lit += p[0] > 40;
         }
     // The box sits where the camera looks from: in the middle, a little below the centre.
-    const auto* mid = static_cast<const uint8_t*>(rgb->pixels) + (rgb->h / 2 + 40) * rgb->pitch + (rgb->w / 2) * 3;
+    const auto* mid =
+        static_cast<const uint8_t*>(rgb->pixels) + (rgb->h / 2 + 40) * rgb->pitch + (rgb->w / 2) * 3;
     centreR = mid[0];
     SDL_FreeSurface(rgb);
     SDL_FreeSurface(loaded);

@@ -66,7 +66,10 @@ TEST(SoftwareDrawBackend, BlendModesFollowSdl) {
         {"opaque paint replaces", {0.2f, 0.4f, 0.6f, 1}, {1, 0, 0, 1}, BlendMode::Alpha, {255, 0, 0}},
         {"half alpha mixes", {0, 0, 1, 1}, {1, 0, 0, 0.5f}, BlendMode::Alpha, {128, 0, 128}},
         {"clear paint leaves it", {0, 1, 0, 1}, {1, 0, 0, 0}, BlendMode::Alpha, {0, 255, 0}},
-        {"additive adds colour times alpha", {0.2f, 0.2f, 0.2f, 1}, {0.4f, 0.2f, 0, 0.5f}, BlendMode::Additive,
+        {"additive adds colour times alpha",
+         {0.2f, 0.2f, 0.2f, 1},
+         {0.4f, 0.2f, 0, 0.5f},
+         BlendMode::Additive,
          {102, 77, 51}},
         {"additive saturates", {0.8f, 0.8f, 0.8f, 1}, {1, 1, 1, 1}, BlendMode::Additive, {255, 255, 255}},
     };
@@ -159,10 +162,11 @@ TEST(SoftwareDrawBackend, BadGeometryIsSkippedNotFollowed) {
     EXPECT_EQ(At(b, 7, 1).r, 255);  // the good triangle
     EXPECT_EQ(At(b, 0, 7).r, 0);    // the other half only had bad triangles
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<Vertex2D> bad = {{nan, 0, Color::White(), 0, 0}, {8, 0, Color::White(), 0, 0},
-                                       {8, 8, Color::White(), 0, 0}};
+    const std::vector<Vertex2D> bad = {
+        {nan, 0, Color::White(), 0, 0}, {8, 0, Color::White(), 0, 0}, {8, 8, Color::White(), 0, 0}};
     b.DrawGeometry(nullptr, bad, {});
-    const std::vector<Vertex2D> huge = {{-1e9f, -1e9f, Color::White(), 0, 0}, {1e9f, -1e9f, Color::White(), 0, 0},
+    const std::vector<Vertex2D> huge = {{-1e9f, -1e9f, Color::White(), 0, 0},
+                                        {1e9f, -1e9f, Color::White(), 0, 0},
                                         {0, 1e9f, Color::White(), 0, 0}};
     b.DrawGeometry(nullptr, huge, {});
     EXPECT_EQ(At(b, 0, 7).r, 255);

@@ -44,7 +44,8 @@ TEST_F(ParticleSystemTest, ColourAndSizeFollowTheLifeCurves) {
     p.lifetime = {2.f, 2.f};
     p.startSize = {0.2f, 0.2f};
     p.sizeOverLife = {1.f, 0.f};
-    p.colorOverLife = ParticleGradient{{0.f, Color::White()}, {0.5f, Color::White()}, {1.f, Color::White().WithAlpha(0)}};
+    p.colorOverLife =
+        ParticleGradient{{0.f, Color::White()}, {0.5f, Color::White()}, {1.f, Color::White().WithAlpha(0)}};
     p.Play();
     struct Case {
         float age;

@@ -49,8 +49,8 @@ inline SceneObject& Box(SceneObject& parent, const char* name, Vector3 pos, Vect
     return o;
 }
 
-inline void BurstImpl(std::vector<ParticleSystem*>& out, const char* name, Vector3 at, std::shared_ptr<Material> m,
-                      int count) {
+inline void BurstImpl(std::vector<ParticleSystem*>& out, const char* name, Vector3 at,
+                      std::shared_ptr<Material> m, int count) {
     SceneObject& o = SceneObject::Create(name);
     o.transform().localPosition = at;
     auto& p = o.AddComponent<ParticleSystem>();
@@ -65,8 +65,8 @@ inline void BurstImpl(std::vector<ParticleSystem*>& out, const char* name, Vecto
     p.gravity = {0, 0, -6.f};
     p.drag = 2.f;
     p.stretch = 0.05f;
-    p.colorOverLife = ParticleGradient{{0.f, Color::White()}, {0.6f, Color::White().WithAlpha(0.85f)},
-                                       {1.f, Color::White().WithAlpha(0.f)}};
+    p.colorOverLife = ParticleGradient{
+        {0.f, Color::White()}, {0.6f, Color::White().WithAlpha(0.85f)}, {1.f, Color::White().WithAlpha(0.f)}};
     // The flash of the hit: one large soft light that swells and fades.
     SceneObject& f = o.CreateChild("Flash");
     auto& flash = f.AddComponent<ParticleSystem>();
@@ -99,10 +99,12 @@ inline Scene Build(int tileCount = 20) {
     auto gunBody = MakeMaterial("LookGunBody", Color::Hex(0x15162b), Color::Hex(0x3a3f6e), 0.5f);
     auto gunTrim = MakeMaterial("LookGunTrim", Color::Hex(0x1fa3ff), Color::Hex(0x8ff4ff), 1.2f);
     auto gunMetal = MakeMaterial("LookGunMetal", Color::Hex(0x2a2d52), Color::Hex(0x7d84c9), 0.3f);
-    auto spark = MakeMaterial("LookSpark", Color::Hex(0xfff3c4), Color::Hex(0xff3df5), 0.f, BlendMode::Additive);
-    auto sparkB = MakeMaterial("LookSparkB", Color::Hex(0xd8fbff), Color::Hex(0x2c7bff), 0.f, BlendMode::Additive);
-    auto glow = MakeMaterial("LookGlow", Color::Hex(0xff3df5, 0.9f), Color::Hex(0xff3df5), 0.f, BlendMode::Additive,
-                             "@glow");
+    auto spark =
+        MakeMaterial("LookSpark", Color::Hex(0xfff3c4), Color::Hex(0xff3df5), 0.f, BlendMode::Additive);
+    auto sparkB =
+        MakeMaterial("LookSparkB", Color::Hex(0xd8fbff), Color::Hex(0x2c7bff), 0.f, BlendMode::Additive);
+    auto glow = MakeMaterial("LookGlow", Color::Hex(0xff3df5, 0.9f), Color::Hex(0xff3df5), 0.f,
+                             BlendMode::Additive, "@glow");
 
     SceneObject& camObj = SceneObject::Create("Camera");
     camObj.transform().localPosition = {0, -2.55f, 1.32f};
@@ -111,10 +113,10 @@ inline Scene Build(int tileCount = 20) {
     s.camera->LookAt({0, 3.2f, 0});
 
     // The sky: a low sun of light behind the horizon and a scatter of stars, on the canvas.
-    auto star = MakeMaterial("LookStar", Color::Hex(0xcfe8ff, 0.8f), Color::Hex(0xcfe8ff), 0.f, BlendMode::Additive,
-                             "@glow");
-    auto sun = MakeMaterial("LookSun", Color::Hex(0xff4fb0, 0.55f), Color::Hex(0xff4fb0), 0.f, BlendMode::Additive,
-                            "@glow");
+    auto star = MakeMaterial("LookStar", Color::Hex(0xcfe8ff, 0.8f), Color::Hex(0xcfe8ff), 0.f,
+                             BlendMode::Additive, "@glow");
+    auto sun = MakeMaterial("LookSun", Color::Hex(0xff4fb0, 0.55f), Color::Hex(0xff4fb0), 0.f,
+                            BlendMode::Additive, "@glow");
     SceneObject& sky = SceneObject::Create("Sky");
     SceneObject& sunObj = sky.CreateChild("Sun");
     sunObj.transform().localPosition = {0.f, 330.f, 0.f};
@@ -151,7 +153,8 @@ inline Scene Build(int tileCount = 20) {
         const int kind = (i / 4) % 3;
         const float y = 0.55f + i * 1.05f;
         const float len = (i % 5 == 3) ? 0.9f : 0.3f;
-        SceneObject& tile = Box(*s.container, "Tile", {xs[col], y, 0.06f}, {0.34f, len, 0.12f}, tileMats[kind]);
+        SceneObject& tile =
+            Box(*s.container, "Tile", {xs[col], y, 0.06f}, {0.34f, len, 0.12f}, tileMats[kind]);
         s.tiles.push_back(tile.GetComponent<BoxRenderer>());
         Box(tile, "Cap", {0, 0, 0.065f}, {0.24f, len - 0.08f, 0.012f}, capMats[kind]);
     }

@@ -31,12 +31,15 @@ protected:
     }
     void WritePng(const std::string& name, int w, int h, uint32_t rgba) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
+        SDL_FillRect(s, nullptr,
+                     SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
         std::filesystem::create_directories((dir / name).parent_path());
         ASSERT_EQ(IMG_SavePNG(s, (dir / (name + ".png")).string().c_str()), 0);
         SDL_FreeSurface(s);
     }
-    uint32_t PixelAt(int x, int y) const { return backend.Pixels()[static_cast<size_t>(y) * backend.Width() + x]; }
+    uint32_t PixelAt(int x, int y) const {
+        return backend.Pixels()[static_cast<size_t>(y) * backend.Width() + x];
+    }
 
     TempDir dir{"render"};
     SoftwareDrawBackend backend{32, 32};

@@ -41,7 +41,8 @@ protected:
     uint32_t Pixel(Vector3 world) const {
         Vector2 s;
         EXPECT_TRUE(camera->View(backend.Width(), backend.Height()).WorldToScreen(world, s));
-        return backend.Pixels()[static_cast<size_t>(s.y) * backend.Width() + static_cast<size_t>(s.x)] & 0xffffff;
+        return backend.Pixels()[static_cast<size_t>(s.y) * backend.Width() + static_cast<size_t>(s.x)] &
+               0xffffff;
     }
     static int Red(uint32_t p) { return (p >> 16) & 255; }
     static int Green(uint32_t p) { return (p >> 8) & 255; }
@@ -106,7 +107,8 @@ TEST_F(WorldPassTest, FloorsReachingBehindTheCameraAreClippedNotTorn) {
     Frames(1);
     const auto& px = backend.Pixels();
     // The floor fills the bottom of the screen edge to edge and nothing above the horizon.
-    for (int x = 0; x < backend.Width(); x += 10) EXPECT_EQ(px[(backend.Height() - 1) * backend.Width() + x] & 255, 255u);
+    for (int x = 0; x < backend.Width(); x += 10)
+        EXPECT_EQ(px[(backend.Height() - 1) * backend.Width() + x] & 255, 255u);
     EXPECT_EQ(px[2 * backend.Width() + 90] & 0xffffff, 0u);
 }
 

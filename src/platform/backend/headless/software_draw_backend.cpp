@@ -8,7 +8,9 @@
 namespace Engine {
 namespace {
 
-float Byte(float v) { return Mathf::Clamp01(v) * 255.f; }
+float Byte(float v) {
+    return Mathf::Clamp01(v) * 255.f;
+}
 
 // Premultiplied 0..255 colour of a vertex.
 void SetColor(RasterVertex& rv, Color c) {
@@ -32,7 +34,9 @@ SoftwareDrawBackend::SoftwareDrawBackend(int w, int h)
     scratch.reserve(4096);
 }
 
-void SoftwareDrawBackend::Clear(Color c) { raster.Fill(Opaque(c)); }
+void SoftwareDrawBackend::Clear(Color c) {
+    raster.Fill(Opaque(c));
+}
 
 void SoftwareDrawBackend::FillRect(const RectF& r, Color c, BlendMode b) {
     RasterVertex v[4];
@@ -56,7 +60,8 @@ void SoftwareDrawBackend::DrawTexture(const Texture& t, const RectF* src, const 
     const bool whole = [&] {
         auto integral = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
         return angleDegrees == 0.f && std::fabs(dst.w - s.w) < 1e-3f && std::fabs(dst.h - s.h) < 1e-3f &&
-               integral(dst.x) && integral(dst.y) && integral(s.x) && integral(s.y) && integral(s.w) && integral(s.h);
+               integral(dst.x) && integral(dst.y) && integral(s.x) && integral(s.y) && integral(s.w) &&
+               integral(s.h);
     }();
     if (whole) {
         const float a = Mathf::Clamp01(tint.a);
@@ -84,19 +89,21 @@ void SoftwareDrawBackend::DrawTexture(const Texture& t, const RectF* src, const 
         SetColor(v[i], tint);
     }
     const int region[4] = {static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y)),
-                           static_cast<int>(std::ceil(s.x + s.w)) - 1, static_cast<int>(std::ceil(s.y + s.h)) - 1};
+                           static_cast<int>(std::ceil(s.x + s.w)) - 1,
+                           static_cast<int>(std::ceil(s.y + s.h)) - 1};
     raster.Triangle(v[0], v[1], v[2], st, b, region);
     raster.Triangle(v[0], v[2], v[3], st, b, region);
 }
 
-void SoftwareDrawBackend::DrawGeometry(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,
-                                       BlendMode b) {
+void SoftwareDrawBackend::DrawGeometry(const Texture* t, std::span<const Vertex2D> v,
+                                       std::span<const int> indices, BlendMode b) {
     const SoftwareTexture* st = nullptr;
     if (t) {
         st = dynamic_cast<const SoftwareTexture*>(t);
         if (!st) return;
     }
-    const float tw = st ? static_cast<float>(st->width()) : 0.f, th = st ? static_cast<float>(st->height()) : 0.f;
+    const float tw = st ? static_cast<float>(st->width()) : 0.f,
+                th = st ? static_cast<float>(st->height()) : 0.f;
     scratch.resize(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
         RasterVertex& r = scratch[i];
@@ -134,7 +141,8 @@ std::shared_ptr<Texture> SoftwareDrawBackend::CreateTexture(int w, int h, const 
     std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < texels.size(); ++i) {
         const uint32_t r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2], a = rgba[i * 4 + 3];
-        texels[i] = a << 24 | ((r * a + 127) / 255) << 16 | ((g * a + 127) / 255) << 8 | ((b * a + 127) / 255);
+        texels[i] =
+            a << 24 | ((r * a + 127) / 255) << 16 | ((g * a + 127) / 255) << 8 | ((b * a + 127) / 255);
     }
     return std::make_shared<SoftwareTexture>(w, h, std::move(texels));
 }

@@ -14,7 +14,9 @@ namespace {
 
 constexpr float kFixed = 65536.f;
 
-inline uint32_t Sat(uint32_t v) { return v > 255u ? 255u : v; }
+inline uint32_t Sat(uint32_t v) {
+    return v > 255u ? 255u : v;
+}
 
 // Blends a premultiplied colour into an opaque pixel.
 template <BlendMode B>
@@ -44,7 +46,7 @@ inline uint32_t Lerp32(uint32_t a, uint32_t b, uint32_t f) {
 
 struct TextureView {
     const uint32_t* texels;
-    int w;              // row length
+    int w;               // row length
     int x0, y0, x1, y1;  // sampling stays within these texels
 };
 
@@ -63,7 +65,9 @@ inline uint32_t Bilinear(const TextureView& t, int32_t u, int32_t v) {
 }
 
 // Channel value 0..255 to a multiplier 0..256.
-inline uint32_t Mul256(uint32_t c) { return c + (c >> 7); }
+inline uint32_t Mul256(uint32_t c) {
+    return c + (c >> 7);
+}
 
 // One row of a triangle. Attributes are 16.16 fixed point and may stray a little outside their
 // range at edge pixels (whose centres lie just past a corner); every use clamps them.
@@ -111,7 +115,9 @@ inline __m128i Attenuate(__m128i d, __m128i inv16) {
     return _mm_packus_epi16(lo, hi);
 }
 
-inline __m128i Opaque(__m128i d) { return _mm_or_si128(d, _mm_set1_epi32(static_cast<int>(0xff000000u))); }
+inline __m128i Opaque(__m128i d) {
+    return _mm_or_si128(d, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+}
 #endif
 
 template <BlendMode B>
@@ -153,8 +159,8 @@ void ShadedSpan(Span s) {
         // v + k * d for k = 0..3 (SSE2 has no 32-bit multiply).
         auto start = [](int32_t v, int32_t d) { return _mm_setr_epi32(v, v + d, v + 2 * d, v + 3 * d); };
         __m128i R = start(s.r, s.dr), G = start(s.g, s.dg), Bl = start(s.b, s.db), A = start(s.a, s.da);
-        const __m128i dR = _mm_set1_epi32(4 * s.dr), dG = _mm_set1_epi32(4 * s.dg), dB = _mm_set1_epi32(4 * s.db),
-                      dA = _mm_set1_epi32(4 * s.da);
+        const __m128i dR = _mm_set1_epi32(4 * s.dr), dG = _mm_set1_epi32(4 * s.dg),
+                      dB = _mm_set1_epi32(4 * s.db), dA = _mm_set1_epi32(4 * s.da);
         for (; i + 4 <= s.count; i += 4) {
             const __m128i c = PackPixels(R, G, Bl);
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
@@ -200,7 +206,9 @@ void TexturedSpan(Span s, const TextureView& t) {
     }
 }
 
-inline int32_t Fixed(float v) { return static_cast<int32_t>(std::clamp(v, -30000.f, 30000.f) * kFixed); }
+inline int32_t Fixed(float v) {
+    return static_cast<int32_t>(std::clamp(v, -30000.f, 30000.f) * kFixed);
+}
 
 // ceil for values well inside the int range, without a library call.
 inline int CeilInt(float v) {
@@ -281,8 +289,10 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = top.x + (yc - top.y) * longSlope;
-        const float xShort = yc < mid.y ? top.x + (yc - top.y) * upperSlope : mid.x + (yc - mid.y) * lowerSlope;
-        const float xl = std::clamp(std::min(xLong, xShort), lo, hi), xr = std::clamp(std::max(xLong, xShort), lo, hi);
+        const float xShort =
+            yc < mid.y ? top.x + (yc - top.y) * upperSlope : mid.x + (yc - mid.y) * lowerSlope;
+        const float xl = std::clamp(std::min(xLong, xShort), lo, hi),
+                    xr = std::clamp(std::max(xLong, xShort), lo, hi);
         const int xs = std::max(clipX0, CeilInt(xl - 0.5f));
         const int xe = std::min(clipX1, CeilInt(xr - 0.5f));
         if (xs >= xe) continue;
@@ -321,16 +331,34 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     }
 }
 
-void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, int w, int h, int dstX, int dstY,
-                          const uint32_t m[4], BlendMode blend) {
+void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, int w, int h, int dstX,
+                          int dstY, const uint32_t m[4], BlendMode blend) {
     if (!pixels) return;
     // Clip the source to the texture and the destination to the clip rectangle, in step.
-    if (srcX < 0) { w += srcX; dstX -= srcX; srcX = 0; }
-    if (srcY < 0) { h += srcY; dstY -= srcY; srcY = 0; }
+    if (srcX < 0) {
+        w += srcX;
+        dstX -= srcX;
+        srcX = 0;
+    }
+    if (srcY < 0) {
+        h += srcY;
+        dstY -= srcY;
+        srcY = 0;
+    }
     w = std::min(w, texture.width() - srcX);
     h = std::min(h, texture.height() - srcY);
-    if (dstX < clipX0) { const int d = clipX0 - dstX; w -= d; srcX += d; dstX = clipX0; }
-    if (dstY < clipY0) { const int d = clipY0 - dstY; h -= d; srcY += d; dstY = clipY0; }
+    if (dstX < clipX0) {
+        const int d = clipX0 - dstX;
+        w -= d;
+        srcX += d;
+        dstX = clipX0;
+    }
+    if (dstY < clipY0) {
+        const int d = clipY0 - dstY;
+        h -= d;
+        srcY += d;
+        dstY = clipY0;
+    }
     w = std::min(w, clipX1 - dstX);
     h = std::min(h, clipY1 - dstY);
     if (w <= 0 || h <= 0) return;

@@ -28,8 +28,8 @@ public:
     void Fill(uint32_t argb);
     // Texture sampling stays inside the texel rectangle `region` (x0, y0, x1, y1 inclusive; null:
     // the whole texture), so filtering never bleeds in from neighbours on a sprite sheet.
-    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const SoftwareTexture* texture,
-                  BlendMode blend, const int* region = nullptr);
+    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                  const SoftwareTexture* texture, BlendMode blend, const int* region = nullptr);
     // An axis-aligned copy at 1:1 scale, texel for pixel (text labels), modulated by colour.
     void Copy(const SoftwareTexture& texture, int srcX, int srcY, int w, int h, int dstX, int dstY,
               const uint32_t modulate[4], BlendMode blend);

@@ -61,8 +61,14 @@ void EventPump::Dispatch(const SDL_Event& event) {
     }
 }
 
-bool EventPump::QuitRequested() { return S().quit; }
-void EventPump::RequestQuit() { S().quit = true; }
-void EventPump::ClearQuitRequest() { S().quit = false; }
+bool EventPump::QuitRequested() {
+    return S().quit;
+}
+void EventPump::RequestQuit() {
+    S().quit = true;
+}
+void EventPump::ClearQuitRequest() {
+    S().quit = false;
+}
 
 }  // namespace Engine

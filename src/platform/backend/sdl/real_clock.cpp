@@ -5,7 +5,9 @@
 namespace Engine {
 
 RealClock::RealClock()
-    : start(SDL_GetPerformanceCounter()), last(start), frequency(static_cast<double>(SDL_GetPerformanceFrequency())) {}
+    : start(SDL_GetPerformanceCounter()),
+      last(start),
+      frequency(static_cast<double>(SDL_GetPerformanceFrequency())) {}
 
 double RealClock::Tick() {
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -14,6 +16,8 @@ double RealClock::Tick() {
     return dt;
 }
 
-double RealClock::Elapsed() const { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; }
+double RealClock::Elapsed() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+}
 
 }  // namespace Engine

@@ -15,9 +15,15 @@ std::unordered_set<uint64_t>& LiveBackends() {
     return live;
 }
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(Mathf::Clamp01(v) * 255.f)); }
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
-SDL_BlendMode ToSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(Mathf::Clamp01(v) * 255.f));
+}
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+SDL_BlendMode ToSdl(BlendMode b) {
+    return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
 SDL_Rect RoundRect(const RectF& r) {
     const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
@@ -45,7 +51,9 @@ SdlDrawBackend::~SdlDrawBackend() {
     if (DrawBackend::Current() == this) DrawBackend::SetCurrent(nullptr);
 }
 
-bool SdlDrawBackend::IsBackendAlive(uint64_t s) { return LiveBackends().count(s) != 0; }
+bool SdlDrawBackend::IsBackendAlive(uint64_t s) {
+    return LiveBackends().count(s) != 0;
+}
 
 void SdlDrawBackend::SetViewport(const SDL_Rect& v) {
     viewport = v;
@@ -79,8 +87,8 @@ SDL_Texture* SdlDrawBackend::Native(const Texture& t) const {
     return st->Handle();
 }
 
-void SdlDrawBackend::DrawTexture(const Texture& t, const RectF* src, const RectF& dst, Color tint, float angleDegrees,
-                                 BlendMode b) {
+void SdlDrawBackend::DrawTexture(const Texture& t, const RectF* src, const RectF& dst, Color tint,
+                                 float angleDegrees, BlendMode b) {
     SDL_Texture* tex = Native(t);
     if (!tex) return;
     const SDL_Color k = ToSdl(tint);
@@ -136,7 +144,8 @@ std::shared_ptr<Texture> SdlDrawBackend::CreateTexture(int w, int h, const uint8
     }
     // The target's own pixel layout, so the software renderer blits without converting.
     std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                      w * 4);
     SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
