@@ -47,7 +47,7 @@ void Image::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
         DrawShape(ctx, dst, c, unitToPx, placement.canvasScale);
 }
 
-void Image::Submit(UiDrawContext& ctx, const Texture* texture, const RectF& dst) {
+void Image::ApplyGradient(UiDrawContext& ctx, const RectF& dst) {
     if (bottomColor) {
         // Every vertex holds the top colour so far; blend it by height towards the bottom one.
         const Color top = FinalColor(ctx);
@@ -58,6 +58,10 @@ void Image::Submit(UiDrawContext& ctx, const Texture* texture, const RectF& dst)
             v.color = Color::Lerp(top, bottom, t);
         }
     }
+}
+
+void Image::Submit(UiDrawContext& ctx, const Texture* texture, const RectF& dst) {
+    ApplyGradient(ctx, dst);
     if (!ctx.mesh.vertices.empty()) ctx.backend.DrawGeometry(texture, ctx.mesh.vertices, ctx.mesh.indices, blendMode);
 }
 
@@ -139,7 +143,31 @@ void Image::DrawShape(UiDrawContext& ctx, const RectF& dst, Color c, float unitT
     const float bu = slice.border / side;
     ImageMesh::Sliced(ctx.mesh, dst, kFullUv, {borderPx, borderPx, borderPx, borderPx}, {bu, bu, bu, bu}, c);
     if (filled) ImageMesh::ClipLinear(ctx.mesh, dst, fillMethod, fillOrigin, fillAmount);
-    Submit(ctx, slice.texture.get(), dst);
+    ApplyGradient(ctx, dst);
+
+    // The middle of a slice texture is one flat texel (solid for shapes, empty for rings), so the
+    // middle quad needs no texture at all: most of a panel's area then costs a plain fill.
+    const bool ring = ringPx > 0.f;
+    UiMesh middle;
+    UiMesh& mesh = ctx.mesh;
+    UiMesh edges;
+    for (size_t q = 0; q + 3 < mesh.vertices.size(); q += 4) {
+        const Vertex2D* v = &mesh.vertices[q];
+        const bool isMiddle = v[0].u >= bu - 1e-4f && v[2].u <= 1.f - bu + 1e-4f && v[0].v >= bu - 1e-4f && v[2].v <= 1.f - bu + 1e-4f;
+        if (isMiddle && ring) continue;
+        UiMesh& into = isMiddle ? middle : edges;
+        const int base = static_cast<int>(into.vertices.size());
+        into.vertices.insert(into.vertices.end(), v, v + 4);
+        for (int i : {0, 1, 2, 0, 2, 3}) into.indices.push_back(base + i);
+    }
+    if (!edges.vertices.empty()) ctx.backend.DrawGeometry(slice.texture.get(), edges.vertices, edges.indices, blendMode);
+    if (middle.vertices.empty()) return;
+    if (!bottomColor) {
+        const Vertex2D* v = middle.vertices.data();
+        ctx.backend.FillRect({v[0].x, v[0].y, v[2].x - v[0].x, v[2].y - v[0].y}, c, blendMode);
+    } else {
+        ctx.backend.DrawGeometry(nullptr, middle.vertices, middle.indices, blendMode);
+    }
 }
 
 }  // namespace Engine

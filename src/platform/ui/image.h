@@ -47,6 +47,7 @@ public:
 private:
     void DrawSprite(UiDrawContext& ctx, const RectF& dst, Color c, float unitToPx);
     void DrawShape(UiDrawContext& ctx, const RectF& dst, Color c, float unitToPx, float canvasScale);
+    void ApplyGradient(UiDrawContext& ctx, const RectF& dst);
     void Submit(UiDrawContext& ctx, const Texture* texture, const RectF& dst);
 };
 

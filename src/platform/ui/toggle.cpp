@@ -22,10 +22,14 @@ void Toggle::SetIsOn(bool value) {
 
 void Toggle::SetIsOnWithoutNotify(bool value) {
     on = value;
-    if (!isActiveAndEnabled()) {
-        shown = on ? 1.f : 0.f;
-        Apply();
-    }
+    shown = on ? 1.f : 0.f;
+    Apply();
+}
+
+// Scene builders wire the graphics after adding the component; show them right once wired.
+void Toggle::Start() {
+    shown = on ? 1.f : 0.f;
+    Apply();
 }
 
 void Toggle::OnPointerClick(const PointerEventData&) {

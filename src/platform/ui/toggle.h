@@ -22,13 +22,16 @@ public:
     UiEvent<bool> onValueChanged;
 
     bool isOn() const { return on; }
+    // Animates to the new state and notifies.
     void SetIsOn(bool value);
+    // Shows the new state at once, silently (setting up a screen).
     void SetIsOnWithoutNotify(bool value);
     bool IsInteractable() const;
 
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Start() override;
     void LateUpdate() override;
     void OnPointerClick(const PointerEventData& e) override;
 
