@@ -8,6 +8,7 @@
 
 #include "platform/backend/display.h"
 #include "platform/render/render_pipeline.h"
+#include "platform/storage/temp_dir.h"
 #include "play_field_scene.h"
 #include "support/world_fixture.h"
 
@@ -15,8 +16,7 @@ namespace {
 
 using namespace Engine;
 
-// Draws a whole play field headless and keeps the picture (TB_LOOK_DIR, else a temp folder),
-// so the look can be reviewed; checks the frame is a rich picture, not a flat fill.
+// Draws a whole play field headless and checks the frame is a rich picture, not a flat fill.
 TEST_F(WorldTest, PlayFieldFrameIsDrawnWithLaneTilesGunAndSparks) {
     ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
     auto scene = PlayFieldScene::Build(20);
@@ -26,9 +26,10 @@ TEST_F(WorldTest, PlayFieldFrameIsDrawnWithLaneTilesGunAndSparks) {
     scene.lane->Flash();
     Frames(5);
 
+    // TB_LOOK_DIR keeps the picture for review; otherwise it goes with the test's temp folder.
+    Engine::Testing::TempDir temp("render");
     const char* dir = std::getenv("TB_LOOK_DIR");
-    const std::filesystem::path out =
-        std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / "play_field.png";
+    const std::filesystem::path out = (dir ? std::filesystem::path(dir) : temp.Path()) / "play_field.png";
     ASSERT_TRUE(Display::SaveScreenshot(out));
 
     SDL_Surface* shot = IMG_Load(out.string().c_str());
