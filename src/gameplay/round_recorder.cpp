@@ -30,6 +30,12 @@ void RoundRecorder::OnPlayerShoot(Observer::EventParam param) {
 void RoundRecorder::OnPlayerMiss(Observer::EventParam) { ++miss; }
 
 void RoundRecorder::OnPlayerHitCoin(Observer::EventParam param) {
+    // In an endless round only loop markers post this, right after the speed-up they bring.
+    if (gameController && gameController->IsLoop()) {
+        const Engine::AudioSource* music = gameController->MusicSource();
+        speedUps.push_back({gameController->speed, gameController->pitch, music ? music->pitch() : 0.f});
+        return;
+    }
     if (param.AsBool())
         ++coinsHit;
     else
@@ -42,13 +48,6 @@ void RoundRecorder::OnPlayerLose(Observer::EventParam) { outcome = Outcome::Lose
 void RoundRecorder::LateUpdate() {
     if (!gameController || !gameController->isPlaying) return;
     ++framesPlayed;
-    // A loop marker is the only thing that raises the lane's speed above the mode's.
-    const float speed = gameController->speed;
-    if (gameController->IsLoop() && lastSpeed > 0.f && speed > lastSpeed + 1e-4f) {
-        const Engine::AudioSource* music = gameController->MusicSource();
-        speedUps.push_back({speed, gameController->pitch, music ? music->pitch() : 0.f});
-    }
-    if (speed > 0.f) lastSpeed = speed;
     if (const Engine::AudioSource* music = gameController->MusicSource()) {
         const float heard = music->time();
         if (lastHeard >= 0.f) {

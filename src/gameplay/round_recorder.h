@@ -43,6 +43,5 @@ private:
     void OnPlayerWin(Observer::EventParam);
     void OnPlayerLose(Observer::EventParam);
 
-    float lastSpeed = 0.f;
     float lastHeard = -1.f;
 };
