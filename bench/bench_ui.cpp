@@ -101,7 +101,8 @@ void RunFrames(benchmark::State& state, Build build, PerFrame perFrame) {
         const auto t0 = std::chrono::steady_clock::now();
         World::Step(1.0 / 60.0);
         Display::Present();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["median_ms"] = Median(frames);
     Display::Close();

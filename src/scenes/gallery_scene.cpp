@@ -74,8 +74,8 @@ Image& Picture(SceneObject& o, const char* resource, Color c = Color::White()) {
 }
 
 // A soft halo behind a rectangle, spreading past its edges; drawn additively so it glows.
-Image& Glow(SceneObject& parent, const char* name, float x, float top, float w, float h, float spread, Color c,
-            ImageShape shape = ImageShape::RoundedRect, float radius = 24.f) {
+Image& Glow(SceneObject& parent, const char* name, float x, float top, float w, float h, float spread,
+            Color c, ImageShape shape = ImageShape::RoundedRect, float radius = 24.f) {
     auto& o = Node(parent, name, x - spread, top - spread, w + spread * 2, h + spread * 2);
     auto& img = Shape(o, c, shape, radius + spread);
     img.softness = spread * 1.6f;
@@ -84,8 +84,9 @@ Image& Glow(SceneObject& parent, const char* name, float x, float top, float w, 
     return img;
 }
 
-Text& Label(SceneObject& parent, const char* name, const std::string& s, float x, float top, float w, float h, float size,
-            FontStyle style = FontStyle::Regular, Color c = Palette::Ink, TextAnchor align = TextAnchor::MiddleLeft) {
+Text& Label(SceneObject& parent, const char* name, const std::string& s, float x, float top, float w, float h,
+            float size, FontStyle style = FontStyle::Regular, Color c = Palette::Ink,
+            TextAnchor align = TextAnchor::MiddleLeft) {
     auto& t = Node(parent, name, x, top, w, h).AddComponent<Text>();
     t.text = s;
     t.fontSize = size;
@@ -114,9 +115,10 @@ SceneObject& Card(SceneObject& parent, const char* name, float top, float height
     return card;
 }
 
-Button& NeonButton(SceneObject& parent, const char* name, const char* text, float x, float top, float w, float h, Color a,
-                   Color b) {
-    Glow(parent, (std::string(name) + "Glow").c_str(), x, top, w, h, 22, a.WithAlpha(0.45f), ImageShape::Circle);
+Button& NeonButton(SceneObject& parent, const char* name, const char* text, float x, float top, float w,
+                   float h, Color a, Color b) {
+    Glow(parent, (std::string(name) + "Glow").c_str(), x, top, w, h, 22, a.WithAlpha(0.45f),
+         ImageShape::Circle);
     auto& o = Node(parent, name, x, top, w, h);
     RectTransform::Of(o).pivot = {0.5f, 0.5f};
     RectTransform::Of(o).anchoredPosition = {x + w * 0.5f, -top - h * 0.5f};
@@ -125,7 +127,8 @@ Button& NeonButton(SceneObject& parent, const char* name, const char* text, floa
     auto& shine = Node(o, "Shine", w * 0.12f, h * 0.08f, w * 0.76f, h * 0.3f);
     auto& s = Shape(shine, Color::White().WithAlpha(0.16f), ImageShape::Circle);
     s.raycastTarget = false;
-    auto& label = Label(o, "Label", text, 0, 0, w, h, h * 0.38f, FontStyle::Bold, Palette::Ink, TextAnchor::MiddleCenter);
+    auto& label = Label(o, "Label", text, 0, 0, w, h, h * 0.38f, FontStyle::Bold, Palette::Ink,
+                        TextAnchor::MiddleCenter);
     RectTransform::Of(label.gameObject()).Stretch();
     label.shadowOffset = {0, -3};
     label.shadowColor = Color::Hex(0x2a0030, 0.55f);
@@ -134,7 +137,8 @@ Button& NeonButton(SceneObject& parent, const char* name, const char* text, floa
     return button;
 }
 
-Slider& NeonSlider(SceneObject& parent, const char* name, float x, float top, float w, Color fillTop, Color fillBottom) {
+Slider& NeonSlider(SceneObject& parent, const char* name, float x, float top, float w, Color fillTop,
+                   Color fillBottom) {
     auto& o = Node(parent, name, x, top, w, 64);
     auto& hit = o.AddComponent<Image>();
     hit.color = Color::Clear();  // the whole strip takes touches, the track is drawn thinner
@@ -220,7 +224,8 @@ std::string Grouped(int v) {
 void BuildEntry(SceneObject& content, int index, const Song& song) {
     const float top = 16.f + static_cast<float>(index) * 196.f;
     auto& e = Node(content, ("Entry" + std::to_string(index)).c_str(), 24, top, 904, 180);
-    auto& bg = Shape(e, index % 2 ? Color::Hex(0x1a2158, 0.9f) : Color::Hex(0x1e2766, 0.9f), ImageShape::RoundedRect, 26);
+    auto& bg = Shape(e, index % 2 ? Color::Hex(0x1a2158, 0.9f) : Color::Hex(0x1e2766, 0.9f),
+                     ImageShape::RoundedRect, 26);
     bg.raycastTarget = true;
 
     auto& frame = Node(e, "CoverFrame", 16, 16, 148, 148);
@@ -239,8 +244,8 @@ void BuildTopBar(SceneObject& root, Text*& coinText, SceneObject*& coinIcon) {
     auto& title = Label(root, "Title", "UI GALLERY", 56, 44, 640, 84, 72, FontStyle::Bold, Palette::Ink);
     title.shadowOffset = {0, -4};
     title.shadowColor = Palette::Pink.WithAlpha(0.7f);
-    Label(root, "Subtitle", "Tamboro widget kit \u2022 one screen, every control", 58, 124, 800, 40, 28, FontStyle::Regular,
-          Palette::Muted);
+    Label(root, "Subtitle", "Tamboro widget kit \u2022 one screen, every control", 58, 124, 800, 40, 28,
+          FontStyle::Regular, Palette::Muted);
 
     Glow(root, "CoinGlow", 716, 54, 308, 88, 14, Palette::Gold.WithAlpha(0.25f), ImageShape::Circle);
     auto& pill = Node(root, "Coins", 716, 54, 308, 88);
@@ -253,7 +258,8 @@ void BuildTopBar(SceneObject& root, Text*& coinText, SceneObject*& coinIcon) {
     auto& icon = CenteredNode(pill, "CoinIcon", 48, 44, 76, 76);
     Picture(icon, "images/ui_coin");
     coinIcon = &icon;
-    coinText = &Label(pill, "Amount", "12,480", 94, 0, 196, 88, 46, FontStyle::Bold, Palette::Gold, TextAnchor::MiddleRight);
+    coinText = &Label(pill, "Amount", "12,480", 94, 0, 196, 88, 46, FontStyle::Bold, Palette::Gold,
+                      TextAnchor::MiddleRight);
 }
 
 void BuildButtons(SceneObject& root) {
@@ -268,12 +274,14 @@ void BuildButtons(SceneObject& root) {
     auto& face = Shape(pressed, Palette::Cyan, ImageShape::Circle);
     face.bottomColor = Color::Hex(0x2b7cff);
     face.tint = ColorBlock{}.pressedColor;
-    auto& pl = Label(pressed, "Label", "PRESSED", 0, 0, 272, 104, 38, FontStyle::Bold, Palette::Ink, TextAnchor::MiddleCenter);
+    auto& pl = Label(pressed, "Label", "PRESSED", 0, 0, 272, 104, 38, FontStyle::Bold, Palette::Ink,
+                     TextAnchor::MiddleCenter);
     RectTransform::Of(pl.gameObject()).Stretch();
     pl.shadowOffset = {0, -3};
     pl.shadowColor = Color::Hex(0x001a40, 0.55f);
 
-    auto& disabled = NeonButton(card, "Disabled", "LOCKED", 680, 88, 272, 104, Palette::Violet, Color::Hex(0x4b2c9e));
+    auto& disabled =
+        NeonButton(card, "Disabled", "LOCKED", 680, 88, 272, 104, Palette::Violet, Color::Hex(0x4b2c9e));
     disabled.interactable = false;
     card.Find("DisabledGlow")->GetComponent<Image>()->color.a = 0.08f;
     card.Find("Disabled/Shine")->GetComponent<Image>()->color.a = 0.05f;
@@ -285,7 +293,8 @@ void BuildSliders(SceneObject& root) {
     SectionTitle(card, "Heading", "SLIDERS", 22);
 
     Label(card, "MusicLabel", "Music volume", 64, 78, 400, 44, 32);
-    auto& musicValue = Label(card, "MusicValue", "", 700, 78, 240, 44, 32, FontStyle::Bold, Palette::Pink, TextAnchor::MiddleRight);
+    auto& musicValue = Label(card, "MusicValue", "", 700, 78, 240, 44, 32, FontStyle::Bold, Palette::Pink,
+                             TextAnchor::MiddleRight);
     auto& music = NeonSlider(card, "Music", 64, 120, 872, Palette::Pink, Palette::Violet);
     music.SetMinValue(-40);
     music.SetMaxValue(0);
@@ -295,7 +304,8 @@ void BuildSliders(SceneObject& root) {
     music.SetValue(-8.f);
 
     Label(card, "SensLabel", "Sensitivity (whole steps)", 64, 190, 520, 44, 32);
-    auto& sensValue = Label(card, "SensValue", "", 700, 190, 240, 44, 32, FontStyle::Bold, Palette::Cyan, TextAnchor::MiddleRight);
+    auto& sensValue = Label(card, "SensValue", "", 700, 190, 240, 44, 32, FontStyle::Bold, Palette::Cyan,
+                            TextAnchor::MiddleRight);
     auto& sens = NeonSlider(card, "Sensitivity", 64, 228, 872, Palette::Cyan, Color::Hex(0x2b7cff));
     // Notches on the track, one per whole value; the fill covers the ones passed.
     auto& track = *sens.gameObject().Find("Track");
@@ -334,7 +344,8 @@ void BuildSwitchesAndFills(SceneObject& root) {
     r.fillMethod = FillMethod::Radial360;
     r.fillAmount = 0.68f;
     r.raycastTarget = false;
-    auto& n = Label(ring, "Number", "5", 0, 0, 200, 200, 92, FontStyle::Bold, Palette::Ink, TextAnchor::MiddleCenter);
+    auto& n = Label(ring, "Number", "5", 0, 0, 200, 200, 92, FontStyle::Bold, Palette::Ink,
+                    TextAnchor::MiddleCenter);
     RectTransform::Of(n.gameObject()).Stretch();
 
     // A pie: radial fill of a solid disc, counter-clockwise.
@@ -361,7 +372,8 @@ void BuildSwitchesAndFills(SceneObject& root) {
     f.fillAmount = 0.55f;
     f.raycastTarget = false;
     for (int i = 1; i <= 3; ++i) {
-        auto& star = CenteredNode(card, "Star", 664 + 300.f * static_cast<float>(i) / 3.f - (i == 3 ? 14.f : 0.f), 250, 52, 52);
+        auto& star = CenteredNode(
+            card, "Star", 664 + 300.f * static_cast<float>(i) / 3.f - (i == 3 ? 14.f : 0.f), 250, 52, 52);
         Picture(star, "images/ui_star", i == 1 ? Palette::Gold : Color::Hex(0x5a6098));
     }
 }
@@ -387,14 +399,17 @@ void BuildTexts(SceneObject& root) {
     bb.color = Color::Hex(0x0b0f30, 0.85f);
     bb.raycastTarget = false;
     Label(box, "Left", "Left", 20, 8, 360, 44, 30, FontStyle::Regular, Palette::Ink, TextAnchor::MiddleLeft);
-    Label(box, "Center", "Centred", 20, 53, 360, 44, 30, FontStyle::Bold, Palette::Gold, TextAnchor::MiddleCenter);
-    Label(box, "Right", "Right", 20, 98, 360, 44, 30, FontStyle::Regular, Palette::Pink, TextAnchor::MiddleRight);
+    Label(box, "Center", "Centred", 20, 53, 360, 44, 30, FontStyle::Bold, Palette::Gold,
+          TextAnchor::MiddleCenter);
+    Label(box, "Right", "Right", 20, 98, 360, 44, 30, FontStyle::Regular, Palette::Pink,
+          TextAnchor::MiddleRight);
 }
 
 void BuildSongList(SceneObject& root) {
     auto& card = Card(root, "ListCard", 1348, 536);
     SectionTitle(card, "Heading", "SCROLL VIEW", 22);
-    auto& count = Label(card, "Position", "", 640, 22, 312, 44, 28, FontStyle::Regular, Palette::Muted, TextAnchor::MiddleRight);
+    auto& count = Label(card, "Position", "", 640, 22, 312, 44, 28, FontStyle::Regular, Palette::Muted,
+                        TextAnchor::MiddleRight);
 
     auto& view = Node(card, "Viewport", 20, 72, 960, 448);
     auto& hit = view.AddComponent<Image>();
@@ -411,7 +426,8 @@ void BuildSongList(SceneObject& root) {
     for (size_t i = 0; i < kSongs.size(); ++i) BuildEntry(content, static_cast<int>(i), kSongs[i]);
 
     auto show = [label = Ref<Text>(count)](Vector2 n) {
-        if (label) label->text = std::to_string(static_cast<int>(std::lround((1.f - n.y) * 100.f))) + " % scrolled";
+        if (label)
+            label->text = std::to_string(static_cast<int>(std::lround((1.f - n.y) * 100.f))) + " % scrolled";
     };
     scroll.onValueChanged.AddListener(show);
     show({0, 1});

@@ -74,13 +74,16 @@ TEST_F(GalleryTest, EveryControlIsOnScreenInOnePicture) {
     // The sections do not overlap one another.
     const char* cards[] = {"ButtonsCard", "SlidersCard", "FillsCard", "TextCard", "ListCard"};
     for (size_t i = 0; i + 1 < std::size(cards); ++i) {
-        const Rect a = RectTransform::Of(Find((std::string("GalleryCanvas/Layout/") + cards[i]).c_str())).GetScreenRect();
-        const Rect b = RectTransform::Of(Find((std::string("GalleryCanvas/Layout/") + cards[i + 1]).c_str())).GetScreenRect();
+        const Rect a = RectTransform::Of(Find((std::string("GalleryCanvas/Layout/") + cards[i]).c_str()))
+                           .GetScreenRect();
+        const Rect b = RectTransform::Of(Find((std::string("GalleryCanvas/Layout/") + cards[i + 1]).c_str()))
+                           .GetScreenRect();
         EXPECT_GT(a.yMin(), b.yMax()) << cards[i] << " / " << cards[i + 1];
     }
 
     const char* dir = std::getenv("TB_LOOK_DIR");
-    const auto out = std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / "gallery.png";
+    const auto out =
+        std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / "gallery.png";
     ASSERT_TRUE(Display::SaveScreenshot(out));
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
@@ -98,10 +101,12 @@ TEST_F(GalleryTest, TheControlsWork) {
     Open(270, 480);
     auto& amount = *Find("GalleryCanvas/Layout/Coins/Amount").GetComponent<Text>();
     EXPECT_EQ(amount.text, "12,480");
-    TouchScript::Tap(RectTransform::Of(Find("GalleryCanvas/Layout/ButtonsCard/Normal")).GetScreenRect().center());
+    TouchScript::Tap(
+        RectTransform::Of(Find("GalleryCanvas/Layout/ButtonsCard/Normal")).GetScreenRect().center());
     Frames(3);
     EXPECT_EQ(amount.text, "12,505");
-    TouchScript::Tap(RectTransform::Of(Find("GalleryCanvas/Layout/ButtonsCard/Disabled")).GetScreenRect().center());
+    TouchScript::Tap(
+        RectTransform::Of(Find("GalleryCanvas/Layout/ButtonsCard/Disabled")).GetScreenRect().center());
     Frames(3);
     EXPECT_EQ(amount.text, "12,505");
 

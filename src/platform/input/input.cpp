@@ -80,7 +80,8 @@ constexpr int64_t kVirtualDevice = 0;
 
 int SmallestFreeFingerId(const State& s) {
     for (int id = 0;; ++id) {
-        bool used = std::any_of(s.active.begin(), s.active.end(), [id](const ActiveTouch& a) { return a.touch.fingerId == id; });
+        bool used = std::any_of(s.active.begin(), s.active.end(),
+                                [id](const ActiveTouch& a) { return a.touch.fingerId == id; });
         if (!used) return id;
     }
 }
@@ -93,7 +94,9 @@ ActiveTouch* FindActive(State& s, TouchSource source, int64_t deviceId) {
     return nullptr;
 }
 
-bool SameFinger(const PointerEvent& a, const PointerEvent& b) { return a.source == b.source && a.deviceId == b.deviceId; }
+bool SameFinger(const PointerEvent& a, const PointerEvent& b) {
+    return a.source == b.source && a.deviceId == b.deviceId;
+}
 
 void MoveTo(ActiveTouch& a, Vector2 position) {
     if (a.touch.position == position) return;
@@ -150,7 +153,9 @@ void UpdateVirtualFinger(State& s) {
     }
     if (!a) {
         // Each press starts a fresh drag from the middle of the lower half, where a thumb would be.
-        Apply(s, {TouchSource::Virtual, kVirtualDevice, TouchPhase::Began,
+        Apply(s, {TouchSource::Virtual,
+                  kVirtualDevice,
+                  TouchPhase::Began,
                   {Screen::width() * 0.5f, Screen::height() * 0.25f}});
         return;
     }
@@ -179,11 +184,21 @@ const std::vector<Touch>& Input::touches() {
     return S().frameTouches;
 }
 
-bool Input::BackPressed() { return S().backPressed; }
-Vector2 Input::mousePosition() { return S().mouse; }
-float Input::mouseScrollDelta() { return S().scrollDelta; }
-float Input::virtualFingerSpeed() { return S().fingerSpeed; }
-void Input::SetVirtualFingerSpeed(float screenWidthsPerSecond) { S().fingerSpeed = std::max(0.f, screenWidthsPerSecond); }
+bool Input::BackPressed() {
+    return S().backPressed;
+}
+Vector2 Input::mousePosition() {
+    return S().mouse;
+}
+float Input::mouseScrollDelta() {
+    return S().scrollDelta;
+}
+float Input::virtualFingerSpeed() {
+    return S().fingerSpeed;
+}
+void Input::SetVirtualFingerSpeed(float screenWidthsPerSecond) {
+    S().fingerSpeed = std::max(0.f, screenWidthsPerSecond);
+}
 
 void Input::InjectTouch(TouchPhase phase, Vector2 position, int fingerId) {
     PushPointer(TouchSource::Script, fingerId, phase, position);
@@ -193,7 +208,8 @@ void Input::ScheduleTouch(int framesFromNow, TouchPhase phase, Vector2 position,
     EnsureInstalled();
     auto& s = S();
     std::lock_guard lock(s.queueMutex);
-    s.scheduled.push_back({s.updates + 1 + std::max(0, framesFromNow), {TouchSource::Script, fingerId, phase, position}});
+    s.scheduled.push_back(
+        {s.updates + 1 + std::max(0, framesFromNow), {TouchSource::Script, fingerId, phase, position}});
 }
 
 void Input::InjectBack() {
@@ -217,15 +233,19 @@ void Input::PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, 
 
 void Input::SetAimAxis(AimSource source, float value) {
     EnsureInstalled();
-    S().aim[source == AimSource::Keyboard ? 0 : 1] = std::isfinite(value) ? Mathf::Clamp(value, -1.f, 1.f) : 0.f;
+    S().aim[source == AimSource::Keyboard ? 0 : 1] =
+        std::isfinite(value) ? Mathf::Clamp(value, -1.f, 1.f) : 0.f;
 }
 
-void Input::SetMousePosition(Vector2 position) { S().mouse = position; }
+void Input::SetMousePosition(Vector2 position) {
+    S().mouse = position;
+}
 
 void Input::CancelAll() {
     auto& s = S();
     std::lock_guard lock(s.queueMutex);
-    for (const auto& a : s.active) s.queue.push_back({a.touch.source, a.deviceId, TouchPhase::Canceled, a.touch.position});
+    for (const auto& a : s.active)
+        s.queue.push_back({a.touch.source, a.deviceId, TouchPhase::Canceled, a.touch.position});
     s.aim[0] = s.aim[1] = 0.f;
 }
 
@@ -273,7 +293,8 @@ void Input::Update() {
 
     for (const auto& e : events) {
         // Once one event of a finger waits for the next frame, its later events wait with it.
-        bool waits = std::any_of(s.deferred.begin(), s.deferred.end(), [&](const PointerEvent& d) { return SameFinger(d, e); });
+        bool waits = std::any_of(s.deferred.begin(), s.deferred.end(),
+                                 [&](const PointerEvent& d) { return SameFinger(d, e); });
         if (waits || !Apply(s, e)) s.deferred.push_back(e);
     }
     UpdateVirtualFinger(s);

@@ -41,9 +41,13 @@ State& S() {
 });
 
 // Drawn-area pixels come y down; the game reads y up.
-Vector2 FlipY(Vector2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+Vector2 FlipY(Vector2 p) {
+    return {p.x, static_cast<float>(Screen::height()) - p.y};
+}
 
-Vector2 FromWindow(float x, float y) { return FlipY(Display::WindowToOutput({x, y})); }
+Vector2 FromWindow(float x, float y) {
+    return FlipY(Display::WindowToOutput({x, y}));
+}
 
 void PushKeyboardAim() {
     const auto& s = S();
@@ -64,15 +68,24 @@ void PushPadAim() {
 void HandleKey(const SDL_KeyboardEvent& k, bool down) {
     auto& s = S();
     switch (k.keysym.scancode) {
-        case SDL_SCANCODE_LEFT: s.keyLeft = down; break;
-        case SDL_SCANCODE_RIGHT: s.keyRight = down; break;
-        case SDL_SCANCODE_A: s.keyA = down; break;
-        case SDL_SCANCODE_D: s.keyD = down; break;
+        case SDL_SCANCODE_LEFT:
+            s.keyLeft = down;
+            break;
+        case SDL_SCANCODE_RIGHT:
+            s.keyRight = down;
+            break;
+        case SDL_SCANCODE_A:
+            s.keyA = down;
+            break;
+        case SDL_SCANCODE_D:
+            s.keyD = down;
+            break;
         case SDL_SCANCODE_ESCAPE:
         case SDL_SCANCODE_AC_BACK:
             if (down && !k.repeat) Input::InjectBack();
             return;
-        default: return;
+        default:
+            return;
     }
     PushKeyboardAim();
 }
@@ -80,13 +93,18 @@ void HandleKey(const SDL_KeyboardEvent& k, bool down) {
 void HandlePadButton(const SDL_ControllerButtonEvent& b, bool down) {
     auto& s = S();
     switch (b.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: s.padLeft = down; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: s.padRight = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            s.padLeft = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            s.padRight = down;
+            break;
         case SDL_CONTROLLER_BUTTON_BACK:
         case SDL_CONTROLLER_BUTTON_B:
             if (down) Input::InjectBack();
             return;
-        default: return;
+        default:
+            return;
     }
     PushPadAim();
 }
@@ -105,7 +123,8 @@ void OpenPad(int deviceIndex) {
         return;
     }
     pads[id] = pad;
-    Log::Infof("Input: game controller \"{}\" connected", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+    Log::Infof("Input: game controller \"{}\" connected",
+               SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
 }
 
 }  // namespace
@@ -157,7 +176,8 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             Vector2 p = FromWindow(static_cast<float>(b.x), static_cast<float>(b.y));
             Input::SetMousePosition(p);
             s.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
-            Input::PushPointer(TouchSource::Mouse, kMouseDevice, s.mouseDown ? TouchPhase::Began : TouchPhase::Ended, p);
+            Input::PushPointer(TouchSource::Mouse, kMouseDevice,
+                               s.mouseDown ? TouchPhase::Began : TouchPhase::Ended, p);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -175,9 +195,15 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             Input::InjectScroll(y);
             break;
         }
-        case SDL_KEYDOWN: HandleKey(e.key, true); break;
-        case SDL_KEYUP: HandleKey(e.key, false); break;
-        case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
+        case SDL_KEYDOWN:
+            HandleKey(e.key, true);
+            break;
+        case SDL_KEYUP:
+            HandleKey(e.key, false);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(e.cdevice.which);
+            break;
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = s.pads.find(e.cdevice.which);
             if (it != s.pads.end()) {
@@ -194,12 +220,18 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
                 float v = static_cast<float>(e.caxis.value) / 32767.f;
                 float mag = std::fabs(v);
                 // Rescale past the dead zone so the slowest push still moves smoothly from zero.
-                s.stick = mag < kStickDeadZone ? 0.f : std::copysign((mag - kStickDeadZone) / (1.f - kStickDeadZone), v);
+                s.stick = mag < kStickDeadZone
+                              ? 0.f
+                              : std::copysign((mag - kStickDeadZone) / (1.f - kStickDeadZone), v);
                 PushPadAim();
             }
             break;
-        case SDL_CONTROLLERBUTTONDOWN: HandlePadButton(e.cbutton, true); break;
-        case SDL_CONTROLLERBUTTONUP: HandlePadButton(e.cbutton, false); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            HandlePadButton(e.cbutton, true);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            HandlePadButton(e.cbutton, false);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window has focus never reach us.
@@ -213,7 +245,8 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             s.mouseDown = false;
             Input::CancelAll();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

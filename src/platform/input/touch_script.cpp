@@ -11,7 +11,9 @@ void TouchScript::Tap(Vector2 position, int fingerId) {
     Input::ScheduleTouch(1, TouchPhase::Ended, position, fingerId);
 }
 
-void TouchScript::Press(Vector2 position, int fingerId) { Input::ScheduleTouch(0, TouchPhase::Began, position, fingerId); }
+void TouchScript::Press(Vector2 position, int fingerId) {
+    Input::ScheduleTouch(0, TouchPhase::Began, position, fingerId);
+}
 
 void TouchScript::MoveTo(Vector2 from, Vector2 to, int frames, int fingerId) {
     frames = std::max(1, frames);
@@ -21,7 +23,9 @@ void TouchScript::MoveTo(Vector2 from, Vector2 to, int frames, int fingerId) {
     }
 }
 
-void TouchScript::Release(Vector2 position, int fingerId) { Input::ScheduleTouch(0, TouchPhase::Ended, position, fingerId); }
+void TouchScript::Release(Vector2 position, int fingerId) {
+    Input::ScheduleTouch(0, TouchPhase::Ended, position, fingerId);
+}
 
 void TouchScript::Drag(Vector2 from, Vector2 to, int frames, int fingerId) {
     frames = std::max(1, frames);

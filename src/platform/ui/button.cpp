@@ -8,10 +8,14 @@
 
 namespace Engine {
 namespace {
-float Approach(float current, float target, float step) { return Mathf::MoveTowards(current, target, step); }
+float Approach(float current, float target, float step) {
+    return Mathf::MoveTowards(current, target, step);
+}
 }  // namespace
 
-bool Button::IsInteractable() const { return interactable && GroupsAllowInteraction(gameObject()); }
+bool Button::IsInteractable() const {
+    return interactable && GroupsAllowInteraction(gameObject());
+}
 
 void Button::Press() {
     if (IsInteractable()) onClick.Invoke();
@@ -22,9 +26,13 @@ Graphic* Button::Target() const {
     return GetComponent<Graphic>();
 }
 
-void Button::Awake() { RectTransform::Of(gameObject()); }
+void Button::Awake() {
+    RectTransform::Of(gameObject());
+}
 
-void Button::OnEnable() { Snap(); }
+void Button::OnEnable() {
+    Snap();
+}
 
 void Button::OnDisable() {
     pressed = false;
@@ -34,7 +42,9 @@ void Button::OnDisable() {
 // Jumps to the look of the current state (no fade) when the button appears or goes away.
 void Button::Snap() {
     currentScale = pressed ? pressedScale : 1.f;
-    currentTint = !IsInteractable() ? colors.disabledColor : pressed ? colors.pressedColor : colors.normalColor;
+    currentTint = !IsInteractable() ? colors.disabledColor
+                  : pressed         ? colors.pressedColor
+                                    : colors.normalColor;
     RectTransform::Of(gameObject()).feedbackScale = {currentScale, currentScale};
     if (Graphic* g = Target()) g->tint = currentTint;
 }
@@ -43,7 +53,9 @@ void Button::LateUpdate() {
     const bool live = IsInteractable();
     if (!live) pressed = false;
     const float targetScale = pressed ? pressedScale : 1.f;
-    const Color targetTint = !live ? colors.disabledColor : pressed ? colors.pressedColor : colors.normalColor;
+    const Color targetTint = !live     ? colors.disabledColor
+                             : pressed ? colors.pressedColor
+                                       : colors.normalColor;
     const float dt = Time::unscaledDeltaTime();
     const float k = colors.fadeDuration > 0 ? dt / colors.fadeDuration : 1.f;
     currentScale = Approach(currentScale, targetScale, std::fabs(1.f - pressedScale) * k + 1e-6f);
@@ -57,8 +69,12 @@ void Button::OnPointerDown(const PointerEventData&) {
     if (IsInteractable()) pressed = true;
 }
 
-void Button::OnPointerUp(const PointerEventData&) { pressed = false; }
+void Button::OnPointerUp(const PointerEventData&) {
+    pressed = false;
+}
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Press();
+}
 
 }  // namespace Engine

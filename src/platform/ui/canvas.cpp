@@ -25,8 +25,10 @@ float Canvas::ComputeScaleFactor(Vector2 screen, Vector2 reference, ScreenMatchM
     const float sx = screen.x / reference.x;
     const float sy = screen.y / reference.y;
     switch (mode) {
-        case ScreenMatchMode::Expand: return std::min(sx, sy);
-        case ScreenMatchMode::Shrink: return std::max(sx, sy);
+        case ScreenMatchMode::Expand:
+            return std::min(sx, sy);
+        case ScreenMatchMode::Shrink:
+            return std::max(sx, sy);
         case ScreenMatchMode::MatchWidthOrHeight: {
             const float m = Mathf::Clamp01(match);
             return std::exp2(Mathf::Lerp(std::log2(sx), std::log2(sy), m));
@@ -36,8 +38,8 @@ float Canvas::ComputeScaleFactor(Vector2 screen, Vector2 reference, ScreenMatchM
 }
 
 float Canvas::scaleFactor() const {
-    return ComputeScaleFactor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, referenceResolution,
-                              screenMatchMode, matchWidthOrHeight);
+    return ComputeScaleFactor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
+                              referenceResolution, screenMatchMode, matchWidthOrHeight);
 }
 
 Vector2 Canvas::size() const {
@@ -57,7 +59,8 @@ RectPlacement Canvas::RootPlacement() const {
     const Vector2 pivot = rt ? rt->pivot : Vector2{0.5f, 0.5f};
     RectPlacement p;
     p.rect = {-pivot.x * sz.x, -pivot.y * sz.y, sz.x, sz.y};
-    p.pivotScreen = {pivot.x * static_cast<float>(Screen::width()), pivot.y * static_cast<float>(Screen::height())};
+    p.pivotScreen = {pivot.x * static_cast<float>(Screen::width()),
+                     pivot.y * static_cast<float>(Screen::height())};
     p.scale = {s, s};
     p.canvasScale = s;
     return p;

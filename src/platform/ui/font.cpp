@@ -42,8 +42,12 @@ State& S() {
     }
 });
 
-int Index(FontStyle style) { return style == FontStyle::Bold ? 1 : 0; }
-const char* StyleName(FontStyle style) { return style == FontStyle::Bold ? "bold" : "regular"; }
+int Index(FontStyle style) {
+    return style == FontStyle::Bold ? 1 : 0;
+}
+const char* StyleName(FontStyle style) {
+    return style == FontStyle::Bold ? "bold" : "regular";
+}
 
 bool EnsureTtf() {
     if (TTF_WasInit()) return true;
@@ -99,7 +103,9 @@ void Resolve(FontStyle style) {
     }
     const std::string first = candidates.empty() ? std::string("(none)") : candidates.front();
     if (!found.empty()) {
-        if (found != first) Log::Warningf("Fonts: {} font {} is missing or unreadable; using {}", StyleName(style), first, found);
+        if (found != first)
+            Log::Warningf("Fonts: {} font {} is missing or unreadable; using {}", StyleName(style), first,
+                          found);
         st.path = found;
         return;
     }
@@ -107,7 +113,8 @@ void Resolve(FontStyle style) {
         Resolve(FontStyle::Regular);
         const auto& regular = S().styles[0].path;
         if (!regular.empty()) {
-            Log::Warningf("Fonts: no bold font found; drawing bold text as {} with a synthetic bold", regular);
+            Log::Warningf("Fonts: no bold font found; drawing bold text as {} with a synthetic bold",
+                          regular);
             st.path = regular;
             S().syntheticBold = true;
         }
@@ -141,8 +148,9 @@ bool Fonts::EnsureAvailable() {
     if (!S().styles[0].path.empty()) return true;
     if (!S().reportedNone) {
         S().reportedNone = true;
-        Log::Error("Fonts: no usable font found (DejaVu Sans, the usual system fonts and fc-match all failed); "
-                   "install the fonts-dejavu-core package");
+        Log::Error(
+            "Fonts: no usable font found (DejaVu Sans, the usual system fonts and fc-match all failed); "
+            "install the fonts-dejavu-core package");
     }
     return false;
 }

@@ -62,7 +62,8 @@ void Image::ApplyGradient(UiDrawContext& ctx, const RectF& dst) {
 
 void Image::Submit(UiDrawContext& ctx, const Texture* texture, const RectF& dst) {
     ApplyGradient(ctx, dst);
-    if (!ctx.mesh.vertices.empty()) ctx.backend.DrawGeometry(texture, ctx.mesh.vertices, ctx.mesh.indices, blendMode);
+    if (!ctx.mesh.vertices.empty())
+        ctx.backend.DrawGeometry(texture, ctx.mesh.vertices, ctx.mesh.indices, blendMode);
 }
 
 void Image::DrawSprite(UiDrawContext& ctx, const RectF& dstIn, Color c, float unitToPx) {
@@ -73,11 +74,13 @@ void Image::DrawSprite(UiDrawContext& ctx, const RectF& dstIn, Color c, float un
     if (texels.w <= 0 || texels.h <= 0) return;
     const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     const RectF uv{texels.x / tw, texels.y / th, texels.w / tw, texels.h / th};
-    const RectF dst = preserveAspect && type != ImageType::Sliced ? FitAspect(dstIn, texels.w / texels.h) : dstIn;
+    const RectF dst =
+        preserveAspect && type != ImageType::Sliced ? FitAspect(dstIn, texels.w / texels.h) : dstIn;
 
     ctx.mesh.Clear();
-    const bool sliced = !s.border.IsZero() && (type == ImageType::Sliced ||
-                                               (type == ImageType::Filled && fillMethod != FillMethod::Radial360));
+    const bool sliced =
+        !s.border.IsZero() &&
+        (type == ImageType::Sliced || (type == ImageType::Filled && fillMethod != FillMethod::Radial360));
     if (type == ImageType::Simple && !bottomColor) {
         ctx.backend.DrawTexture(*texture, &texels, dst, c, 0.f, blendMode);
         return;
@@ -130,14 +133,15 @@ void Image::DrawShape(UiDrawContext& ctx, const RectF& dst, Color c, float unitT
         // A fan needs one texture coordinate per screen point: rasterise the whole shape.
         const int w = static_cast<int>(std::lround(dst.w * pxToRaster));
         const int h = static_cast<int>(std::lround(dst.h * pxToRaster));
-        auto tex = ShapeTextures::RoundedRectFull(ctx.backend, w, h, radiusPx * pxToRaster, ringPx * pxToRaster,
-                                                  softPx * pxToRaster);
+        auto tex = ShapeTextures::RoundedRectFull(ctx.backend, w, h, radiusPx * pxToRaster,
+                                                  ringPx * pxToRaster, softPx * pxToRaster);
         ImageMesh::Radial(ctx.mesh, dst, kFullUv, fillAmount, fillOrigin, fillClockwise, c);
         Submit(ctx, tex.get(), dst);
         return;
     }
 
-    const auto slice = ShapeTextures::RoundedRect(ctx.backend, radiusPx * pxToRaster, ringPx * pxToRaster, softPx * pxToRaster);
+    const auto slice = ShapeTextures::RoundedRect(ctx.backend, radiusPx * pxToRaster, ringPx * pxToRaster,
+                                                  softPx * pxToRaster);
     const float side = slice.border * 2 + 2;
     const float borderPx = slice.border / pxToRaster;
     const float bu = slice.border / side;
@@ -153,14 +157,16 @@ void Image::DrawShape(UiDrawContext& ctx, const RectF& dst, Color c, float unitT
     UiMesh edges;
     for (size_t q = 0; q + 3 < mesh.vertices.size(); q += 4) {
         const Vertex2D* v = &mesh.vertices[q];
-        const bool isMiddle = v[0].u >= bu - 1e-4f && v[2].u <= 1.f - bu + 1e-4f && v[0].v >= bu - 1e-4f && v[2].v <= 1.f - bu + 1e-4f;
+        const bool isMiddle = v[0].u >= bu - 1e-4f && v[2].u <= 1.f - bu + 1e-4f && v[0].v >= bu - 1e-4f &&
+                              v[2].v <= 1.f - bu + 1e-4f;
         if (isMiddle && ring) continue;
         UiMesh& into = isMiddle ? middle : edges;
         const int base = static_cast<int>(into.vertices.size());
         into.vertices.insert(into.vertices.end(), v, v + 4);
         for (int i : {0, 1, 2, 0, 2, 3}) into.indices.push_back(base + i);
     }
-    if (!edges.vertices.empty()) ctx.backend.DrawGeometry(slice.texture.get(), edges.vertices, edges.indices, blendMode);
+    if (!edges.vertices.empty())
+        ctx.backend.DrawGeometry(slice.texture.get(), edges.vertices, edges.indices, blendMode);
     if (middle.vertices.empty()) return;
     if (!bottomColor) {
         const Vertex2D* v = middle.vertices.data();

@@ -19,8 +19,8 @@ namespace ImageMesh {
 namespace {
 
 Vertex2D Mix(const Vertex2D& a, const Vertex2D& b, float t) {
-    return {Mathf::Lerp(a.x, b.x, t), Mathf::Lerp(a.y, b.y, t), Color::Lerp(a.color, b.color, t), Mathf::Lerp(a.u, b.u, t),
-            Mathf::Lerp(a.v, b.v, t)};
+    return {Mathf::Lerp(a.x, b.x, t), Mathf::Lerp(a.y, b.y, t), Color::Lerp(a.color, b.color, t),
+            Mathf::Lerp(a.u, b.u, t), Mathf::Lerp(a.v, b.v, t)};
 }
 
 Vertex2D At(const RectF& dst, const RectF& uv, float nx, float ny, Color c) {
@@ -34,10 +34,14 @@ float Wrap360(float a) {
 
 float StartAngle(FillOrigin o) {
     switch (o) {
-        case FillOrigin::Right: return 90.f;
-        case FillOrigin::Bottom: return 180.f;
-        case FillOrigin::Left: return 270.f;
-        default: return 0.f;
+        case FillOrigin::Right:
+            return 90.f;
+        case FillOrigin::Bottom:
+            return 180.f;
+        case FillOrigin::Left:
+            return 270.f;
+        default:
+            return 0.f;
     }
 }
 
@@ -51,7 +55,9 @@ Vector2 EdgePoint(float degrees) {
 
 }  // namespace
 
-void Simple(UiMesh& mesh, const RectF& dst, const RectF& uv, Color c) { mesh.AddQuad(dst, uv, c); }
+void Simple(UiMesh& mesh, const RectF& dst, const RectF& uv, Color c) {
+    mesh.AddQuad(dst, uv, c);
+}
 
 void Sliced(UiMesh& mesh, const RectF& dst, const RectF& uv, Border px, const Border& bu, Color c) {
     if (px.left + px.right > dst.w && px.left + px.right > 0) {
@@ -126,7 +132,8 @@ void ClipLinear(UiMesh& mesh, const RectF& dst, FillMethod method, FillOrigin or
     mesh = std::move(out);
 }
 
-void Radial(UiMesh& mesh, const RectF& dst, const RectF& uv, float amount, FillOrigin origin, bool clockwise, Color c) {
+void Radial(UiMesh& mesh, const RectF& dst, const RectF& uv, float amount, FillOrigin origin, bool clockwise,
+            Color c) {
     amount = Mathf::Clamp01(amount);
     if (amount <= 0.f) return;
     if (amount >= 1.f) {
@@ -143,7 +150,9 @@ void Radial(UiMesh& mesh, const RectF& dst, const RectF& uv, float amount, FillO
         float rel;
     };
     // Corner directions clockwise from up: upper-right 45°, lower-right 135°, and so on.
-    std::vector<Corner> corners = {{{1, 0}, relative(45.f)}, {{1, 1}, relative(135.f)}, {{0, 1}, relative(225.f)},
+    std::vector<Corner> corners = {{{1, 0}, relative(45.f)},
+                                   {{1, 1}, relative(135.f)},
+                                   {{0, 1}, relative(225.f)},
                                    {{0, 0}, relative(315.f)}};
     std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return a.rel < b.rel; });
 

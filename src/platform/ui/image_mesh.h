@@ -15,13 +15,15 @@ namespace ImageMesh {
 void Simple(UiMesh& mesh, const RectF& dst, const RectF& uv, Color c);
 // borderPx: the edges' widths on screen; borderUv: the same edges in texture coordinates. Edges
 // wider than the rectangle shrink together so the corners meet.
-void Sliced(UiMesh& mesh, const RectF& dst, const RectF& uv, Border borderPx, const Border& borderUv, Color c);
+void Sliced(UiMesh& mesh, const RectF& dst, const RectF& uv, Border borderPx, const Border& borderUv,
+            Color c);
 // Keeps the filled part of a mesh of quads (as Simple and Sliced make) for linear fills.
 void ClipLinear(UiMesh& mesh, const RectF& dst, FillMethod method, FillOrigin origin, float amount);
 // A fan from the centre covering amount × 360° from the middle of the origin edge, clockwise on
 // screen or not. Angles are measured in the rectangle's normalised square, so 1/8 of a turn
 // from the top always ends at the upper-right corner.
-void Radial(UiMesh& mesh, const RectF& dst, const RectF& uv, float amount, FillOrigin origin, bool clockwise, Color c);
+void Radial(UiMesh& mesh, const RectF& dst, const RectF& uv, float amount, FillOrigin origin, bool clockwise,
+            Color c);
 // Total area of the triangles, in square pixels.
 float Area(const UiMesh& mesh);
 

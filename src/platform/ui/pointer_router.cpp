@@ -41,7 +41,8 @@ Graphic* RaycastNode(SceneObject& obj, const RectPlacement& parent, Vector2 p, f
     const auto& children = obj.children();
     for (size_t i = children.size(); i-- > 0;)
         if (Graphic* g = RaycastNode(*children[i], self, p, alpha, false)) return g;
-    if (parts.graphic && parts.graphic->raycastTarget && parts.graphic->HitTest(p, self)) return parts.graphic;
+    if (parts.graphic && parts.graphic->raycastTarget && parts.graphic->HitTest(p, self))
+        return parts.graphic;
     return nullptr;
 }
 
@@ -149,10 +150,13 @@ float PointerRouter::DragThreshold() {
 }
 
 bool PointerRouter::IsPointerBusy() {
-    return std::any_of(Pointers().begin(), Pointers().end(), [](const PointerState& s) { return s.press || s.drag; });
+    return std::any_of(Pointers().begin(), Pointers().end(),
+                       [](const PointerState& s) { return s.press || s.drag; });
 }
 
-void PointerRouter::Reset() { Pointers().clear(); }
+void PointerRouter::Reset() {
+    Pointers().clear();
+}
 
 void PointerRouter::Process() {
     auto& pointers = Pointers();
@@ -160,7 +164,8 @@ void PointerRouter::Process() {
 
     // A pointer whose touch vanished without an end (a reset of Input) is let go quietly.
     std::erase_if(pointers, [&](const PointerState& s) {
-        return std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == s.fingerId && t.source == s.source; });
+        return std::none_of(touches.begin(), touches.end(),
+                            [&](const Touch& t) { return t.fingerId == s.fingerId && t.source == s.source; });
     });
 
     for (const Touch& t : touches) {
@@ -171,7 +176,8 @@ void PointerRouter::Process() {
             Begin(t);
             continue;
         }
-        auto it = std::find_if(pointers.begin(), pointers.end(), [&](const PointerState& s) { return s.fingerId == t.fingerId; });
+        auto it = std::find_if(pointers.begin(), pointers.end(),
+                               [&](const PointerState& s) { return s.fingerId == t.fingerId; });
         if (it == pointers.end()) continue;
         if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
             PointerState s = *it;

@@ -68,7 +68,8 @@ Canvas* RectTransform::rootCanvas() const {
 }
 
 RectPlacement RectTransform::ComputePlacement() const {
-    if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) return canvas->RootPlacement();
+    if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
+        return canvas->RootPlacement();
     if (RectTransform* parent = parentRect()) return ComputePlacement(parent->ComputePlacement());
     return ComputePlacement(ScreenPlacement());
 }
@@ -91,7 +92,8 @@ RectPlacement RectTransform::ComputePlacement(const RectPlacement& parent) const
 }
 
 Vector2 RectTransform::localPosition() const {
-    if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) return canvas->RootPlacement().pivotScreen;
+    if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
+        return canvas->RootPlacement().pivotScreen;
     RectPlacement parent = parentRect() ? parentRect()->ComputePlacement() : ScreenPlacement();
     RectPlacement self = ComputePlacement(parent);
     return {(self.pivotScreen.x - parent.pivotScreen.x) / parent.scale.x,
@@ -118,8 +120,8 @@ void RectTransform::SyncTransform(const RectPlacement& parent, const RectPlaceme
     }
     const float sx = parent.scale.x != 0 ? parent.scale.x : 1.f;
     const float sy = parent.scale.y != 0 ? parent.scale.y : 1.f;
-    t.localPosition = {(self.pivotScreen.x - parent.pivotScreen.x) / sx, (self.pivotScreen.y - parent.pivotScreen.y) / sy,
-                       t.localPosition.z};
+    t.localPosition = {(self.pivotScreen.x - parent.pivotScreen.x) / sx,
+                       (self.pivotScreen.y - parent.pivotScreen.y) / sy, t.localPosition.z};
 }
 
 }  // namespace Engine

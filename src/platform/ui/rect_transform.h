@@ -34,7 +34,8 @@ struct RectPlacement {
     float canvasScale = 1.f;
 
     Rect ScreenRect() const {
-        return {pivotScreen.x + rect.x * scale.x, pivotScreen.y + rect.y * scale.y, rect.width * scale.x, rect.height * scale.y};
+        return {pivotScreen.x + rect.x * scale.x, pivotScreen.y + rect.y * scale.y, rect.width * scale.x,
+                rect.height * scale.y};
     }
 };
 
@@ -60,7 +61,9 @@ public:
     static RectTransform& Of(SceneObject& obj);
 
     // Lower-left and upper-right edges relative to their anchor corners.
-    Vector2 offsetMin() const { return anchoredPosition - Vector2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y}; }
+    Vector2 offsetMin() const {
+        return anchoredPosition - Vector2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y};
+    }
     Vector2 offsetMax() const {
         return anchoredPosition + Vector2{sizeDelta.x * (1.f - pivot.x), sizeDelta.y * (1.f - pivot.y)};
     }

@@ -11,7 +11,8 @@ namespace {
 // Resistance of an elastic pull: the further past the end, the less the content follows.
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1.f - 1.f / (std::fabs(overStretching) * 0.55f / viewSize + 1.f)) * viewSize * (overStretching < 0 ? -1.f : 1.f);
+    return (1.f - 1.f / (std::fabs(overStretching) * 0.55f / viewSize + 1.f)) * viewSize *
+           (overStretching < 0 ? -1.f : 1.f);
 }
 
 // A critically damped spring towards target (the usual game-engine SmoothDamp).
@@ -32,12 +33,18 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return out;
 }
 
-float& Axis(Vector2& v, int i) { return i == 0 ? v.x : v.y; }
-float Axis(const Vector2& v, int i) { return i == 0 ? v.x : v.y; }
+float& Axis(Vector2& v, int i) {
+    return i == 0 ? v.x : v.y;
+}
+float Axis(const Vector2& v, int i) {
+    return i == 0 ? v.x : v.y;
+}
 
 }  // namespace
 
-void ScrollView::Awake() { RectTransform::Of(gameObject()); }
+void ScrollView::Awake() {
+    RectTransform::Of(gameObject());
+}
 
 void ScrollView::OnEnable() {
     if (content) prevPosition = content->anchoredPosition;
@@ -69,8 +76,8 @@ bool ScrollView::ComputeBounds(Bounds& b) const {
     if (vp.scale.x == 0 || vp.scale.y == 0) return false;
     b.view = vp.rect;
     const Rect cs = c->GetScreenRect();
-    b.content = {(cs.x - vp.pivotScreen.x) / vp.scale.x, (cs.y - vp.pivotScreen.y) / vp.scale.y, cs.width / vp.scale.x,
-                 cs.height / vp.scale.y};
+    b.content = {(cs.x - vp.pivotScreen.x) / vp.scale.x, (cs.y - vp.pivotScreen.y) / vp.scale.y,
+                 cs.width / vp.scale.x, cs.height / vp.scale.y};
     // Content smaller than the view rests against its pivot's side.
     const Vector2 pivot = c->pivot;
     if (b.content.width < b.view.width) {
@@ -121,7 +128,8 @@ void ScrollView::SetContentAnchored(Vector2 p) {
 
 void ScrollView::MoveContentBy(const Bounds& b, Vector2 viewDelta) {
     if (RectTransform* c = content.Get())
-        SetContentAnchored(c->anchoredPosition + Vector2{viewDelta.x * b.toContent[0], viewDelta.y * b.toContent[1]});
+        SetContentAnchored(c->anchoredPosition +
+                           Vector2{viewDelta.x * b.toContent[0], viewDelta.y * b.toContent[1]});
 }
 
 void ScrollView::NotifyIfMoved() {
@@ -153,7 +161,8 @@ void ScrollView::OnDrag(const PointerEventData& e) {
     const Vector2 cursor = View().ScreenToLocal(e.position);
     const Vector2 pointerDelta = cursor - pointerStart;
     // Where the drag wants the content, measured from where it started, in viewport units.
-    const Vector2 wanted = contentStart + Vector2{pointerDelta.x * b.toContent[0], pointerDelta.y * b.toContent[1]};
+    const Vector2 wanted =
+        contentStart + Vector2{pointerDelta.x * b.toContent[0], pointerDelta.y * b.toContent[1]};
     const Vector2 current = content->anchoredPosition;
     Vector2 viewDelta{b.toContent[0] != 0 ? (wanted.x - current.x) / b.toContent[0] : 0.f,
                       b.toContent[1] != 0 ? (wanted.y - current.y) / b.toContent[1] : 0.f};
@@ -168,7 +177,9 @@ void ScrollView::OnDrag(const PointerEventData& e) {
     MoveContentBy(b, viewDelta);
 }
 
-void ScrollView::OnEndDrag(const PointerEventData&) { dragging = false; }
+void ScrollView::OnEndDrag(const PointerEventData&) {
+    dragging = false;
+}
 
 void ScrollView::OnScroll(const PointerEventData&, float notches) {
     Bounds b;
@@ -179,7 +190,8 @@ void ScrollView::OnScroll(const PointerEventData&, float notches) {
         delta.y = -notches * scrollSensitivity;
     else if (horizontal)
         delta.x = notches * scrollSensitivity;
-    if (movementType == MovementType::Clamped || movementType == MovementType::Elastic) delta += CalculateOffset(b, delta);
+    if (movementType == MovementType::Clamped || movementType == MovementType::Elastic)
+        delta += CalculateOffset(b, delta);
     vel = {};
     MoveContentBy(b, delta);
 }
@@ -240,8 +252,10 @@ Vector2 ScrollView::normalizedPosition() const {
     Vector2 n{};
     const float hiddenX = b.content.width - b.view.width;
     const float hiddenY = b.content.height - b.view.height;
-    n.x = hiddenX > 0.001f ? (b.view.xMin() - b.content.xMin()) / hiddenX : (b.view.xMin() > b.content.xMin() ? 1.f : 0.f);
-    n.y = hiddenY > 0.001f ? (b.view.yMin() - b.content.yMin()) / hiddenY : (b.view.yMin() > b.content.yMin() ? 1.f : 0.f);
+    n.x = hiddenX > 0.001f ? (b.view.xMin() - b.content.xMin()) / hiddenX
+                           : (b.view.xMin() > b.content.xMin() ? 1.f : 0.f);
+    n.y = hiddenY > 0.001f ? (b.view.yMin() - b.content.yMin()) / hiddenY
+                           : (b.view.yMin() > b.content.yMin() ? 1.f : 0.f);
     return n;
 }
 
@@ -257,7 +271,11 @@ void ScrollView::SetNormalizedPosition(Vector2 n) {
     MoveContentBy(b, delta);
 }
 
-void ScrollView::SetVerticalNormalizedPosition(float n) { SetNormalizedPosition({horizontalNormalizedPosition(), n}); }
-void ScrollView::SetHorizontalNormalizedPosition(float n) { SetNormalizedPosition({n, verticalNormalizedPosition()}); }
+void ScrollView::SetVerticalNormalizedPosition(float n) {
+    SetNormalizedPosition({horizontalNormalizedPosition(), n});
+}
+void ScrollView::SetHorizontalNormalizedPosition(float n) {
+    SetNormalizedPosition({n, verticalNormalizedPosition()});
+}
 
 }  // namespace Engine

@@ -28,7 +28,9 @@ Cache& C() {
 }
 [[maybe_unused]] const bool registered = ResetList::Add([] { ShapeTextures::Clear(); });
 
-int Half(float v) { return static_cast<int>(std::lround(std::max(0.f, v) * 2.f)); }
+int Half(float v) {
+    return static_cast<int>(std::lround(std::max(0.f, v) * 2.f));
+}
 
 // Textures belong to the renderer that made them; a new display starts a new cache.
 Cache& CacheFor(DrawBackend& backend) {
@@ -51,7 +53,8 @@ float Coverage(float sdf, float softness) {
 
 }  // namespace
 
-std::vector<uint8_t> ShapeTextures::Rasterize(int width, int height, float radius, float outline, float softness) {
+std::vector<uint8_t> ShapeTextures::Rasterize(int width, int height, float radius, float outline,
+                                              float softness) {
     width = std::max(1, width);
     height = std::max(1, height);
     std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -66,7 +69,8 @@ std::vector<uint8_t> ShapeTextures::Rasterize(int width, int height, float radiu
             const float sdf = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
             float a = Coverage(sdf, softness);
             if (outline > 0.f) a = std::max(0.f, a - Mathf::Clamp01(0.5f - (sdf + outline)));
-            uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            uint8_t* p =
+                &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(std::lround(a * 255.f));
         }
@@ -78,7 +82,8 @@ int ShapeTextures::SliceBorder(float radius, float outline, float softness) {
     return static_cast<int>(std::ceil(std::max({radius, outline, softness, 1.f}))) + 1;
 }
 
-ShapeTextures::Slice ShapeTextures::RoundedRect(DrawBackend& backend, float radius, float outline, float softness) {
+ShapeTextures::Slice ShapeTextures::RoundedRect(DrawBackend& backend, float radius, float outline,
+                                                float softness) {
     auto& c = CacheFor(backend);
     const Key key{0, 0, Half(radius), Half(outline), Half(softness)};
     const int border = SliceBorder(radius, outline, softness);
@@ -91,12 +96,13 @@ ShapeTextures::Slice ShapeTextures::RoundedRect(DrawBackend& backend, float radi
     return {slot, static_cast<float>(border)};
 }
 
-std::shared_ptr<Texture> ShapeTextures::RoundedRectFull(DrawBackend& backend, int width, int height, float radius,
-                                                        float outline, float softness) {
+std::shared_ptr<Texture> ShapeTextures::RoundedRectFull(DrawBackend& backend, int width, int height,
+                                                        float radius, float outline, float softness) {
     auto& c = CacheFor(backend);
     // Oversized requests are rasterised smaller with every length scaled alike; the draw
     // stretches them back.
-    const float k = std::min(1.f, static_cast<float>(kMaxFullSide) / static_cast<float>(std::max({width, height, 1})));
+    const float k =
+        std::min(1.f, static_cast<float>(kMaxFullSide) / static_cast<float>(std::max({width, height, 1})));
     const int w = std::max(1, static_cast<int>(std::lround(width * k)));
     const int h = std::max(1, static_cast<int>(std::lround(height * k)));
     const Key key{w, h, Half(radius * k), Half(outline * k), Half(softness * k)};
@@ -109,7 +115,9 @@ std::shared_ptr<Texture> ShapeTextures::RoundedRectFull(DrawBackend& backend, in
     return texture;
 }
 
-int ShapeTextures::CachedCount() { return static_cast<int>(C().slices.size() + C().full.size()); }
+int ShapeTextures::CachedCount() {
+    return static_cast<int>(C().slices.size() + C().full.size());
+}
 
 void ShapeTextures::Clear() {
     auto& c = C();

@@ -6,7 +6,9 @@
 
 namespace Engine {
 
-void Slider::Awake() { RectTransform::Of(gameObject()); }
+void Slider::Awake() {
+    RectTransform::Of(gameObject());
+}
 
 float Slider::Clean(float v) const {
     if (!std::isfinite(v)) v = minV;
@@ -24,8 +26,12 @@ void Slider::Set(float v, bool notify) {
     if (changed && notify) onValueChanged.Invoke(val);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::SetMinValue(float v) {
     minV = v;
@@ -40,10 +46,16 @@ void Slider::SetWholeNumbers(bool on) {
     Set(val, true);
 }
 
-float Slider::normalizedValue() const { return minV == maxV ? 0.f : Mathf::InverseLerp(minV, maxV, val); }
-void Slider::SetNormalizedValue(float n) { SetValue(Mathf::Lerp(minV, maxV, Mathf::Clamp01(n))); }
+float Slider::normalizedValue() const {
+    return minV == maxV ? 0.f : Mathf::InverseLerp(minV, maxV, val);
+}
+void Slider::SetNormalizedValue(float n) {
+    SetValue(Mathf::Lerp(minV, maxV, Mathf::Clamp01(n)));
+}
 
-bool Slider::IsInteractable() const { return interactable && GroupsAllowInteraction(gameObject()); }
+bool Slider::IsInteractable() const {
+    return interactable && GroupsAllowInteraction(gameObject());
+}
 
 void Slider::UpdateVisuals() {
     const float n = normalizedValue();
@@ -73,7 +85,8 @@ void Slider::FollowPointer(Vector2 screen) {
     RectTransform& area = SlidingArea();
     const Rect r = area.rect();
     const Vector2 local = area.ScreenToLocal(screen) - grabOffset;
-    float t = Vertical() ? Mathf::InverseLerp(r.yMin(), r.yMax(), local.y) : Mathf::InverseLerp(r.xMin(), r.xMax(), local.x);
+    float t = Vertical() ? Mathf::InverseLerp(r.yMin(), r.yMax(), local.y)
+                         : Mathf::InverseLerp(r.xMin(), r.xMax(), local.x);
     t = Mathf::Clamp01(t);
     if (Reversed()) t = 1.f - t;
     SetNormalizedValue(t);
@@ -87,7 +100,9 @@ void Slider::SetHeld(bool on) {
     }
 }
 
-void Slider::OnDisable() { SetHeld(false); }
+void Slider::OnDisable() {
+    SetHeld(false);
+}
 
 void Slider::OnPointerDown(const PointerEventData& e) {
     if (!IsInteractable()) return;
@@ -105,7 +120,9 @@ void Slider::OnPointerDown(const PointerEventData& e) {
     FollowPointer(e.position);
 }
 
-void Slider::OnPointerUp(const PointerEventData&) { SetHeld(false); }
+void Slider::OnPointerUp(const PointerEventData&) {
+    SetHeld(false);
+}
 
 void Slider::OnDrag(const PointerEventData& e) {
     if (!IsInteractable() || !held) return;

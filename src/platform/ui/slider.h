@@ -58,8 +58,12 @@ private:
     float Clean(float v) const;
     void Set(float v, bool notify);
     RectTransform& SlidingArea() const;
-    bool Vertical() const { return direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom; }
-    bool Reversed() const { return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom; }
+    bool Vertical() const {
+        return direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    }
+    bool Reversed() const {
+        return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    }
     void FollowPointer(Vector2 screen);
     void SetHeld(bool on);
 

@@ -37,8 +37,9 @@ public:
     RectF Texels() const;
 
     bool operator==(const Sprite& o) const {
-        return name == o.name && runtimeTexture == o.runtimeTexture && region.x == o.region.x && region.y == o.region.y &&
-               region.w == o.region.w && region.h == o.region.h && border == o.border;
+        return name == o.name && runtimeTexture == o.runtimeTexture && region.x == o.region.x &&
+               region.y == o.region.y && region.w == o.region.w && region.h == o.region.h &&
+               border == o.border;
     }
 
 private:

@@ -11,8 +11,12 @@ namespace {
 // Below this a label stops shrinking; unreadable text is worse than clipped text.
 constexpr int kMinShrinkPx = 8;
 
-int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
-int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+int Column(TextAnchor a) {
+    return static_cast<int>(a) % 3;
+}  // 0 left, 1 centre, 2 right
+int Row(TextAnchor a) {
+    return static_cast<int>(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
 
 }  // namespace
 
@@ -24,8 +28,9 @@ TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx) {
     }
     // The width only matters for wrapping and shrinking.
     const float width = overflow == TextOverflow::Overflow ? 0.f : std::round(rectWidthPx);
-    if (entry && text == builtText && fontSize == builtSize && canvasScale == builtScale && width == builtWidth &&
-        outlineWidth == builtOutline && fontStyle == builtStyle && overflow == builtOverflow && alignment == builtAlignment)
+    if (entry && text == builtText && fontSize == builtSize && canvasScale == builtScale &&
+        width == builtWidth && outlineWidth == builtOutline && fontStyle == builtStyle &&
+        overflow == builtOverflow && alignment == builtAlignment)
         return entry.get();
 
     TextCache::Key k;
@@ -41,7 +46,8 @@ TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx) {
         TextCache::Measure(text, fontStyle, k.pixelSize, w, h);
         const float room = width - 2.f * static_cast<float>(k.outline);
         if (static_cast<float>(w) > room && w > 0)
-            k.pixelSize = std::max(kMinShrinkPx, static_cast<int>(std::floor(static_cast<float>(k.pixelSize) * room / static_cast<float>(w))));
+            k.pixelSize = std::max(kMinShrinkPx, static_cast<int>(std::floor(static_cast<float>(k.pixelSize) *
+                                                                             room / static_cast<float>(w))));
     }
     if (!entry || !(k == key)) entry = TextCache::Get(k);
     key = std::move(k);
@@ -92,18 +98,24 @@ void Text::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
     }
 
     if (shadowOffset.x != 0 || shadowOffset.y != 0) {
-        const Color sc{shadowColor.r * tint.r, shadowColor.g * tint.g, shadowColor.b * tint.b, shadowColor.a * c.a};
-        const float dx = shadowOffset.x * std::fabs(placement.scale.x), dy = -shadowOffset.y * std::fabs(placement.scale.y);
+        const Color sc{shadowColor.r * tint.r, shadowColor.g * tint.g, shadowColor.b * tint.b,
+                       shadowColor.a * c.a};
+        const float dx = shadowOffset.x * std::fabs(placement.scale.x),
+                    dy = -shadowOffset.y * std::fabs(placement.scale.y);
         if (e->outlineTexture) {
-            const float ow = static_cast<float>(e->outline.width) * sx, oh = static_cast<float>(e->outline.height) * sy;
-            ctx.backend.DrawTexture(*e->outlineTexture, nullptr, {x - pad + dx, y - pad + dy, ow, oh}, sc, 0.f, blendMode);
+            const float ow = static_cast<float>(e->outline.width) * sx,
+                        oh = static_cast<float>(e->outline.height) * sy;
+            ctx.backend.DrawTexture(*e->outlineTexture, nullptr, {x - pad + dx, y - pad + dy, ow, oh}, sc,
+                                    0.f, blendMode);
         } else {
             ctx.backend.DrawTexture(*e->fillTexture, nullptr, {x + dx, y + dy, w, h}, sc, 0.f, blendMode);
         }
     }
     if (e->outlineTexture) {
-        const Color oc{outlineColor.r * tint.r, outlineColor.g * tint.g, outlineColor.b * tint.b, outlineColor.a * c.a};
-        const float ow = static_cast<float>(e->outline.width) * sx, oh = static_cast<float>(e->outline.height) * sy;
+        const Color oc{outlineColor.r * tint.r, outlineColor.g * tint.g, outlineColor.b * tint.b,
+                       outlineColor.a * c.a};
+        const float ow = static_cast<float>(e->outline.width) * sx,
+                    oh = static_cast<float>(e->outline.height) * sy;
         ctx.backend.DrawTexture(*e->outlineTexture, nullptr, {x - pad, y - pad, ow, oh}, oc, 0.f, blendMode);
     }
     ctx.backend.DrawTexture(*e->fillTexture, nullptr, {x, y, w, h}, c, 0.f, blendMode);

@@ -58,8 +58,8 @@ TextBitmap FromSurface(SDL_Surface* surface) {
     b.rgba.resize(static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * 4);
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
     for (int y = 0; y < b.height; ++y)
-        std::memcpy(&b.rgba[static_cast<size_t>(y) * static_cast<size_t>(b.width) * 4], src + static_cast<ptrdiff_t>(y) * rgba->pitch,
-                    static_cast<size_t>(b.width) * 4);
+        std::memcpy(&b.rgba[static_cast<size_t>(y) * static_cast<size_t>(b.width) * 4],
+                    src + static_cast<ptrdiff_t>(y) * rgba->pitch, static_cast<size_t>(b.width) * 4);
     SDL_FreeSurface(rgba);
     return b;
 }
@@ -87,8 +87,10 @@ TextBitmap TextCache::Rasterize(const Key& key, bool outline) {
                                                                           : TTF_WRAPPED_ALIGN_LEFT);
     const SDL_Color white{255, 255, 255, 255};
     const bool multiLine = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
-    SDL_Surface* s = multiLine ? TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white, static_cast<Uint32>(std::max(0, key.wrapWidth)))
-                               : TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
+    SDL_Surface* s = multiLine
+                         ? TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white,
+                                                          static_cast<Uint32>(std::max(0, key.wrapWidth)))
+                         : TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
     TTF_SetFontOutline(font, 0);
     if (!s) {
         Log::Warningf("Text: could not render \"{}\": {}", key.text.substr(0, 40), TTF_GetError());
@@ -126,14 +128,23 @@ void TextCache::EnsureTextures(Entry& e, DrawBackend& backend) {
         e.outlineTexture.reset();
         e.textureOwner = &backend;
     }
-    if (!e.fillTexture && e.fill.width > 0) e.fillTexture = backend.CreateTexture(e.fill.width, e.fill.height, e.fill.rgba.data());
+    if (!e.fillTexture && e.fill.width > 0)
+        e.fillTexture = backend.CreateTexture(e.fill.width, e.fill.height, e.fill.rgba.data());
     if (!e.outlineTexture && e.outline.width > 0)
         e.outlineTexture = backend.CreateTexture(e.outline.width, e.outline.height, e.outline.rgba.data());
 }
 
-int64_t TextCache::RasterCount() { return S().rasterCount; }
-int TextCache::Size() { return static_cast<int>(S().entries.size()); }
-void TextCache::SetCapacity(int entries) { S().capacity = static_cast<size_t>(std::max(1, entries)); }
-void TextCache::Clear() { S().entries.clear(); }
+int64_t TextCache::RasterCount() {
+    return S().rasterCount;
+}
+int TextCache::Size() {
+    return static_cast<int>(S().entries.size());
+}
+void TextCache::SetCapacity(int entries) {
+    S().capacity = static_cast<size_t>(std::max(1, entries));
+}
+void TextCache::Clear() {
+    S().entries.clear();
+}
 
 }  // namespace Engine

@@ -30,7 +30,7 @@ public:
         int pixelSize = 0;
         int wrapWidth = 0;  // pixels; 0 = break only at '\n'
         TextWrapAlign wrapAlign = TextWrapAlign::Left;
-        int outline = 0;    // pixels
+        int outline = 0;  // pixels
         bool operator==(const Key&) const = default;
     };
     struct Entry {

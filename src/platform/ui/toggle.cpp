@@ -5,14 +5,18 @@
 
 namespace Engine {
 
-void Toggle::Awake() { RectTransform::Of(gameObject()); }
+void Toggle::Awake() {
+    RectTransform::Of(gameObject());
+}
 
 void Toggle::OnEnable() {
     shown = on ? 1.f : 0.f;
     Apply();
 }
 
-bool Toggle::IsInteractable() const { return interactable && GroupsAllowInteraction(gameObject()); }
+bool Toggle::IsInteractable() const {
+    return interactable && GroupsAllowInteraction(gameObject());
+}
 
 void Toggle::SetIsOn(bool value) {
     if (value == on) return;

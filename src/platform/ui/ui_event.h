@@ -35,7 +35,8 @@ public:
         Compact();
     }
     int ListenerCount() const {
-        return static_cast<int>(std::count_if(listeners.begin(), listeners.end(), [](const Entry& e) { return e.live; }));
+        return static_cast<int>(
+            std::count_if(listeners.begin(), listeners.end(), [](const Entry& e) { return e.live; }));
     }
 
     // A listener that throws stops the rest; the exception goes on to the caller.

@@ -73,6 +73,8 @@ void UiRenderer::DrawCanvas(DrawBackend& backend, Canvas& canvas) {
     backend.SetClip(nullptr);
 }
 
-int UiRenderer::LastDrawCount() { return g_drawCount; }
+int UiRenderer::LastDrawCount() {
+    return g_drawCount;
+}
 
 }  // namespace Engine

@@ -12,9 +12,9 @@ namespace Engine::UiTree {
 struct Parts {
     RectTransform* rect = nullptr;
     Canvas* canvas = nullptr;
-    Graphic* graphic = nullptr;      // enabled only
-    CanvasGroup* group = nullptr;    // enabled only
-    RectMask* mask = nullptr;        // enabled only
+    Graphic* graphic = nullptr;    // enabled only
+    CanvasGroup* group = nullptr;  // enabled only
+    RectMask* mask = nullptr;      // enabled only
 };
 
 inline Parts Scan(const SceneObject& obj) {

@@ -31,13 +31,15 @@ Tween ColorTo(Graphic& graphic, Color to, float duration) {
 Tween AnchorPos(RectTransform& rect, Vector2 to, float duration) {
     RectTransform* r = &rect;
     const Vector2 from = rect.anchoredPosition;
-    return TweenManager::To(rect, duration, [r, from, to](float e) { r->anchoredPosition = from + (to - from) * e; });
+    return TweenManager::To(rect, duration,
+                            [r, from, to](float e) { r->anchoredPosition = from + (to - from) * e; });
 }
 
 Tween Scale(RectTransform& rect, Vector3 to, float duration) {
     RectTransform* r = &rect;
     const Vector3 from = rect.transform().localScale;
-    return TweenManager::To(rect, duration, [r, from, to](float e) { r->transform().localScale = from + (to - from) * e; });
+    return TweenManager::To(rect, duration,
+                            [r, from, to](float e) { r->transform().localScale = from + (to - from) * e; });
 }
 
 Tween FillAmount(Image& image, float to, float duration) {

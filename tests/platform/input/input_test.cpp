@@ -129,8 +129,8 @@ TEST_F(InputTest, ScriptedDragsLandOnConsecutiveFrames) {
         phases.push_back(First().phase);
         xs.push_back(First().position.x);
     }
-    EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Moved, TouchPhase::Moved,
-                                               TouchPhase::Ended}));
+    EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Moved,
+                                               TouchPhase::Moved, TouchPhase::Ended}));
     EXPECT_EQ(xs, (std::vector<float>{100, 200, 300, 400, 400}));
 }
 
@@ -229,7 +229,8 @@ TEST_F(SdlInputTest, LosingFocusLiftsEveryFinger) {
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SdlInput::HandleEvent(focus);
     Frames(1);
-    for (const auto& t : Input::touches()) EXPECT_TRUE(t.phase == TouchPhase::Canceled || t.phase == TouchPhase::Ended);
+    for (const auto& t : Input::touches())
+        EXPECT_TRUE(t.phase == TouchPhase::Canceled || t.phase == TouchPhase::Ended);
     Frames(1);
     EXPECT_EQ(Input::touchCount(), 0);
 }

@@ -10,8 +10,8 @@ using namespace Engine;
 struct WindowCase {
     const char* name;
     int width, height;
-    float scale;          // pixels per canvas unit
-    Vector2 canvasSize;   // canvas units
+    float scale;         // pixels per canvas unit
+    Vector2 canvasSize;  // canvas units
 };
 
 // Fit inside: the whole 9:16 reference stays visible and the canvas grows along the longer side.
@@ -76,8 +76,10 @@ TEST(CanvasScaleModes, ShrinkFillsTheWindowAndMatchBlendsLogarithmically) {
     const Vector2 tall{1080, 2340};
     EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor(tall, ref, ScreenMatchMode::Shrink, 0), 2340.f / 1920.f);
     EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor(tall, ref, ScreenMatchMode::MatchWidthOrHeight, 0), 1.f);
-    EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor(tall, ref, ScreenMatchMode::MatchWidthOrHeight, 1), 2340.f / 1920.f);
-    EXPECT_NEAR(Canvas::ComputeScaleFactor({2160, 960}, ref, ScreenMatchMode::MatchWidthOrHeight, 0.5f), 1.f, 1e-5f);
+    EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor(tall, ref, ScreenMatchMode::MatchWidthOrHeight, 1),
+                    2340.f / 1920.f);
+    EXPECT_NEAR(Canvas::ComputeScaleFactor({2160, 960}, ref, ScreenMatchMode::MatchWidthOrHeight, 0.5f), 1.f,
+                1e-5f);
     // A zero-sized window (minimised) must not produce infinities.
     EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor({0, 0}, ref, ScreenMatchMode::Expand, 0), 1.f);
 }

@@ -50,7 +50,8 @@ TEST_P(RadialFill, CoversTheRightShareOfTheRightQuadrants) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RadialFill, ::testing::ValuesIn(kRadial), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RadialFill, ::testing::ValuesIn(kRadial),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RadialFillEnds, EmptyDrawsNothingAndFullIsTheWholeQuad) {
     UiMesh mesh;
@@ -66,7 +67,8 @@ TEST(RadialFillEnds, EmptyDrawsNothingAndFullIsTheWholeQuad) {
 
 TEST(SlicedMesh, CornersKeepTheirSizeAndShrinkTogetherWhenTooBig) {
     UiMesh mesh;
-    ImageMesh::Sliced(mesh, {0, 0, 300, 100}, kUv, {20, 20, 20, 20}, {0.25f, 0.25f, 0.25f, 0.25f}, Color::White());
+    ImageMesh::Sliced(mesh, {0, 0, 300, 100}, kUv, {20, 20, 20, 20}, {0.25f, 0.25f, 0.25f, 0.25f},
+                      Color::White());
     ASSERT_EQ(mesh.vertices.size(), 9u * 4u);
     // The top-left corner quad: 20 × 20 pixels showing a quarter of the texture each way.
     EXPECT_FLOAT_EQ(mesh.vertices[1].x, 20);
@@ -75,7 +77,8 @@ TEST(SlicedMesh, CornersKeepTheirSizeAndShrinkTogetherWhenTooBig) {
     EXPECT_NEAR(ImageMesh::Area(mesh), 300 * 100, 1e-2f);
 
     mesh.Clear();
-    ImageMesh::Sliced(mesh, {0, 0, 30, 30}, kUv, {20, 20, 20, 20}, {0.25f, 0.25f, 0.25f, 0.25f}, Color::White());
+    ImageMesh::Sliced(mesh, {0, 0, 30, 30}, kUv, {20, 20, 20, 20}, {0.25f, 0.25f, 0.25f, 0.25f},
+                      Color::White());
     // Edges wider than the rectangle meet in the middle; the empty centre is left out.
     EXPECT_EQ(mesh.vertices.size(), 4u * 4u);
     EXPECT_FLOAT_EQ(mesh.vertices[1].x, 15);
@@ -112,7 +115,8 @@ const LinearCase kLinear[] = {
     {"VerticalFromTop", FillMethod::Vertical, FillOrigin::Top, {100, 200, 400, 120}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LinearFill, ::testing::ValuesIn(kLinear), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LinearFill, ::testing::ValuesIn(kLinear),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinearFillUv, CutsTextureCoordinatesWithThePosition) {
     UiMesh mesh;

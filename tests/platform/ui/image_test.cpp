@@ -70,8 +70,8 @@ TEST_F(ImageDrawTest, GroupsMasksAndOrderShapeWhatIsSeen) {
     auto px = [&](float x, float y) { return f.At(static_cast<int>(x / 2), static_cast<int>(960 - y / 2)); };
     EXPECT_EQ(px(540, 960)[2], 255);  // the later sibling is on top
     EXPECT_EQ(px(700, 960)[0], 255);
-    EXPECT_GT(px(200, 300)[1], 200);   // inside the mask
-    EXPECT_LT(px(320, 300)[1], 20);    // outside it
+    EXPECT_GT(px(200, 300)[1], 200);  // inside the mask
+    EXPECT_LT(px(320, 300)[1], 20);   // outside it
 
     // A half-transparent group halves what is drawn inside it.
     canvasObject->Find("Under")->AddComponent<CanvasGroup>().alpha = 0.5f;

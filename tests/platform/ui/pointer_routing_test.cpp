@@ -82,12 +82,18 @@ const HiddenCase kHidden[] = {
     {"InactiveControl", [](SceneObject&, SceneObject& f) { f.SetActive(false); }, true},
     {"InactiveParent", [](SceneObject& p, SceneObject&) { p.SetActive(false); }, true},
     {"FadedOutGroup", [](SceneObject& p, SceneObject&) { p.AddComponent<CanvasGroup>().alpha = 0; }, true},
-    {"GroupBlockingNoRaycasts", [](SceneObject& p, SceneObject&) { p.AddComponent<CanvasGroup>().blocksRaycasts = false; }, true},
-    {"DisabledGraphic", [](SceneObject&, SceneObject& f) { f.GetComponent<Image>()->SetEnabled(false); }, true},
-    {"NonRaycastGraphic", [](SceneObject&, SceneObject& f) { f.GetComponent<Image>()->raycastTarget = false; }, true},
-    {"DisabledButtonComponent", [](SceneObject&, SceneObject& f) { f.GetComponent<Button>()->SetEnabled(false); }, false},
-    {"NotInteractable", [](SceneObject&, SceneObject& f) { f.GetComponent<Button>()->interactable = false; }, false},
-    {"GroupNotInteractable", [](SceneObject& p, SceneObject&) { p.AddComponent<CanvasGroup>().interactable = false; }, false},
+    {"GroupBlockingNoRaycasts",
+     [](SceneObject& p, SceneObject&) { p.AddComponent<CanvasGroup>().blocksRaycasts = false; }, true},
+    {"DisabledGraphic", [](SceneObject&, SceneObject& f) { f.GetComponent<Image>()->SetEnabled(false); },
+     true},
+    {"NonRaycastGraphic",
+     [](SceneObject&, SceneObject& f) { f.GetComponent<Image>()->raycastTarget = false; }, true},
+    {"DisabledButtonComponent",
+     [](SceneObject&, SceneObject& f) { f.GetComponent<Button>()->SetEnabled(false); }, false},
+    {"NotInteractable", [](SceneObject&, SceneObject& f) { f.GetComponent<Button>()->interactable = false; },
+     false},
+    {"GroupNotInteractable",
+     [](SceneObject& p, SceneObject&) { p.AddComponent<CanvasGroup>().interactable = false; }, false},
     {"OutsideItsMask",
      [](SceneObject& p, SceneObject& f) {
          // The mask covers only the panel's top strip; the control lies below it.
@@ -100,7 +106,8 @@ const HiddenCase kHidden[] = {
      true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, HiddenControls, ::testing::ValuesIn(kHidden), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HiddenControls, ::testing::ValuesIn(kHidden),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AReleaseAwayFromTheButtonIsNoClick) {
     ClickCounter c;

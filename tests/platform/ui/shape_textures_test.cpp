@@ -6,7 +6,9 @@ namespace {
 
 using namespace Engine;
 
-uint8_t AlphaAt(const std::vector<uint8_t>& px, int w, int x, int y) { return px[(static_cast<size_t>(y) * w + x) * 4 + 3]; }
+uint8_t AlphaAt(const std::vector<uint8_t>& px, int w, int x, int y) {
+    return px[(static_cast<size_t>(y) * w + x) * 4 + 3];
+}
 
 TEST(ShapeTextures, RoundedCornersAreCutAndEdgesAntiAliased) {
     const int w = 64, h = 40;

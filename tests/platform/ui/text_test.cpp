@@ -70,7 +70,7 @@ TEST_F(TextTest, DrawingFrameAfterFrameReusesTheRenderedLabel) {
 
 struct AlignCase {
     TextAnchor anchor;
-    int expectLeft;   // -1: flush left, 0: centred, 1: flush right
+    int expectLeft;  // -1: flush left, 0: centred, 1: flush right
 };
 
 class TextAlignment : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
@@ -88,9 +88,15 @@ TEST_P(TextAlignment, PlacesTheLabelInsideItsRectangle) {
     // The rectangle spans x 20..520 of the 540-pixel frame (half scale).
     const float mid = (x0 + x1) * 0.5f;
     switch (GetParam().expectLeft) {
-        case -1: EXPECT_LT(x0, 40); break;
-        case 0: EXPECT_NEAR(mid, 270, 4); break;
-        default: EXPECT_GT(x1, 500); break;
+        case -1:
+            EXPECT_LT(x0, 40);
+            break;
+        case 0:
+            EXPECT_NEAR(mid, 270, 4);
+            break;
+        default:
+            EXPECT_GT(x1, 500);
+            break;
     }
     // Vertically centred on the rectangle (y 450..510 in the frame).
     EXPECT_GE(y0, 450);
@@ -98,7 +104,8 @@ TEST_P(TextAlignment, PlacesTheLabelInsideItsRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, TextAlignment,
-                         ::testing::Values(AlignCase{TextAnchor::MiddleLeft, -1}, AlignCase{TextAnchor::MiddleCenter, 0},
+                         ::testing::Values(AlignCase{TextAnchor::MiddleLeft, -1},
+                                           AlignCase{TextAnchor::MiddleCenter, 0},
                                            AlignCase{TextAnchor::MiddleRight, 1}));
 
 TEST_F(TextTest, ShrinkKeepsALongLabelInsideItsWidth) {

@@ -21,14 +21,15 @@ protected:
     }
 
     // A rectangle centred on `center` (canvas units from the lower-left corner).
-    static Engine::SceneObject& Box(Engine::SceneObject& parent, const std::string& name, Engine::Vector2 center,
-                                    Engine::Vector2 size) {
+    static Engine::SceneObject& Box(Engine::SceneObject& parent, const std::string& name,
+                                    Engine::Vector2 center, Engine::Vector2 size) {
         auto& o = parent.CreateChild(name);
         auto& rt = Engine::RectTransform::Of(o);
         rt.Place({0, 0}, center - size * 0.5f, size);
         return o;
     }
-    Engine::Image& ImageBox(Engine::SceneObject& parent, const std::string& name, Engine::Vector2 center, Engine::Vector2 size) {
+    Engine::Image& ImageBox(Engine::SceneObject& parent, const std::string& name, Engine::Vector2 center,
+                            Engine::Vector2 size) {
         return Box(parent, name, center, size).AddComponent<Engine::Image>();
     }
 
