@@ -1,10 +1,20 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
-#include "app/boot_scene.h"
+#include "app/game_boot.h"
+#include "data/catalog_error.h"
+#include "data/catalogs.h"
+#include "data/save_data.h"
+#include "gameplay/round_runner.h"
+#include "platform/backend/screenshot.h"
+#include "platform/render/render_pipeline.h"
+#include "platform/ui/font.h"
+#include "scenes/gallery_scene.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/play_audio.h"
 #include "platform/backend/display.h"
@@ -41,26 +51,20 @@ bool LimitReached(const LaunchOptions& o) {
 // A headless run with no limit would never end; an hour of game time is the most it runs.
 constexpr double kHeadlessSafetySeconds = 3600.0;
 
-class ScreenshotTaker {
-public:
-    explicit ScreenshotTaker(const LaunchOptions& o) : path(o.screenshotPath), at(o.screenshotAt) {}
-    bool Wanted() const { return !path.empty() && !taken; }
-    // Called after a frame was drawn and before it is presented.
-    void AfterFrame(bool lastFrame) {
-        if (!Wanted()) return;
-        if ((at >= 0 && Time::time() >= at - 1e-9) || (at < 0 && lastFrame)) Take();
-    }
-    void Take() {
-        taken = true;
-        ok = Display::SaveScreenshot(path);
-    }
-    bool ok = true;
+// Without --at the picture is of the last frame of a limited run (or the first of an endless one).
+double ScreenshotMoment(const LaunchOptions& o) {
+    if (o.screenshotAt >= 0) return o.screenshotAt;
+    if (o.seconds >= 0) return std::max(0.0, o.seconds - 1.0 / o.fps);
+    if (o.frames >= 0) return std::max(0.0, (o.frames - 1) / o.fps);
+    return 1e18;
+}
 
-private:
-    std::string path;
-    double at;
-    bool taken = false;
-};
+void Shutdown() {
+    World::Shutdown();
+    Display::Close();
+    Prefs::Close();
+}
+
 }  // namespace
 
 int RunGame(const LaunchOptions& o) {
@@ -79,39 +83,88 @@ int RunGame(const LaunchOptions& o) {
     std::string error;
     if (!Display::Open(display, &error)) {
         std::fprintf(stderr, "tamboro: %s\nRun without a window: tamboro --headless --seconds 5\n", error.c_str());
-        World::Shutdown();
-        Prefs::Close();
+        Shutdown();
+        return 1;
+    }
+    if (!Fonts::EnsureAvailable()) {
+        Shutdown();
         return 1;
     }
     AudioEngine::Init(o.headless ? DeviceKind::Null : DeviceKind::Sdl);
     Vibration::Init();
 
-    RegisterBootScene();
-    SceneManager::LoadScene(0);
+    // A broken built-in catalog stops the game here, with the file, record and field named.
+    try {
+        LoadCatalogs();
+    } catch (const CatalogError& e) {
+        std::fprintf(stderr, "tamboro: %s\n", e.what());
+        Shutdown();
+        return 3;
+    }
 
     std::unique_ptr<FrameClock> clock;
     if (o.headless)
         clock = std::make_unique<HeadlessClock>(o.fps);
     else
         clock = std::make_unique<WindowClock>();
-    ScreenshotTaker shot(o);
+    const double shotAt = ScreenshotMoment(o);
+    if (!o.screenshotPath.empty()) Screenshot::Schedule(o.screenshotPath, shotAt);
 
-    for (;;) {
+    bool quit = false;
+    auto frame = [&] {
         if (!o.headless) {
             EventPump::Poll();
-            if (EventPump::QuitRequested()) break;
+            if (EventPump::QuitRequested()) quit = true;
         }
-        World::Step(clock->NextDelta());
-        const bool last = LimitReached(o) || (o.headless && o.frames < 0 && o.seconds < 0 &&
-                                             Time::time() >= kHeadlessSafetySeconds);
-        shot.AfterFrame(last);
+        const double dt = clock->NextDelta();
+        // Headless, only the frame a screenshot is taken of is drawn: the rest of the frame runs
+        // as always, so the game plays the same whether or not anybody looks.
+        if (o.headless)
+            RenderPipeline::SetEnabled(Screenshot::Status() == Screenshot::State::Pending &&
+                                       Time::unscaledTime() + dt + 1e-9 >= shotAt);
+        World::Step(dt);
         Display::Present();
-        if (last) break;
-    }
-    if (shot.Wanted()) shot.Take();
+    };
 
-    World::Shutdown();
-    Display::Close();
-    Prefs::Close();
-    return shot.ok ? 0 : 1;
+    int code = 0;
+    if (o.playSong >= 0) {
+        RegisterGameScenes();
+        CreatePersistentManagers();
+        RoundRequest round;
+        round.songId = o.playSong;
+        round.mode = o.mode == "hard" ? PlayMode::Hard : o.mode == "endless" ? PlayMode::Endless : PlayMode::Normal;
+        round.loops = o.loops;
+        round.autoplay = o.autoplay;
+        round.printJson = o.resultJson;
+        round.stepFrame = frame;
+        // A person playing in a window may take as long as they like.
+        if (!o.autoplay && !o.headless) round.maxFrames = std::numeric_limits<long>::max();
+        code = RunRound(round);
+    } else {
+        if (o.scene == "gallery") {
+            SceneManager::Register(0, {"Gallery", [] { BuildGalleryScene(); }, {}});
+        } else if (!o.scene.empty()) {
+            std::fprintf(stderr, "tamboro: unknown scene %s (known: gallery)\n", o.scene.c_str());
+            Shutdown();
+            return 2;
+        } else {
+            RegisterGameScenes();
+        }
+        SceneManager::LoadScene(0);
+        while (!quit) {
+            frame();
+            if (LimitReached(o)) break;
+            if (o.headless && o.frames < 0 && o.seconds < 0 && Time::time() >= kHeadlessSafetySeconds) break;
+        }
+    }
+    if (!o.screenshotPath.empty() && !Screenshot::Finished()) {
+        // The run ended before the moment asked for: draw and keep its last frame.
+        RenderPipeline::SetEnabled(true);
+        RenderPipeline::RenderFrame();
+        if (!Display::SaveScreenshot(o.screenshotPath)) code = code ? code : 1;
+    } else if (Screenshot::Status() == Screenshot::State::Failed) {
+        code = code ? code : 1;
+    }
+    Shutdown();
+    return code;
 }

@@ -24,6 +24,7 @@ struct State {
     std::vector<Pass> pending;  // added while a frame was drawing
     bool hookInstalled = false;
     bool rendering = false;
+    bool enabled = true;
 };
 
 State& S() {
@@ -74,7 +75,7 @@ void RenderPipeline::AddPass(int order, std::function<void(DrawBackend&)> pass) 
 void RenderPipeline::RenderFrame() {
     DrawBackend* backend = DrawBackend::Current();
     auto& s = S();
-    if (!backend || s.rendering) return;
+    if (!backend || s.rendering || !s.enabled) return;
     s.rendering = true;
     backend->SetClip(nullptr);
     backend->Clear(Color::Black());
@@ -86,6 +87,9 @@ void RenderPipeline::RenderFrame() {
     for (Pass& p : s.pending) Insert(std::move(p));
     s.pending.clear();
 }
+
+void RenderPipeline::SetEnabled(bool enabled) { S().enabled = enabled; }
+bool RenderPipeline::Enabled() { return S().enabled; }
 
 int RenderPipeline::PassCount() {
     return static_cast<int>(S().passes.size() + S().pending.size());

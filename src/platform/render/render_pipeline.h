@@ -19,6 +19,9 @@ public:
     // Does nothing when no backend is current.
     static void RenderFrame();
     static int PassCount();
+    // A headless run that nobody looks at skips drawing; frames still run everything else.
+    static void SetEnabled(bool enabled);
+    static bool Enabled();
 };
 
 }  // namespace Engine

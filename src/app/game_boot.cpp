@@ -1,0 +1,41 @@
+#include "app/game_boot.h"
+
+#include "ads/corvo_main_thread.h"
+#include "audio/audio_manager.h"
+#include "data/game_manager.h"
+#include "data/save_data.h"
+#include "data/scene_index.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_manager.h"
+#include "scenes/intro_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/play_hud_scene.h"
+#include "scenes/play_scene.h"
+
+namespace {
+template <class T>
+void Persistent(const char* name) {
+    if (Engine::SceneManager::FindObjectOfType<T>(true)) return;
+    auto& obj = Engine::SceneObject::Create(name);
+    obj.AddComponent<T>();
+    Engine::SceneManager::DontDestroyOnLoad(obj);
+}
+}  // namespace
+
+void CreatePersistentManagers() {
+    Persistent<SaveData>("SaveData");
+    Persistent<GameManager>("GameManager");
+    Persistent<AudioManager>("AudioManager");
+    Persistent<CorvoMainThread>("CorvoMainThread");
+    BuildRoundOutcomeUi();
+}
+
+void RegisterGameScenes() {
+    Engine::SceneManager::Register(static_cast<int>(SceneIndex::Intro), {"Intro", [] {
+                                       CreatePersistentManagers();
+                                       BuildIntroScene();
+                                   },
+                                   {}});
+    RegisterMenuScene();
+    RegisterPlayScene();
+}
