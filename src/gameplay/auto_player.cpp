@@ -11,6 +11,8 @@
 #include "platform/input/touch_script.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/pointer_router.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {
@@ -35,6 +37,12 @@ bool Drawn(const Engine::SceneObject& obj) {
         if (child->IsAlive() && child->activeInHierarchy() && Drawn(*child)) return true;
     return false;
 }
+bool OnTop(const Engine::SceneObject& button, Engine::Vector2 at) {
+    const Engine::Graphic* hit = Engine::PointerRouter::Raycast(at);
+    for (const Engine::SceneObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->parent())
+        if (o == &button) return true;
+    return false;
+}
 }  // namespace
 
 AutoPlaySettings& AutoPlaySettings::Current() { return Settings(); }
@@ -54,8 +62,10 @@ bool AutoPlayer::TapWhenReady(const Engine::Ref<Engine::SceneObject>& button) {
         FingerUp();
         return false;
     }
-    const Engine::Rect r = Engine::RectTransform::Of(*button).GetScreenRect();
-    Engine::TouchScript::Tap(r.center(), kTapFinger);
+    const Engine::Vector2 at = Engine::RectTransform::Of(*button).GetScreenRect().center();
+    // Only what is on top at that spot takes the tap: wait while a cover or a panel hides it.
+    if (!OnTop(*button, at)) return false;
+    Engine::TouchScript::Tap(at, kTapFinger);
     ++taps;
     seenFor = 0.f;
     cooldown = kTapGap;
