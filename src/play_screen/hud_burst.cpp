@@ -1,5 +1,6 @@
 #include "play_screen/hud_burst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -9,11 +10,21 @@
 #include "platform/ui/rect_transform.h"
 
 void HudBurst::Awake() {
+    auto& flashObj = gameObject().CreateChild("Flash");
+    Engine::RectTransform::Of(flashObj).Place({0.5f, 0.5f}, {}, {ringSize, ringSize});
+    auto& flashImage = flashObj.AddComponent<Engine::Image>();
+    flashImage.shape = Engine::ImageShape::Circle;
+    flashImage.softness = ringSize * 0.5f;
+    flashImage.color = color;
+    flashImage.raycastTarget = false;
+    flashImage.blendMode = Engine::BlendMode::Additive;
+    flash = Engine::Ref<Engine::Image>(flashImage);
+
     auto& ringObj = gameObject().CreateChild("Ring");
     Engine::RectTransform::Of(ringObj).Place({0.5f, 0.5f}, {}, {ringSize, ringSize});
     auto& ringImage = ringObj.AddComponent<Engine::Image>();
     ringImage.shape = Engine::ImageShape::Circle;
-    ringImage.outlineWidth = 10.f;
+    ringImage.outlineWidth = 14.f;
     ringImage.softness = 6.f;
     ringImage.color = ringColor;
     ringImage.raycastTarget = false;
@@ -25,7 +36,7 @@ void HudBurst::Awake() {
         Engine::RectTransform::Of(obj).Place({0.5f, 0.5f}, {}, {sparkSize, sparkSize});
         auto& image = obj.AddComponent<Engine::Image>();
         image.shape = Engine::ImageShape::Circle;
-        image.softness = sparkSize * 0.45f;
+        image.softness = sparkSize * 0.3f;
         image.color = color;
         image.raycastTarget = false;
         image.blendMode = Engine::BlendMode::Additive;
@@ -52,6 +63,11 @@ void HudBurst::OnEnable() {
             image->SetAlpha(1.f - k);
             const float scale = 1.f - 0.6f * k;
             image->transform().localScale = {scale, scale, 1.f};
+        }
+        if (Engine::Image* f = flash.Get()) {
+            const float scale = 0.6f + 0.8f * k;
+            f->transform().localScale = {scale, scale, 1.f};
+            f->SetAlpha(std::max(0.f, 1.f - 2.f * k) * 0.8f);
         }
         if (Engine::Image* r = ring.Get()) {
             const float scale = 0.35f + 1.15f * k;

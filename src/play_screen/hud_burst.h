@@ -10,17 +10,17 @@ namespace Engine {
 class Image;
 }
 
-// A burst of glowing sparks and an expanding ring, played each time its object is activated
+// A burst of glowing sparks, a flash and an expanding ring, played each time its object is activated
 // (the HUD's judgement and star effects); it switches its object off when done. The sparks and
 // the ring are children it makes for itself when it wakes.
 class HudBurst : public Engine::Component {
 public:
     Engine::Color color = Engine::Color::Hex(0x38f6ff);
     Engine::Color ringColor = Engine::Color::Hex(0xff4fd8);
-    int sparks = 10;
+    int sparks = 14;
     // Canvas units.
     float radius = 150.f;
-    float sparkSize = 26.f;
+    float sparkSize = 34.f;
     float ringSize = 180.f;
     float duration = 0.55f;
     uint32_t seed = 1;
@@ -38,5 +38,6 @@ private:
     };
     std::vector<Spark> sparkList;
     Engine::Ref<Engine::Image> ring;
+    Engine::Ref<Engine::Image> flash;
     uint32_t plays = 0;
 };

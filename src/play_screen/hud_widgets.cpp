@@ -14,7 +14,11 @@ namespace HudWidgets {
 Engine::SceneObject& Node(Engine::SceneObject& parent, std::string_view name, Engine::Vector2 anchor,
                           Engine::Vector2 position, Engine::Vector2 size) {
     Engine::SceneObject& obj = parent.CreateChild(name);
-    Engine::RectTransform::Of(obj).Place(anchor, position, size);
+    Engine::RectTransform& rt = Engine::RectTransform::Of(obj);
+    rt.SetAnchors(anchor, anchor);
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
     return obj;
 }
 
@@ -103,7 +107,8 @@ Engine::Button& PillButton(Engine::SceneObject& parent, std::string_view name, s
     Engine::SceneObject& faceObj = Fill(obj, "Face");
     Engine::Image& face = Panel(faceObj, look.top, look.bottom, size.y * 0.5f);
     // A sheen on the upper half, the way the interface art lights its buttons.
-    Engine::SceneObject& sheen = Node(faceObj, "Sheen", At::Top, {0.f, -size.y * 0.12f}, {size.x - size.y * 0.6f, size.y * 0.28f});
+    Engine::SceneObject& sheen =
+        Node(faceObj, "Sheen", At::Top, {0.f, -size.y * 0.24f}, {size.x - size.y * 0.6f, size.y * 0.3f});
     Engine::Image& sheenImage = Panel(sheen, Palette::White.WithAlpha(0.28f), Palette::White.WithAlpha(0.f), size.y * 0.14f);
     sheenImage.raycastTarget = false;
     Engine::Text& text = Label(obj, "Label", label, size.y * 0.42f, look.label, Engine::FontStyle::Bold, At::Center,

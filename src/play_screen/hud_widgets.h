@@ -44,7 +44,7 @@ constexpr Engine::Vector2 Left{0.f, 0.5f};
 constexpr Engine::Vector2 Right{1.f, 0.5f};
 }  // namespace At
 
-// A UI object placed at an anchor point of its parent (anchor and pivot alike).
+// A UI object whose centre sits at `position` from an anchor point of its parent.
 Engine::SceneObject& Node(Engine::SceneObject& parent, std::string_view name, Engine::Vector2 anchor,
                           Engine::Vector2 position, Engine::Vector2 size);
 // A UI object filling its parent.

@@ -1,6 +1,7 @@
 #include "play_screen/play_ui_controller.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "ads/corvo_advertisement.h"
@@ -15,8 +16,8 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
+#include "platform/render/material.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/render/texture.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -60,7 +61,13 @@ void PlayUIController::Awake() {
 void PlayUIController::Start() {
     if (!bgSprites.empty() && backGround) {
         const int r = Engine::Random::Range(0, static_cast<int>(bgSprites.size()));
-        backGround->sprite = Engine::Textures::Load(bgSprites[static_cast<size_t>(r)]);
+        // The picture goes by name on a material of its own, so it is loaded for whichever display
+        // draws it, including one opened after the round started.
+        auto material = std::make_shared<Engine::Material>(backGround->material ? *backGround->material
+                                                                                 : Engine::Material("PlayBackground"));
+        material->texture = bgSprites[static_cast<size_t>(r)];
+        backGround->material = std::move(material);
+        backGround->sprite = nullptr;
     }
     if (songInfo) score = {songInfo->normalScore, songInfo->hardScore, songInfo->endlessScore};
     if (songName) songName->text = songInfo ? songInfo->songName : std::string();

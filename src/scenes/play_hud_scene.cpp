@@ -83,16 +83,9 @@ void PauseGlyph(SceneObject& parent) {
     }
 }
 
-// A house: roof of two tilted bars over a body.
+// The house glyph of the home buttons.
 void HomeGlyph(SceneObject& parent, Color color) {
-    Image& body = Panel(Node(parent, "Body", At::Center, {0.f, -10.f}, {40.f, 30.f}), color, std::nullopt, 5.f);
-    body.raycastTarget = false;
-    for (float side : {-1.f, 1.f}) {
-        SceneObject& roof = Node(parent, "Roof", At::Center, {side * 13.f, 14.f}, {38.f, 10.f});
-        roof.transform().localRotation = Engine::Quaternion::Euler(0.f, 0.f, side * -38.f);
-        Image& bar = Panel(roof, color, std::nullopt, 5.f);
-        bar.raycastTarget = false;
-    }
+    Label(parent, "Glyph", "\u2302", 64.f, color, FontStyle::Bold, At::Center, {0.f, 4.f}, {100.f, 100.f});
 }
 
 // ---- The play HUD
@@ -168,6 +161,11 @@ void BuildModePanel(SceneObject& canvas, PlayUIController& hud) {
     hud.normalStar = normal.stars;
     hud.hardStar = hard.stars;
     hud.endlessStar = endless.stars;
+    const std::array<ImageLook, 2> modeStars = {ImageLook{Engine::Sprite::Load(kStar), Palette::Soft.WithAlpha(0.28f)},
+                                                ImageLook{Engine::Sprite::Load(kStar), Palette::Gold}};
+    hud.normalStarSprite = modeStars;
+    hud.hardStarSprite = modeStars;
+    hud.endlessStarSprite = modeStars;
 
     Text& best = Label(panel, "Best", "Best: 0", 54.f, Palette::Gold, FontStyle::Bold, At::Center, {0.f, -200.f},
                        {800.f, 80.f});
@@ -187,9 +185,11 @@ void BuildPlayButton(SceneObject& canvas, PlayUIController& hud) {
     Image& disc = Panel(face, Palette::Cyan, Palette::CyanDeep, 210.f);
     disc.shape = Engine::ImageShape::Circle;
     Outline(face, Palette::White.WithAlpha(0.9f), 5.f, 210.f).shape = Engine::ImageShape::Circle;
-    Label(obj, "Glyph", "\u25B6", 170.f, Palette::Night, FontStyle::Bold, At::Center, {14.f, 36.f}, {300.f, 220.f});
-    Label(obj, "Label", "TAP TO PLAY", 44.f, Palette::Night, FontStyle::Bold, At::Center, {0.f, -110.f},
-          {360.f, 60.f});
+    Label(obj, "Glyph", "\u25B6", 190.f, Palette::Night, FontStyle::Bold, At::Center, {16.f, 8.f}, {300.f, 240.f});
+    Text& playLabel = Label(obj, "Label", "TAP TO PLAY", 48.f, Palette::White, FontStyle::Bold, At::Bottom,
+                            {0.f, -70.f}, {600.f, 70.f});
+    playLabel.shadowOffset = {0.f, -5.f};
+    playLabel.shadowColor = Palette::Cyan.WithAlpha(0.6f);
     auto& button = obj.AddComponent<Engine::Button>();
     button.targetGraphic = Engine::Ref<Engine::Graphic>(disc);
     button.onClick.AddListener(Bind(hud, &PlayUIController::PlaySong));
@@ -237,7 +237,7 @@ SceneObject& Burst(SceneObject& parent, std::string_view name, Vector2 position,
 void BuildTopBar(SceneObject& panel, PlayUIController& hud) {
     // Lives, left to right.
     for (int k = 0; k < 3; ++k) {
-        Image& heart = Icon(panel, "Life" + std::to_string(k), kHeart, At::TopLeft, {80.f + k * 92.f, -110.f},
+        Image& heart = Icon(panel, "Life" + std::to_string(k), kHeart, At::TopLeft, {90.f + k * 92.f, -110.f},
                             {80.f, 80.f});
         hud.lifes.push_back(RefTo(heart));
     }
@@ -312,7 +312,8 @@ void BuildCombo(SceneObject& panel, PlayUIController& hud) {
     value.shadowOffset = {0.f, -8.f};
     value.shadowColor = Palette::Violet.WithAlpha(0.6f);
     hud.comboText = RefTo(value);
-    Label(combo, "Caption", "COMBO", 40.f, Palette::Magenta, FontStyle::Bold, At::Center, {0.f, -85.f}, {400.f, 56.f});
+    Label(combo, "Caption", "COMBO", 40.f, Palette::Magenta.WithAlpha(0.85f), FontStyle::Bold, At::Center,
+          {0.f, -85.f}, {400.f, 56.f});
 }
 
 void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
@@ -359,9 +360,11 @@ void BuildHandButton(SceneObject& canvas, PlayUIController& hud) {
     Image& disc = Panel(face, Palette::Magenta, Palette::Violet, 230.f);
     disc.shape = Engine::ImageShape::Circle;
     Outline(face, Palette::White.WithAlpha(0.9f), 5.f, 230.f).shape = Engine::ImageShape::Circle;
-    Label(obj, "Glyph", "\u261D", 190.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 40.f}, {300.f, 240.f});
-    Label(obj, "Label", "TAP TO RESUME", 42.f, Palette::White, FontStyle::Bold, At::Center, {0.f, -120.f},
-          {400.f, 60.f});
+    Label(obj, "Glyph", "\u261D", 230.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 6.f}, {320.f, 300.f});
+    Text& handLabel = Label(obj, "Label", "TAP TO RESUME", 48.f, Palette::White, FontStyle::Bold, At::Bottom,
+                            {0.f, -70.f}, {600.f, 70.f});
+    handLabel.shadowOffset = {0.f, -5.f};
+    handLabel.shadowColor = Palette::Magenta.WithAlpha(0.6f);
     auto& button = obj.AddComponent<Engine::Button>();
     button.targetGraphic = Engine::Ref<Engine::Graphic>(disc);
     button.onClick.AddListener(Bind(hud, &PlayUIController::PressHand));
@@ -395,7 +398,7 @@ void BuildContinuePanel(SceneObject& canvas, UIController& ui) {
     SceneObject& panel = Backdrop(canvas, "ContinuePanel", 0.78f);
     SceneObject& card = Card(panel, {820.f, 1080.f}, Palette::Magenta);
     Title(card, "CONTINUE?", Palette::Magenta, -120.f);
-    Label(card, "Hint", "Revive with one life", 40.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -215.f},
+    Label(card, "Hint", "Revive with one life", 40.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -220.f},
           {700.f, 60.f});
 
     SceneObject& ring = Node(card, "Ring", At::Center, {0.f, 70.f}, {380.f, 380.f});
@@ -450,7 +453,7 @@ SongCard& BuildSongCard(SceneObject& parent, std::string_view name, float x) {
     SceneObject& obj = Node(parent, name, At::Center, {x, 0.f}, {420.f, 500.f});
     Panel(obj, Palette::NavyLight.WithAlpha(0.9f), Palette::Navy.WithAlpha(0.9f), 40.f);
     Outline(obj, Palette::Violet.WithAlpha(0.7f), 3.f, 40.f);
-    SceneObject& frame = Node(obj, "Frame", At::Top, {0.f, -30.f}, {260.f, 260.f});
+    SceneObject& frame = Node(obj, "Frame", At::Top, {0.f, -160.f}, {260.f, 260.f});
     Panel(frame, Palette::Night, std::nullopt, 24.f).raycastTarget = false;
     Image& cover = Node(frame, "Cover", At::Center, {}, {240.f, 240.f}).AddComponent<Image>();
     cover.raycastTarget = false;
@@ -597,7 +600,7 @@ UIController& BuildRoundOutcomeUi() {
 
     BuildContinuePanel(canvasObj, ui);
     BuildPausePanel(canvasObj, ui);
-    OutcomeParts win = BuildOutcomePanel(canvasObj, ui, "WinPanel", "SONG COMPLETE", "Coins collected this round",
+    OutcomeParts win = BuildOutcomePanel(canvasObj, ui, "WinPanel", "SONG COMPLETE", "Great run!",
                                          Palette::Cyan);
     ui.winPanel = win.panel;
     ui.winTrippleBtn = win.tripple;
@@ -605,7 +608,7 @@ UIController& BuildRoundOutcomeUi() {
     ui.winCoinText = win.coins;
     ui.winSong1 = win.song1;
     ui.winSong2 = win.song2;
-    OutcomeParts lose = BuildOutcomePanel(canvasObj, ui, "LosePanel", "GAME OVER", "Your coins are still yours",
+    OutcomeParts lose = BuildOutcomePanel(canvasObj, ui, "LosePanel", "GAME OVER", "So close. Your coins are still yours",
                                           Palette::Magenta);
     ui.losePanel = lose.panel;
     ui.loseTrippleBtn = lose.tripple;

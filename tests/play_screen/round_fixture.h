@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         WorldTest::SetUp();
-        folder.Use();
+        PrepareResources();
         Engine::Screen::SetSimulatedSize(1080, 1920);
         Engine::SceneManager::Register(1, {"Menu", [] {}, {}});
         Engine::SceneManager::Register(2, {"Play", [] { BuildRound(); }, {}});
@@ -45,6 +45,9 @@ protected:
         ui = &BuildRoundOutcomeUi();
         Step(1);
     }
+
+    // The small fixture catalogs; a look test uses the generated content instead.
+    virtual void PrepareResources() { folder.Use(); }
 
     static void BuildRound() {
         auto& gcObject = Engine::SceneObject::Create("GameController");

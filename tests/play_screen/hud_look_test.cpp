@@ -1,0 +1,143 @@
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/backend/display.h"
+#include "platform/storage/resources.h"
+#include "platform/ui/ui_pixels.h"
+#include "play_screen/round_fixture.h"
+#include "play_screen/song_card.h"
+
+namespace {
+
+using Observer::EventID;
+
+// Draws the play screen's panels headless over the generated content and keeps the pictures
+// (TB_LOOK_DIR, else a temp folder) so the look can be reviewed; each check makes sure the frame
+// is the rich picture it should be and that its key element landed where the layout puts it.
+// The rounds run without a display; one is opened for each picture only.
+class HudLookTest : public RoundTest {
+protected:
+    void PrepareResources() override { Engine::Resources::UseDefaultRoots(); }
+
+    // Draws one frame of the current state, saves it and returns its pixels.
+    FramePixels Shot(const std::string& name) {
+        FramePixels f;
+        EXPECT_TRUE(Engine::Display::Open({Engine::DisplayMode::Headless, 1080, 1920}));
+        Step(1);
+        const char* dir = std::getenv("TB_LOOK_DIR");
+        const std::filesystem::path out =
+            std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / (name + ".png");
+        EXPECT_TRUE(Engine::Display::SaveScreenshot(out)) << out;
+        EXPECT_TRUE(f.Read());
+        Engine::Display::Close();
+        return f;
+    }
+    static size_t Colours(const FramePixels& f) {
+        std::set<uint32_t> colours;
+        for (int y = 0; y < f.height; y += 6)
+            for (int x = 0; x < f.width; x += 6) {
+                const uint8_t* p = f.At(x, y);
+                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            }
+        return colours.size();
+    }
+    // The centre of an object on the picture (y down).
+    static Engine::Vector2 Where(Engine::SceneObject* obj, const FramePixels& f) {
+        const Engine::Rect r = Engine::RectTransform::Of(*obj).GetScreenRect();
+        return {r.center().x, static_cast<float>(f.height) - r.center().y};
+    }
+};
+
+TEST_F(HudLookTest, ModePanel) {
+    EnterPlayScene();
+    Step(4);
+    const FramePixels f = Shot("hud_mode_panel");
+    EXPECT_GT(Colours(f), 200u);
+    const Engine::Vector2 start = Where(Hud("HudCanvas/ModePanel/Start"), f);
+    EXPECT_GT(f.Brightness(static_cast<int>(start.x) - 150, static_cast<int>(start.y)), 120) << "the start pill is lit";
+
+    Press(Hud("HudCanvas/ModePanel/Start"));
+    const FramePixels ready = Shot("hud_ready");
+    const Engine::Vector2 play = Where(hud->playBtn.Get(), ready);
+    EXPECT_GT(ready.Brightness(static_cast<int>(play.x) - 120, static_cast<int>(play.y)), 120) << "the play disc";
+}
+
+TEST_F(HudLookTest, MidRound) {
+    EnterPlayScene();
+    StartRound();
+    hud->AfterStart(3, 120.f);
+    gc->speed = 0.f;
+    gc->fallingNote->transform().localPosition.y = -52.f;
+    for (int i = 0; i < 11; ++i) Post(EventID::OnPlayerShoot, i % 3 == 2 ? 1 : 0);
+    for (int i = 0; i < 140; ++i) Post(EventID::OnPlayerShoot, 0);
+    Post(EventID::OnPlayerMiss);
+    StepSeconds(1.1);
+    for (int i = 0; i < 24; ++i) Post(EventID::OnPlayerShoot, 0);
+    StepSeconds(0.6);
+    Post(EventID::OnPlayerShoot, 0);
+    Step(6);
+    const FramePixels f = Shot("hud_mid_round");
+    EXPECT_GT(Colours(f), 250u);
+    const Engine::Vector2 score = Where(hud->currentScoreText->gameObject().parent()->Find("Score"), f);
+    int x0, y0, x1, y1;
+    EXPECT_TRUE(f.LitBox(240, x0, y0, x1, y1));
+    EXPECT_GT(f.Brightness(static_cast<int>(score.x), static_cast<int>(score.y)), 0);
+}
+
+TEST_F(HudLookTest, ContinuePanel) {
+    EnterPlayScene();
+    StartRound();
+    for (int i = 0; i < 6; ++i) Post(EventID::OnPlayerShoot, 0);
+    for (int i = 0; i < 3; ++i) {
+        Post(EventID::OnPlayerMiss);
+        StepSeconds(1.1);
+    }
+    StepSeconds(1.3);  // 2.6 s into the offer: no thanks is up, the ring is half gone
+    const FramePixels f = Shot("hud_continue_panel");
+    EXPECT_GT(Colours(f), 150u);
+    EXPECT_TRUE(Shown(ui->noThanksBtn.Get()));
+    EXPECT_EQ(TextOf(ui->countDownText), "2");
+    const Engine::Vector2 ring = Where(ui->countDownImage->gameObject().parent(), f);
+    // The ring runs clockwise from the top: at about half time its right half is still lit, its
+    // left half gone.
+    EXPECT_GT(f.Brightness(static_cast<int>(ring.x) + 175, static_cast<int>(ring.y)), 100);
+    EXPECT_LT(f.Brightness(static_cast<int>(ring.x) - 175, static_cast<int>(ring.y)), 60);
+
+    Press(Ui("ContinuePanel/Card/Revive"));
+    const FramePixels hand = Shot("hud_hand_button");
+    const Engine::Vector2 at = Where(hud->handButton.Get(), hand);
+    EXPECT_GT(hand.Brightness(static_cast<int>(at.x) - 150, static_cast<int>(at.y)), 100);
+}
+
+TEST_F(HudLookTest, WinPanel) {
+    EnterPlayScene();
+    StartRound();
+    for (int i = 0; i < 5; ++i) Post(EventID::OnPlayerHitCoin, true);
+    hud->currentScore = 12345;
+    Post(EventID::OnPlayerWin);
+    StepSeconds(0.5);
+    const FramePixels f = Shot("hud_win_panel");
+    EXPECT_GT(Colours(f), 200u);
+    EXPECT_EQ(TextOf(ui->winScoreText), "12345");
+    EXPECT_TRUE(ui->winSong1->songInfo && ui->winSong2->songInfo);
+}
+
+TEST_F(HudLookTest, PauseLoseAndNotice) {
+    EnterPlayScene();
+    StartRound();
+    Press(Hud("HudCanvas/PlayPanel/Pause"));
+    Shot("hud_pause_panel");
+    Press(Ui("PausePanel/Card/Resume"));
+    Post(EventID::OnPlayerHitCoin, true);
+    Post(EventID::OnPlayerHitCoin, false);
+    ui->NoThanks();
+    Press(ui->loseTrippleBtn.Get());
+    StepSeconds(0.5);
+    const FramePixels f = Shot("hud_lose_notice");
+    EXPECT_GT(Colours(f), 150u);
+    EXPECT_TRUE(Shown(ui->noticePanel.Get()));
+}
+
+}  // namespace
