@@ -14,6 +14,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/render/material.h"
 #include "platform/render/materials.h"
 #include "platform/storage/prefs.h"
@@ -214,6 +215,13 @@ float GameController::RunningSpeed() const {
 void GameController::SpeedUp() {
     if (speed > 0.f) pitch = nextSpeed / speed * pitch;
     if (audioSource) audioSource->SetPitch(pitch);
+    // The lane moved this frame at the old speed, but the frame's music is mixed after this at
+    // the new pitch: the lane takes the difference now, so the two never drift apart pass by pass.
+    if (fallingNote && isPlaying) {
+        Engine::Transform& lane = fallingNote->transform();
+        const Engine::Vector3 down = lane.localRotation * Engine::Vector3{0.f, -1.f, 0.f};
+        lane.localPosition += down * ((nextSpeed - speed) * Engine::Time::deltaTime());
+    }
     speed = nextSpeed;
 }
 
