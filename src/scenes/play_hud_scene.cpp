@@ -323,7 +323,7 @@ void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
     hud.goodScore = RefTo(JudgementPop(area, "GoodPop", "GOOD", "+25", Palette::Gold, 100.f));
 
     // Bursts low on the screen, over the hit line.
-    const Vector2 hitLine{0.f, -520.f};
+    const Vector2 hitLine{0.f, -450.f};
     hud.perfectPartical = RefTo(Burst(panel, "PerfectBurst", hitLine, Palette::Cyan, Palette::White, 210.f, 1));
     hud.greatPartical = RefTo(Burst(panel, "GreatBurst", hitLine, Palette::Magenta, Palette::Violet, 180.f, 2));
     hud.goodPartical = RefTo(Burst(panel, "GoodBurst", hitLine, Palette::Gold, Palette::GoldDeep, 150.f, 3));
