@@ -15,9 +15,12 @@ enum class TypeAds { Null = 0, Brisa = 1, CorvoAds = 2 };
 
 inline std::string_view TypeAdsName(TypeAds type) {
     switch (type) {
-        case TypeAds::Brisa: return "Brisa";
-        case TypeAds::CorvoAds: return "CorvoAds";
-        case TypeAds::Null: break;
+        case TypeAds::Brisa:
+            return "Brisa";
+        case TypeAds::CorvoAds:
+            return "CorvoAds";
+        case TypeAds::Null:
+            break;
     }
     return "Null";
 }

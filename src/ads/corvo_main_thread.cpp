@@ -30,7 +30,9 @@ const bool CorvoMainThread::s_reset = Engine::ResetList::Add([] {
     Jobs().clear();
 });
 
-CorvoMainThread* CorvoMainThread::Instance() { return instance.Get(); }
+CorvoMainThread* CorvoMainThread::Instance() {
+    return instance.Get();
+}
 
 void CorvoMainThread::AddJob(Job newJob) {
     if (!newJob) return;
@@ -75,7 +77,9 @@ void CorvoMainThread::Awake() {
     instance = Engine::Ref<CorvoMainThread>(*this);
 }
 
-void CorvoMainThread::Update() { RunJobs(); }
+void CorvoMainThread::Update() {
+    RunJobs();
+}
 
 void CorvoMainThread::OnDestroy() {
     if (instance.Get() == this) instance.Reset();

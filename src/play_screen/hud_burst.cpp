@@ -51,7 +51,8 @@ void HudBurst::OnEnable() {
     std::uniform_real_distribution<float> jitter(-0.35f, 0.35f), reach(0.6f, 1.f);
     const int n = static_cast<int>(sparkList.size());
     for (int i = 0; i < n; ++i) {
-        const float angle = (static_cast<float>(i) + 0.5f + jitter(rng)) / static_cast<float>(n) * 2.f * Engine::kPi;
+        const float angle =
+            (static_cast<float>(i) + 0.5f + jitter(rng)) / static_cast<float>(n) * 2.f * Engine::kPi;
         sparkList[i].direction = {std::cos(angle), std::sin(angle)};
         sparkList[i].distance = radius * reach(rng);
     }
@@ -77,9 +78,11 @@ void HudBurst::OnEnable() {
     };
     apply(0.f);
     Engine::SceneObject* self = &gameObject();
-    Engine::TweenManager::To(*this, duration, apply)
-        .SetEase(Engine::Ease::OutCubic)
-        .OnComplete([self] { self->SetActive(false); });
+    Engine::TweenManager::To(*this, duration, apply).SetEase(Engine::Ease::OutCubic).OnComplete([self] {
+        self->SetActive(false);
+    });
 }
 
-void HudBurst::OnDisable() { Engine::TweenManager::Kill(*this); }
+void HudBurst::OnDisable() {
+    Engine::TweenManager::Kill(*this);
+}

@@ -5,7 +5,9 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/rect_transform.h"
 
-void HudPop::Awake() { basePosition = Engine::RectTransform::Of(gameObject()).anchoredPosition; }
+void HudPop::Awake() {
+    basePosition = Engine::RectTransform::Of(gameObject()).anchoredPosition;
+}
 
 void HudPop::OnEnable() {
     Engine::TweenManager::Kill(*this);
@@ -27,9 +29,15 @@ void HudPop::OnEnable() {
         rt.anchoredPosition = base + Engine::Vector2{0.f, up * k};
     }).SetEase(Engine::Ease::OutCubic);
     Engine::SceneObject* self = &gameObject();
-    Engine::TweenManager::To(*this, fadeDuration, [group](float k) {
-        if (group) group->alpha = 1.f - k;
-    }).SetDelay(punchDuration + hold).SetEase(fadeEase).OnComplete([self] { self->SetActive(false); });
+    Engine::TweenManager::To(*this, fadeDuration,
+                             [group](float k) {
+                                 if (group) group->alpha = 1.f - k;
+                             })
+        .SetDelay(punchDuration + hold)
+        .SetEase(fadeEase)
+        .OnComplete([self] { self->SetActive(false); });
 }
 
-void HudPop::OnDisable() { Engine::TweenManager::Kill(*this); }
+void HudPop::OnDisable() {
+    Engine::TweenManager::Kill(*this);
+}

@@ -65,8 +65,8 @@ Engine::Image& Glow(Engine::SceneObject& parent, std::string_view name, Engine::
 }
 
 Engine::Text& Label(Engine::SceneObject& parent, std::string_view name, std::string_view text, float fontSize,
-                    Engine::Color color, Engine::FontStyle style, Engine::Vector2 anchor, Engine::Vector2 position,
-                    Engine::Vector2 size) {
+                    Engine::Color color, Engine::FontStyle style, Engine::Vector2 anchor,
+                    Engine::Vector2 position, Engine::Vector2 size) {
     Engine::SceneObject& obj = Node(parent, name, anchor, position, size);
     auto& label = obj.AddComponent<Engine::Text>();
     label.text = std::string(text);
@@ -78,7 +78,8 @@ Engine::Text& Label(Engine::SceneObject& parent, std::string_view name, std::str
 }
 
 Engine::Image& Icon(Engine::SceneObject& parent, std::string_view name, std::string_view picture,
-                    Engine::Vector2 anchor, Engine::Vector2 position, Engine::Vector2 size, Engine::Color tint) {
+                    Engine::Vector2 anchor, Engine::Vector2 position, Engine::Vector2 size,
+                    Engine::Color tint) {
     Engine::SceneObject& obj = Node(parent, name, anchor, position, size);
     auto& image = obj.AddComponent<Engine::Image>();
     image.sprite = Engine::Sprite::Load(picture);
@@ -109,10 +110,11 @@ Engine::Button& PillButton(Engine::SceneObject& parent, std::string_view name, s
     // A sheen on the upper half, the way the interface art lights its buttons.
     Engine::SceneObject& sheen =
         Node(faceObj, "Sheen", At::Top, {0.f, -size.y * 0.24f}, {size.x - size.y * 0.6f, size.y * 0.3f});
-    Engine::Image& sheenImage = Panel(sheen, Palette::White.WithAlpha(0.28f), Palette::White.WithAlpha(0.f), size.y * 0.14f);
+    Engine::Image& sheenImage =
+        Panel(sheen, Palette::White.WithAlpha(0.28f), Palette::White.WithAlpha(0.f), size.y * 0.14f);
     sheenImage.raycastTarget = false;
-    Engine::Text& text = Label(obj, "Label", label, size.y * 0.42f, look.label, Engine::FontStyle::Bold, At::Center,
-                               {0.f, 2.f}, {size.x - 40.f, size.y});
+    Engine::Text& text = Label(obj, "Label", label, size.y * 0.42f, look.label, Engine::FontStyle::Bold,
+                               At::Center, {0.f, 2.f}, {size.x - 40.f, size.y});
     (void)text;
     return MakeButton(obj, face, std::move(onClick));
 }

@@ -51,16 +51,17 @@ Engine::SceneObject& Node(Engine::SceneObject& parent, std::string_view name, En
 Engine::SceneObject& Fill(Engine::SceneObject& parent, std::string_view name);
 
 // A rounded panel with a vertical gradient (top colour to bottom colour).
-Engine::Image& Panel(Engine::SceneObject& obj, Engine::Color top, std::optional<Engine::Color> bottom = std::nullopt,
-                     float cornerRadius = 36.f);
+Engine::Image& Panel(Engine::SceneObject& obj, Engine::Color top,
+                     std::optional<Engine::Color> bottom = std::nullopt, float cornerRadius = 36.f);
 // A thin glowing outline around obj's rectangle, drawn as a child.
-Engine::Image& Outline(Engine::SceneObject& obj, Engine::Color color, float width = 3.f, float cornerRadius = 36.f);
+Engine::Image& Outline(Engine::SceneObject& obj, Engine::Color color, float width = 3.f,
+                       float cornerRadius = 36.f);
 // A soft additive halo: a blurred rounded shape or disc that takes no touches.
 Engine::Image& Glow(Engine::SceneObject& parent, std::string_view name, Engine::Vector2 anchor,
                     Engine::Vector2 position, Engine::Vector2 size, Engine::Color color, bool round = false);
 Engine::Text& Label(Engine::SceneObject& parent, std::string_view name, std::string_view text, float fontSize,
-                    Engine::Color color, Engine::FontStyle style, Engine::Vector2 anchor, Engine::Vector2 position,
-                    Engine::Vector2 size);
+                    Engine::Color color, Engine::FontStyle style, Engine::Vector2 anchor,
+                    Engine::Vector2 position, Engine::Vector2 size);
 // A picture from the generated interface art ("images/ui_star", ...), tinted.
 Engine::Image& Icon(Engine::SceneObject& parent, std::string_view name, std::string_view picture,
                     Engine::Vector2 anchor, Engine::Vector2 position, Engine::Vector2 size,

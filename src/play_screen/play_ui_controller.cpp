@@ -10,9 +10,6 @@
 #include "data/song_data.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "gameplay/game_controller.h"
-#include "play_screen/score_text.h"
-#include "play_screen/star_progress.h"
-#include "play_screen/ui_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
@@ -23,6 +20,9 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
+#include "play_screen/score_text.h"
+#include "play_screen/star_progress.h"
+#include "play_screen/ui_controller.h"
 
 using Observer::Callback;
 using Observer::EventDispatcherExtension;
@@ -49,7 +49,8 @@ void PlayUIController::Awake() {
         SongData& catalog = SongData::Instance();
         songInfo = catalog.Find(current);
         if (!songInfo && catalog.Count() > 0) {
-            Engine::Log::Warningf("PlayUIController: stored song {} is not in the catalog; showing song 0", current);
+            Engine::Log::Warningf("PlayUIController: stored song {} is not in the catalog; showing song 0",
+                                  current);
             songInfo = catalog.Find(0);
         }
     } catch (const std::exception&) {
@@ -63,8 +64,8 @@ void PlayUIController::Start() {
         const int r = Engine::Random::Range(0, static_cast<int>(bgSprites.size()));
         // The picture goes by name on a material of its own, so it is loaded for whichever display
         // draws it, including one opened after the round started.
-        auto material = std::make_shared<Engine::Material>(backGround->material ? *backGround->material
-                                                                                 : Engine::Material("PlayBackground"));
+        auto material = std::make_shared<Engine::Material>(
+            backGround->material ? *backGround->material : Engine::Material("PlayBackground"));
         material->texture = bgSprites[static_cast<size_t>(r)];
         backGround->material = std::move(material);
         backGround->sprite = nullptr;
@@ -76,8 +77,10 @@ void PlayUIController::Start() {
     currentStar = 0;
     currentCoin = 0;
     NormalMode(false);
-    if (songInfo) LoadStar(songInfo->normalStar, songInfo->hardStar, songInfo->endlessStar);
-    else LoadStar(0, 0, 0);
+    if (songInfo)
+        LoadStar(songInfo->normalStar, songInfo->hardStar, songInfo->endlessStar);
+    else
+        LoadStar(0, 0, 0);
 
     EventDispatcherExtension::RegisterListener(
         *this, EventID::OnPlayerShoot, Callback(*this, [this](EventParam p) { OnPlayerShoot(p.AsInt()); }));
@@ -90,10 +93,13 @@ void PlayUIController::Start() {
     EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerContinue,
                                                Callback(*this, [this](EventParam) { OnPlayerContinue(); }));
     EventDispatcherExtension::RegisterListener(
-        *this, EventID::OnPlayerHitCoin, Callback(*this, [this](EventParam p) { OnPlayerHitCoin(p.AsBool()); }));
+        *this, EventID::OnPlayerHitCoin,
+        Callback(*this, [this](EventParam p) { OnPlayerHitCoin(p.AsBool()); }));
 }
 
-void PlayUIController::Update() { UpdateProgress(); }
+void PlayUIController::Update() {
+    UpdateProgress();
+}
 
 void PlayUIController::ClickSound() {
     if (audioManager) audioManager->SoundPlayOneShot(0);
@@ -154,7 +160,8 @@ void PlayUIController::PlaySong() {
 }
 
 bool PlayUIController::IsHalted() const {
-    const bool continueUp = uiController && uiController->continuePanel && uiController->continuePanel->activeSelf();
+    const bool continueUp =
+        uiController && uiController->continuePanel && uiController->continuePanel->activeSelf();
     const bool waitingForHand = handButton && handButton->activeSelf();
     return continueUp || waitingForHand;
 }
@@ -257,15 +264,17 @@ void PlayUIController::ShowCombo(int combo) {
     }
     if (Engine::SceneObject* ghostObject = behindcurrentCombo.Get()) {
         Engine::RectTransform& rt = Engine::RectTransform::Of(*ghostObject);
-        Engine::UiTweens::Scale(rt, {2.f, 2.f, 2.f}, 0.5f).OnComplete([ref = Engine::Ref<Engine::SceneObject>(*ghostObject)] {
-            if (Engine::SceneObject* g = ref.Get()) g->transform().localScale = Engine::Vector3::One();
-        });
+        Engine::UiTweens::Scale(rt, {2.f, 2.f, 2.f}, 0.5f)
+            .OnComplete([ref = Engine::Ref<Engine::SceneObject>(*ghostObject)] {
+                if (Engine::SceneObject* g = ref.Get()) g->transform().localScale = Engine::Vector3::One();
+            });
     }
     currentCombo = combo;
 }
 
 void PlayUIController::OnPlayerMiss(int currentLife) {
-    for (size_t k = 0; k < lifes.size(); ++k) ApplyLook(lifes[k], lifeSprite[static_cast<int>(k) < currentLife ? 1 : 0]);
+    for (size_t k = 0; k < lifes.size(); ++k)
+        ApplyLook(lifes[k], lifeSprite[static_cast<int>(k) < currentLife ? 1 : 0]);
     ShowPartical(missPartical.Get());
     ShowCombo(0);
 }
@@ -292,4 +301,6 @@ void PlayUIController::OnPlayerRealWin() {
     if (uiController) uiController->LoadWin(currentScore, currentCoin);
 }
 
-void PlayUIController::OnPlayerHitCoin(bool hit) { currentCoin += hit ? 3 : 1; }
+void PlayUIController::OnPlayerHitCoin(bool hit) {
+    currentCoin += hit ? 3 : 1;
+}

@@ -7,11 +7,11 @@
 #include "data/game_manager.h"
 #include "data/save_keys.h"
 #include "foundation/event_dispatcher_extension.h"
-#include "play_screen/ui_controller.h"
 #include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "play_screen/ui_controller.h"
 
 void SongCard::Initiate() {
     if (!songInfo) {

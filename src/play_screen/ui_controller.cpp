@@ -10,14 +10,14 @@
 #include "data/scene_index.h"
 #include "data/song_data.h"
 #include "foundation/event_dispatcher_extension.h"
-#include "play_screen/song_card.h"
-#include "play_screen/song_suggestion.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "play_screen/song_card.h"
+#include "play_screen/song_suggestion.h"
 #include "services/tracking_event.h"
 
 using GameCommon::GameAdvertisment::AdvertismentSynthetic;
@@ -41,7 +41,9 @@ void SetText(const Engine::Ref<Engine::Text>& label, std::string text) {
     if (label) label->text = std::move(text);
 }
 
-std::string CurrentSongText() { return std::to_string(Engine::Prefs::GetInt(SaveKeys::currentSong)); }
+std::string CurrentSongText() {
+    return std::to_string(Engine::Prefs::GetInt(SaveKeys::currentSong));
+}
 
 void AddCoins(int amount) {
     Engine::Prefs::SetInt(SaveKeys::coins, Engine::Prefs::GetInt(SaveKeys::coins) + amount);
@@ -50,6 +52,7 @@ void AddCoins(int amount) {
 }  // namespace
 
 void UIController::OnAwake() {
+    SingletonBindAlive<UIController>::OnAwake();
     audioManager = AudioManager::Instance();
     gameManager = GameManager::Instance();
     try {
@@ -138,23 +141,31 @@ void UIController::GameOver() {
 
 // ---- Outcome panels
 
-void UIController::LoadLose(int score, int coin) { LoadOutcome(false, score, coin); }
-void UIController::LoadWin(int score, int coin) { LoadOutcome(true, score, coin); }
+void UIController::LoadLose(int score, int coin) {
+    LoadOutcome(false, score, coin);
+}
+void UIController::LoadWin(int score, int coin) {
+    LoadOutcome(true, score, coin);
+}
 
 void UIController::LoadOutcome(bool won, int score, int coin) {
     if (audioManager) audioManager->SoundPlayOneShot(won ? 1 : 2);
     SetActive(won ? winTrippleBtn : loseTrippleBtn, true);
     trippleOpen = true;
-    if (won) CheckSuggestSong(winSong1.Get(), winSong2.Get());
-    else CheckSuggestSong(loseSong1.Get(), loseSong2.Get());
+    if (won)
+        CheckSuggestSong(winSong1.Get(), winSong2.Get());
+    else
+        CheckSuggestSong(loseSong1.Get(), loseSong2.Get());
     SetText(won ? winCoinText : loseCoinText, std::to_string(coin));
     SetText(won ? winScoreText : loseScoreText, std::to_string(score));
     SetActive(won ? winPanel : losePanel, true);
     currentCoin = coin;
     AddCoins(coin);
     EventDispatcherExtension::PostEvent(*this, EventID::OnCoinChanged);
-    if (won) TrackingEvent::LogEventCompleteSong(CurrentSongText());
-    else TrackingEvent::LogEventLossSong(CurrentSongText());
+    if (won)
+        TrackingEvent::LogEventCompleteSong(CurrentSongText());
+    else
+        TrackingEvent::LogEventLossSong(CurrentSongText());
 }
 
 void UIController::CheckSuggestSong(SongCard* song1, SongCard* song2) {
@@ -168,12 +179,13 @@ void UIController::CheckSuggestSong(SongCard* song1, SongCard* song2) {
 
 void UIController::TrippleCoin() {
     ClickSound();
-    WatchAds([this] { TakeTrippleCoin(); });
+    // The completion may come on a network's thread: it carries its own handle to this controller
+    // and touches nothing but the job queue there.
+    WatchAds([self = Engine::Ref<UIController>(*this)] { TakeTrippleCoin(self); });
     TrackingEvent::LogEventVideoRewardPosition("TrippleCoin");
 }
 
-void UIController::TakeTrippleCoin() {
-    Engine::Ref<UIController> self(*this);
+void UIController::TakeTrippleCoin(const Engine::Ref<UIController>& self) {
     CorvoMainThread::AddJob([self] {
         UIController* ui = self.Get();
         if (!ui) return;
@@ -289,7 +301,9 @@ void UIController::HidePanel(Engine::SceneObject* panel) {
     if (panel) panel->SetActive(false);
 }
 
-void UIController::NoConection() { ShowNotice("REWARD VIDEO", "IS NOT AVAILABLE"); }
+void UIController::NoConection() {
+    ShowNotice("REWARD VIDEO", "IS NOT AVAILABLE");
+}
 
 void UIController::ShowNotice(std::string_view title, std::string_view content) {
     SetText(noticeTitleText, std::string(title));
@@ -303,4 +317,6 @@ void UIController::ShowNotice(std::string_view title, std::string_view content) 
     noticePanel->SetActive(true);
 }
 
-void UIController::CloseNotice() { HidePanel(noticePanel.Get()); }
+void UIController::CloseNotice() {
+    HidePanel(noticePanel.Get());
+}

@@ -119,7 +119,8 @@ private:
     Engine::Routine ShowNoThanks();
     void LoadOutcome(bool won, int score, int coin);
     void CheckSuggestSong(SongCard* song1, SongCard* song2);
-    void TakeTrippleCoin();
+    // Any thread: queues the tripling for the main thread.
+    static void TakeTrippleCoin(const Engine::Ref<UIController>& self);
     void OnCoinChange(Observer::EventParam);
     void ClickSound();
     void ShowNotice(std::string_view title, std::string_view content);

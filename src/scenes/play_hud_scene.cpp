@@ -4,12 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "play_screen/hud_burst.h"
-#include "play_screen/hud_pop.h"
-#include "play_screen/hud_widgets.h"
-#include "play_screen/play_ui_controller.h"
-#include "play_screen/song_card.h"
-#include "play_screen/ui_controller.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/animator.h"
@@ -21,6 +15,12 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "play_screen/hud_burst.h"
+#include "play_screen/hud_pop.h"
+#include "play_screen/hud_widgets.h"
+#include "play_screen/play_ui_controller.h"
+#include "play_screen/song_card.h"
+#include "play_screen/ui_controller.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -67,7 +67,8 @@ SceneObject& Card(SceneObject& parent, Vector2 size, Color rim, float y = 0.f) {
 }
 
 Text& Title(SceneObject& parent, std::string_view text, Color color, float y, float size = 92.f) {
-    Text& title = Label(parent, "Title", text, size, Palette::White, FontStyle::Bold, At::Top, {0.f, y}, {900.f, 130.f});
+    Text& title = Label(parent, "Title", text, size, Palette::White, FontStyle::Bold, At::Top, {0.f, y},
+                        {900.f, 130.f});
     title.outlineWidth = 3.f;
     title.outlineColor = color;
     title.shadowOffset = {0.f, -6.f};
@@ -78,7 +79,8 @@ Text& Title(SceneObject& parent, std::string_view text, Color color, float y, fl
 // Two rounded bars: the pause glyph.
 void PauseGlyph(SceneObject& parent) {
     for (float x : {-14.f, 14.f}) {
-        Image& bar = Panel(Node(parent, "Bar", At::Center, {x, 0.f}, {14.f, 46.f}), Palette::White, std::nullopt, 7.f);
+        Image& bar =
+            Panel(Node(parent, "Bar", At::Center, {x, 0.f}, {14.f, 46.f}), Palette::White, std::nullopt, 7.f);
         bar.raycastTarget = false;
     }
 }
@@ -95,8 +97,8 @@ struct ModeButton {
     std::array<Engine::Ref<Image>, 3> stars;
 };
 
-ModeButton BuildModeButton(SceneObject& parent, std::string_view name, std::string_view label, std::string_view hint,
-                           float x, std::function<void()> onClick) {
+ModeButton BuildModeButton(SceneObject& parent, std::string_view name, std::string_view label,
+                           std::string_view hint, float x, std::function<void()> onClick) {
     const Vector2 size{300.f, 330.f};
     SceneObject& obj = Node(parent, name, At::Center, {x, 0.f}, size);
     ModeButton mode;
@@ -113,13 +115,15 @@ ModeButton BuildModeButton(SceneObject& parent, std::string_view name, std::stri
     Outline(onFaceObj, Palette::White.WithAlpha(0.9f), 4.f, 44.f);
     mode.looks[1] = RefTo(on);
 
-    Text& title = Label(obj, "Label", label, 58.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -70.f}, {270.f, 80.f});
+    Text& title = Label(obj, "Label", label, 58.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -70.f},
+                        {270.f, 80.f});
     title.shadowOffset = {0.f, -4.f};
     title.shadowColor = Palette::Night.WithAlpha(0.6f);
     Label(obj, "Hint", hint, 30.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -135.f}, {270.f, 44.f});
 
     for (int k = 0; k < 3; ++k) {
-        Image& star = Icon(obj, "Star" + std::to_string(k), kStar, At::Bottom, {(k - 1) * 82.f, 80.f}, {70.f, 70.f});
+        Image& star =
+            Icon(obj, "Star" + std::to_string(k), kStar, At::Bottom, {(k - 1) * 82.f, 80.f}, {70.f, 70.f});
         mode.stars[static_cast<size_t>(k)] = RefTo(star);
     }
 
@@ -148,27 +152,28 @@ void BuildModePanel(SceneObject& canvas, PlayUIController& hud) {
     Label(panel, "SelectMode", "SELECT MODE", 40.f, Palette::Soft, FontStyle::Bold, At::Center, {0.f, 330.f},
           {800.f, 60.f});
     SceneObject& modes = Node(panel, "Modes", At::Center, {0.f, 80.f}, {1000.f, 340.f});
-    ModeButton normal = BuildModeButton(modes, "Normal", "NORMAL", "3 lives", -330.f,
-                                        [ref = RefTo(hud)] {
-                                            if (ref) ref->NormalMode(true);
-                                        });
-    ModeButton hard = BuildModeButton(modes, "Hard", "HARD", "1.5x speed", 0.f, Bind(hud, &PlayUIController::HardMode));
-    ModeButton endless =
-        BuildModeButton(modes, "Endless", "ENDLESS", "1 life, faster", 330.f, Bind(hud, &PlayUIController::EndLessMode));
+    ModeButton normal = BuildModeButton(modes, "Normal", "NORMAL", "3 lives", -330.f, [ref = RefTo(hud)] {
+        if (ref) ref->NormalMode(true);
+    });
+    ModeButton hard =
+        BuildModeButton(modes, "Hard", "HARD", "1.5x speed", 0.f, Bind(hud, &PlayUIController::HardMode));
+    ModeButton endless = BuildModeButton(modes, "Endless", "ENDLESS", "1 life, faster", 330.f,
+                                         Bind(hud, &PlayUIController::EndLessMode));
     hud.normalImg = normal.looks;
     hud.hardImg = hard.looks;
     hud.endlessImg = endless.looks;
     hud.normalStar = normal.stars;
     hud.hardStar = hard.stars;
     hud.endlessStar = endless.stars;
-    const std::array<ImageLook, 2> modeStars = {ImageLook{Engine::Sprite::Load(kStar), Palette::Soft.WithAlpha(0.28f)},
-                                                ImageLook{Engine::Sprite::Load(kStar), Palette::Gold}};
+    const std::array<ImageLook, 2> modeStars = {
+        ImageLook{Engine::Sprite::Load(kStar), Palette::Soft.WithAlpha(0.28f)},
+        ImageLook{Engine::Sprite::Load(kStar), Palette::Gold}};
     hud.normalStarSprite = modeStars;
     hud.hardStarSprite = modeStars;
     hud.endlessStarSprite = modeStars;
 
-    Text& best = Label(panel, "Best", "Best: 0", 54.f, Palette::Gold, FontStyle::Bold, At::Center, {0.f, -200.f},
-                       {800.f, 80.f});
+    Text& best = Label(panel, "Best", "Best: 0", 54.f, Palette::Gold, FontStyle::Bold, At::Center,
+                       {0.f, -200.f}, {800.f, 80.f});
     best.shadowOffset = {0.f, -4.f};
     best.shadowColor = Palette::GoldDeep.WithAlpha(0.5f);
     hud.highScore = RefTo(best);
@@ -185,7 +190,8 @@ void BuildPlayButton(SceneObject& canvas, PlayUIController& hud) {
     Image& disc = Panel(face, Palette::Cyan, Palette::CyanDeep, 210.f);
     disc.shape = Engine::ImageShape::Circle;
     Outline(face, Palette::White.WithAlpha(0.9f), 5.f, 210.f).shape = Engine::ImageShape::Circle;
-    Label(obj, "Glyph", "\u25B6", 190.f, Palette::Night, FontStyle::Bold, At::Center, {16.f, 8.f}, {300.f, 240.f});
+    Label(obj, "Glyph", "\u25B6", 190.f, Palette::Night, FontStyle::Bold, At::Center, {16.f, 8.f},
+          {300.f, 240.f});
     Text& playLabel = Label(obj, "Label", "TAP TO PLAY", 48.f, Palette::White, FontStyle::Bold, At::Bottom,
                             {0.f, -70.f}, {600.f, 70.f});
     playLabel.shadowOffset = {0.f, -5.f};
@@ -203,8 +209,8 @@ void BuildPlayButton(SceneObject& canvas, PlayUIController& hud) {
 
 // A judgement pop-up: the word, its points beneath, punched in with OutBack and faded with
 // InOutCirc by HudPop.
-SceneObject& JudgementPop(SceneObject& parent, std::string_view name, std::string_view word, std::string_view points,
-                          Color color, float size) {
+SceneObject& JudgementPop(SceneObject& parent, std::string_view name, std::string_view word,
+                          std::string_view points, Color color, float size) {
     SceneObject& obj = Node(parent, name, At::Center, {0.f, -40.f}, {900.f, 240.f});
     obj.AddComponent<Engine::CanvasGroup>();
     Glow(obj, "Halo", At::Center, {0.f, 20.f}, {620.f, 200.f}, color.WithAlpha(0.35f));
@@ -248,7 +254,8 @@ void BuildTopBar(SceneObject& panel, PlayUIController& hud) {
                                         Bind(hud, &PlayUIController::Pause));
     PauseGlyph(pause.gameObject());
 
-    Label(panel, "ScoreCaption", "SCORE", 32.f, Palette::Cyan, FontStyle::Bold, At::Top, {0.f, -62.f}, {400.f, 44.f});
+    Label(panel, "ScoreCaption", "SCORE", 32.f, Palette::Cyan, FontStyle::Bold, At::Top, {0.f, -62.f},
+          {400.f, 44.f});
     Text& score = Label(panel, "Score", "0", 120.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -150.f},
                         {600.f, 140.f});
     score.outlineWidth = 3.f;
@@ -287,8 +294,8 @@ void BuildProgress(SceneObject& panel, PlayUIController& hud) {
         Panel(mark, Palette::Night, std::nullopt, 38.f).shape = Engine::ImageShape::Circle;
         Image& star = Icon(mark, "Icon", kStar, At::Center, {0.f, 2.f}, {56.f, 56.f});
         hud.stars[i] = RefTo(star);
-        SceneObject& burst = Burst(bar, "StarBurst" + std::to_string(k), at, Palette::Gold, Palette::Magenta, 130.f,
-                                   11u + static_cast<uint32_t>(k));
+        SceneObject& burst = Burst(bar, "StarBurst" + std::to_string(k), at, Palette::Gold, Palette::Magenta,
+                                   130.f, 11u + static_cast<uint32_t>(k));
         hud.starsPartical[i] = RefTo(burst);
     }
 }
@@ -324,8 +331,10 @@ void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
 
     // Bursts low on the screen, over the hit line.
     const Vector2 hitLine{0.f, -450.f};
-    hud.perfectPartical = RefTo(Burst(panel, "PerfectBurst", hitLine, Palette::Cyan, Palette::White, 210.f, 1));
-    hud.greatPartical = RefTo(Burst(panel, "GreatBurst", hitLine, Palette::Magenta, Palette::Violet, 180.f, 2));
+    hud.perfectPartical =
+        RefTo(Burst(panel, "PerfectBurst", hitLine, Palette::Cyan, Palette::White, 210.f, 1));
+    hud.greatPartical =
+        RefTo(Burst(panel, "GreatBurst", hitLine, Palette::Magenta, Palette::Violet, 180.f, 2));
     hud.goodPartical = RefTo(Burst(panel, "GoodBurst", hitLine, Palette::Gold, Palette::GoldDeep, 150.f, 3));
 
     // A miss: a red glow around the screen's edge and the word, fading together.
@@ -360,7 +369,8 @@ void BuildHandButton(SceneObject& canvas, PlayUIController& hud) {
     Image& disc = Panel(face, Palette::Magenta, Palette::Violet, 230.f);
     disc.shape = Engine::ImageShape::Circle;
     Outline(face, Palette::White.WithAlpha(0.9f), 5.f, 230.f).shape = Engine::ImageShape::Circle;
-    Label(obj, "Glyph", "\u261D", 230.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 6.f}, {320.f, 300.f});
+    Label(obj, "Glyph", "\u261D", 230.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 6.f},
+          {320.f, 300.f});
     Text& handLabel = Label(obj, "Label", "TAP TO RESUME", 48.f, Palette::White, FontStyle::Bold, At::Bottom,
                             {0.f, -70.f}, {600.f, 70.f});
     handLabel.shadowOffset = {0.f, -5.f};
@@ -398,8 +408,8 @@ void BuildContinuePanel(SceneObject& canvas, UIController& ui) {
     SceneObject& panel = Backdrop(canvas, "ContinuePanel", 0.78f);
     SceneObject& card = Card(panel, {820.f, 1080.f}, Palette::Magenta);
     Title(card, "CONTINUE?", Palette::Magenta, -120.f);
-    Label(card, "Hint", "Revive with one life", 40.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -220.f},
-          {700.f, 60.f});
+    Label(card, "Hint", "Revive with one life", 40.f, Palette::Soft, FontStyle::Regular, At::Top,
+          {0.f, -220.f}, {700.f, 60.f});
 
     SceneObject& ring = Node(card, "Ring", At::Center, {0.f, 70.f}, {380.f, 380.f});
     Glow(ring, "Halo", At::Center, {}, {520.f, 520.f}, Palette::Cyan.WithAlpha(0.3f), true);
@@ -420,16 +430,16 @@ void BuildContinuePanel(SceneObject& canvas, UIController& ui) {
     fill.fillAmount = 1.f;
     fill.raycastTarget = false;
     ui.countDownImage = RefTo(fill);
-    Text& seconds = Label(ring, "Seconds", "5", 190.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 6.f},
-                          {300.f, 240.f});
+    Text& seconds = Label(ring, "Seconds", "5", 190.f, Palette::White, FontStyle::Bold, At::Center,
+                          {0.f, 6.f}, {300.f, 240.f});
     seconds.shadowOffset = {0.f, -8.f};
     seconds.shadowColor = Palette::Cyan.WithAlpha(0.55f);
     ui.countDownText = RefTo(seconds);
 
     PillButton(card, "Revive", "REVIVE", At::Bottom, {0.f, 250.f}, {560.f, 150.f}, Looks::Hot,
                Bind(ui, &UIController::Revive));
-    Engine::Button& noThanks = PillButton(card, "NoThanks", "No thanks", At::Bottom, {0.f, 100.f}, {360.f, 90.f},
-                                          Looks::Quiet, Bind(ui, &UIController::NoThanks));
+    Engine::Button& noThanks = PillButton(card, "NoThanks", "No thanks", At::Bottom, {0.f, 100.f},
+                                          {360.f, 90.f}, Looks::Quiet, Bind(ui, &UIController::NoThanks));
     noThanks.gameObject().SetActive(false);
     ui.noThanksBtn = RefTo(noThanks.gameObject());
 
@@ -457,11 +467,12 @@ SongCard& BuildSongCard(SceneObject& parent, std::string_view name, float x) {
     Panel(frame, Palette::Night, std::nullopt, 24.f).raycastTarget = false;
     Image& cover = Node(frame, "Cover", At::Center, {}, {240.f, 240.f}).AddComponent<Image>();
     cover.raycastTarget = false;
-    Text& title = Label(obj, "Title", "", 40.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -335.f}, {380.f, 60.f});
+    Text& title =
+        Label(obj, "Title", "", 40.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -335.f}, {380.f, 60.f});
 
     auto& card = obj.AddComponent<SongCard>();
-    Engine::Button& button = PillButton(obj, "Play", "PLAY", At::Bottom, {0.f, 75.f}, {300.f, 96.f}, Looks::Primary,
-                                        Bind(card, &SongCard::Press));
+    Engine::Button& button = PillButton(obj, "Play", "PLAY", At::Bottom, {0.f, 75.f}, {300.f, 96.f},
+                                        Looks::Primary, Bind(card, &SongCard::Press));
     SceneObject* label = button.gameObject().Find("Label");
     Image& coin = Icon(button.gameObject(), "Coin", kCoin, At::Left, {48.f, 0.f}, {54.f, 54.f});
     card.cover = RefTo(cover);
@@ -477,8 +488,8 @@ struct OutcomeParts {
     Engine::Ref<SongCard> song1, song2;
 };
 
-OutcomeParts BuildOutcomePanel(SceneObject& canvas, UIController& ui, std::string_view name, std::string_view title,
-                               std::string_view subtitle, Color accent) {
+OutcomeParts BuildOutcomePanel(SceneObject& canvas, UIController& ui, std::string_view name,
+                               std::string_view title, std::string_view subtitle, Color accent) {
     OutcomeParts parts;
     SceneObject& panel = Backdrop(canvas, name, 0.9f);
     Glow(panel, "TopGlow", At::Top, {0.f, -260.f}, {1100.f, 420.f}, accent.WithAlpha(0.35f));
@@ -541,13 +552,14 @@ void BuildLoadingCover(SceneObject& root, UIController& ui) {
     SceneObject& panel = Fill(canvasObj, "LoadingPanel");
     Panel(panel, Color::Hex(0x1a1450), Palette::Night, 0.f);
     Glow(panel, "Glow", At::Center, {0.f, 120.f}, {1000.f, 520.f}, Palette::Magenta.WithAlpha(0.35f));
-    Text& logo = Label(panel, "Logo", "TAMBORO", 150.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 140.f},
-                       {1000.f, 200.f});
+    Text& logo = Label(panel, "Logo", "TAMBORO", 150.f, Palette::White, FontStyle::Bold, At::Center,
+                       {0.f, 140.f}, {1000.f, 200.f});
     logo.outlineWidth = 5.f;
     logo.outlineColor = Palette::Magenta;
     logo.shadowOffset = {0.f, -10.f};
     logo.shadowColor = Palette::Cyan.WithAlpha(0.5f);
-    Label(panel, "Caption", "LOADING", 40.f, Palette::Cyan, FontStyle::Bold, At::Center, {0.f, -60.f}, {600.f, 60.f});
+    Label(panel, "Caption", "LOADING", 40.f, Palette::Cyan, FontStyle::Bold, At::Center, {0.f, -60.f},
+          {600.f, 60.f});
 
     SceneObject& bar = Node(panel, "Bar", At::Center, {0.f, -140.f}, {700.f, 20.f});
     Panel(bar, Palette::Navy, std::nullopt, 10.f);
@@ -600,16 +612,16 @@ UIController& BuildRoundOutcomeUi() {
 
     BuildContinuePanel(canvasObj, ui);
     BuildPausePanel(canvasObj, ui);
-    OutcomeParts win = BuildOutcomePanel(canvasObj, ui, "WinPanel", "SONG COMPLETE", "Great run!",
-                                         Palette::Cyan);
+    OutcomeParts win =
+        BuildOutcomePanel(canvasObj, ui, "WinPanel", "SONG COMPLETE", "Great run!", Palette::Cyan);
     ui.winPanel = win.panel;
     ui.winTrippleBtn = win.tripple;
     ui.winScoreText = win.score;
     ui.winCoinText = win.coins;
     ui.winSong1 = win.song1;
     ui.winSong2 = win.song2;
-    OutcomeParts lose = BuildOutcomePanel(canvasObj, ui, "LosePanel", "GAME OVER", "So close. Your coins are still yours",
-                                          Palette::Magenta);
+    OutcomeParts lose = BuildOutcomePanel(canvasObj, ui, "LosePanel", "GAME OVER",
+                                          "So close. Your coins are still yours", Palette::Magenta);
     ui.losePanel = lose.panel;
     ui.loseTrippleBtn = lose.tripple;
     ui.loseScoreText = lose.score;

@@ -13,8 +13,8 @@ class AdvertismentSyntheticTest : public WorldTest {};
 TEST_F(AdvertismentSyntheticTest, WithoutAReadyVideoOnlyTheNotAvailableActionRunsAtOnce) {
     for (TypeAds asked : {TypeAds::Brisa, TypeAds::CorvoAds, TypeAds::Null}) {
         int completed = 0, notAvailable = 0;
-        const TypeAds served =
-            AdvertismentSynthetic::ShowVideoReward(asked, [&] { ++completed; }, [&] { ++notAvailable; });
+        const TypeAds served = AdvertismentSynthetic::ShowVideoReward(
+            asked, [&] { ++completed; }, [&] { ++notAvailable; });
         EXPECT_EQ(served, TypeAds::Null) << TypeAdsName(asked);
         EXPECT_EQ(notAvailable, 1) << TypeAdsName(asked);
         EXPECT_EQ(completed, 0) << TypeAdsName(asked);
@@ -56,7 +56,8 @@ TEST_F(AdvertismentSyntheticTest, AReadyVideoOfEitherRequestIsServedByTheSecondN
 TEST_F(AdvertismentSyntheticTest, NullIsNeverServedEvenWithAReadyVideo) {
     CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished);
     int completed = 0, notAvailable = 0;
-    EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(TypeAds::Null, [&] { ++completed; }, [&] { ++notAvailable; }),
+    EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(
+                  TypeAds::Null, [&] { ++completed; }, [&] { ++notAvailable; }),
               TypeAds::Null);
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(notAvailable, 1);
@@ -66,7 +67,8 @@ TEST_F(AdvertismentSyntheticTest, AFailedOrSkippedVideoGrantsNothingAndShowsNoth
     for (ShowResult result : {ShowResult::Failed, ShowResult::Skipped}) {
         CorvoAdvertisement::SetVideoStandIn(true, result);
         int completed = 0, notAvailable = 0;
-        EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(TypeAds::Brisa, [&] { ++completed; }, [&] { ++notAvailable; }),
+        EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(
+                      TypeAds::Brisa, [&] { ++completed; }, [&] { ++notAvailable; }),
                   TypeAds::CorvoAds);
         EXPECT_EQ(completed, 0);
         EXPECT_EQ(notAvailable, 0);

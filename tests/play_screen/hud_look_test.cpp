@@ -28,7 +28,8 @@ protected:
         Step(1);
         const char* dir = std::getenv("TB_LOOK_DIR");
         const std::filesystem::path out =
-            std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / (name + ".png");
+            std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
+            (name + ".png");
         EXPECT_TRUE(Engine::Display::SaveScreenshot(out)) << out;
         EXPECT_TRUE(f.Read());
         Engine::Display::Close();
@@ -56,12 +57,14 @@ TEST_F(HudLookTest, ModePanel) {
     const FramePixels f = Shot("hud_mode_panel");
     EXPECT_GT(Colours(f), 200u);
     const Engine::Vector2 start = Where(Hud("HudCanvas/ModePanel/Start"), f);
-    EXPECT_GT(f.Brightness(static_cast<int>(start.x) - 150, static_cast<int>(start.y)), 120) << "the start pill is lit";
+    EXPECT_GT(f.Brightness(static_cast<int>(start.x) - 150, static_cast<int>(start.y)), 120)
+        << "the start pill is lit";
 
     Press(Hud("HudCanvas/ModePanel/Start"));
     const FramePixels ready = Shot("hud_ready");
     const Engine::Vector2 play = Where(hud->playBtn.Get(), ready);
-    EXPECT_GT(ready.Brightness(static_cast<int>(play.x) - 120, static_cast<int>(play.y)), 120) << "the play disc";
+    EXPECT_GT(ready.Brightness(static_cast<int>(play.x) - 120, static_cast<int>(play.y)), 120)
+        << "the play disc";
 }
 
 TEST_F(HudLookTest, MidRound) {

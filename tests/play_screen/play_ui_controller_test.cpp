@@ -12,9 +12,7 @@ protected:
         RoundTest::SetUp();
         EnterPlayScene();
     }
-    void Shoot(int judgement) {
-        Post(EventID::OnPlayerShoot, judgement);
-    }
+    void Shoot(int judgement) { Post(EventID::OnPlayerShoot, judgement); }
     void SetProgress(float laneDistance) {
         gc->fallingNote->transform().localPosition.y = -laneDistance;
         Step(1);
@@ -71,7 +69,11 @@ TEST_F(PlayUIControllerTest, JudgementsScoreTheirPointsAndEveryShotRaisesTheComb
         int judgement;
         int score;
         const char* pop;
-    } shots[] = {{0, 100, "PerfectPop"}, {1, 150, "GreatPop"}, {2, 175, "GoodPop"}, {7, 175, nullptr}, {-1, 175, nullptr}};
+    } shots[] = {{0, 100, "PerfectPop"},
+                 {1, 150, "GreatPop"},
+                 {2, 175, "GoodPop"},
+                 {7, 175, nullptr},
+                 {-1, 175, nullptr}};
     int combo = 0;
     for (const auto& s : shots) {
         Shoot(s.judgement);

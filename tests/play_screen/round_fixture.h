@@ -10,8 +10,6 @@
 #include "data/save_keys.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "gameplay/game_controller.h"
-#include "play_screen/play_ui_controller.h"
-#include "play_screen/ui_controller.h"
 #include "platform/core/scene_manager.h"
 #include "platform/input/screen.h"
 #include "platform/input/touch_script.h"
@@ -21,6 +19,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "play_screen/play_ui_controller.h"
+#include "play_screen/ui_controller.h"
 #include "scenes/play_hud_scene.h"
 #include "support/world_fixture.h"
 

@@ -19,25 +19,26 @@ std::vector<SongInfo> Catalog(const std::string& pattern) {
     return songs;
 }
 
-int Id(const SongInfo* s) { return s ? s->id : -1; }
+int Id(const SongInfo* s) {
+    return s ? s->id : -1;
+}
 
 TEST(SongSuggestion, FirstNotBoughtSongComesFirstWithTheNextOneWhenItIsFreeToo) {
     const struct {
         const char* pattern;
         int first, second;
     } cases[] = {
-        {"..bbb", 0, 1},
-        {"bb..b", 2, 3},
-        {"bbbb..", 4, 5},
-        {"b.b.", 1, -2},  // second random
+        {"..bbb", 0, 1}, {"bb..b", 2, 3}, {"bbbb..", 4, 5}, {"b.b.", 1, -2},  // second random
     };
     for (const auto& c : cases) {
         auto songs = Catalog(c.pattern);
         Engine::Random::InitState(7);
         const SongSuggestion s = SongSuggestion::Choose(songs, {});
         EXPECT_EQ(Id(s.first), c.first) << c.pattern;
-        if (c.second >= 0) EXPECT_EQ(Id(s.second), c.second) << c.pattern;
-        else EXPECT_NE(s.second, nullptr) << c.pattern;
+        if (c.second >= 0)
+            EXPECT_EQ(Id(s.second), c.second) << c.pattern;
+        else
+            EXPECT_NE(s.second, nullptr) << c.pattern;
     }
 }
 

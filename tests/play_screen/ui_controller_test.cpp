@@ -180,7 +180,8 @@ TEST_F(UIControllerTest, WatchAdsAsksForBrisaAndCorvoAdsInTurnWhateverTheOffer) 
     ui->Revive();  // no video: does not count
     ui->WatchAds([] {});
     ui->TrippleCoin();
-    const std::vector<TypeAds> expected = {TypeAds::Brisa, TypeAds::CorvoAds, TypeAds::Brisa, TypeAds::CorvoAds};
+    const std::vector<TypeAds> expected = {TypeAds::Brisa, TypeAds::CorvoAds, TypeAds::Brisa,
+                                           TypeAds::CorvoAds};
     std::vector<TypeAds> asked;
     for (const auto& r : AdvertismentSynthetic::Requests()) asked.push_back(r.requested);
     EXPECT_EQ(asked, expected);
@@ -188,7 +189,8 @@ TEST_F(UIControllerTest, WatchAdsAsksForBrisaAndCorvoAdsInTurnWhateverTheOffer) 
     EXPECT_EQ(ui->countTypeAds, 4);
     std::vector<std::string> videoEvents;
     for (const auto& e : TrackingEvent::SentEvents())
-        if (e.rfind("ADS_VideoReward_", 0) == 0 && e.find("position") == std::string::npos) videoEvents.push_back(e);
+        if (e.rfind("ADS_VideoReward_", 0) == 0 && e.find("position") == std::string::npos)
+            videoEvents.push_back(e);
     EXPECT_EQ(videoEvents, (std::vector<std::string>{"ADS_VideoReward_Brisa", "ADS_VideoReward_CorvoAds",
                                                      "ADS_VideoReward_Brisa", "ADS_VideoReward_CorvoAds"}));
 }
