@@ -70,7 +70,7 @@ void MakeBackdrop(GameController& gameController) {
         strip.transform().localPosition = {0.f, 1920.f * static_cast<float>(i), 0.f};
         auto& quad = strip.AddComponent<QuadRenderer>();
         quad.space = RenderSpace::Screen;
-        quad.size = {1080.f, 1920.f};
+        quad.size = {1500.f, 1500.f};
         quad.material = PlayLooks::Strip();
         quad.sortingOrder = -40;
         auto& flash = strip.AddComponent<Animator>();
@@ -156,8 +156,9 @@ Aim MakeAim() {
 
 Gun& MakeGun(SceneObject& target, CheckBox& checkBox) {
     SceneObject& obj = SceneObject::Create("Gun");
-    obj.transform().localPosition = {0.f, -0.95f, 0.17f};
-    obj.transform().localScale = {1.5f, 1.5f, 1.5f};
+    // Held low on the right, so its side shows as it swings after the aim.
+    obj.transform().localPosition = {0.2f, -1.15f, 0.3f};
+    obj.transform().localScale = {1.15f, 1.15f, 1.15f};
     auto& gun = obj.AddComponent<Gun>();
     gun.lookAt = &target;
     gun.movingObj = &checkBox;
