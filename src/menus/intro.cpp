@@ -33,9 +33,13 @@ void Intro::Awake() {
     }
 }
 
-void Intro::Start() { StartCoroutine(LoadAsynchronously()); }
+void Intro::Start() {
+    StartCoroutine(LoadAsynchronously());
+}
 
-float Intro::BarValue(float progress) { return std::min(std::clamp(progress, 0.f, 1.f) / 0.9f, 1.f); }
+float Intro::BarValue(float progress) {
+    return std::min(std::clamp(progress, 0.f, 1.f) / 0.9f, 1.f);
+}
 
 std::string Intro::LoadingText(float progress) {
     return "Loading... " + std::to_string(static_cast<int>(BarValue(progress) * 100.f)) + "%";

@@ -7,8 +7,8 @@
 #include "menus/menu_coin_display.h"
 #include "menus/menu_screen.h"
 #include "menus/song_controller.h"
-#include "play_screen/ui_controller.h"
 #include "platform/storage/prefs.h"
+#include "play_screen/ui_controller.h"
 
 using GameCommon::GameAdvertisment::BannerPosition;
 using GameCommon::GameAdvertisment::CorvoAdvertisement;
@@ -39,7 +39,9 @@ void Menu::OnEnable() {
     CorvoAdvertisement::ShowBanner(BannerPosition::TopCenter);
 }
 
-void Menu::OnDisable() { CorvoAdvertisement::HideBanner(); }
+void Menu::OnDisable() {
+    CorvoAdvertisement::HideBanner();
+}
 
 void Menu::Start() {
     if (!gameManager || gameManager->isOpen) return;

@@ -10,11 +10,13 @@
 #include "platform/ui/text.h"
 
 void MenuCoinDisplay::Register() {
-    Observer::EventDispatcherExtension::RegisterListener(*this, Observer::EventID::OnCoinChanged,
-                                                         Observer::Callback(this, &MenuCoinDisplay::OnCoinChanged));
+    Observer::EventDispatcherExtension::RegisterListener(
+        *this, Observer::EventID::OnCoinChanged, Observer::Callback(this, &MenuCoinDisplay::OnCoinChanged));
 }
 
-void MenuCoinDisplay::OnEnable() { Show(Engine::Prefs::GetInt(SaveKeys::coins)); }
+void MenuCoinDisplay::OnEnable() {
+    Show(Engine::Prefs::GetInt(SaveKeys::coins));
+}
 
 void MenuCoinDisplay::OnDisable() {
     // A count cut short by hiding the menu ends on the real balance.

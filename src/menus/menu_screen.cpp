@@ -4,10 +4,10 @@
 #include "audio/audio_manager.h"
 #include "data/save_keys.h"
 #include "foundation/event_dispatcher.h"
-#include "play_screen/ui_controller.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "play_screen/ui_controller.h"
 #include "services/tracking_event.h"
 
 using GameCommon::PyraTracking::TrackingEvent;
@@ -25,9 +25,15 @@ void MenuScreen::ClickSound() {
     if (audioManager) audioManager->SoundPlayOneShot(AudioManager::kClick);
 }
 
-void MenuScreen::AllSong() { ShowList(0); }
-void MenuScreen::HotSong() { ShowList(1); }
-void MenuScreen::FavouriteSong() { ShowList(2); }
+void MenuScreen::AllSong() {
+    ShowList(0);
+}
+void MenuScreen::HotSong() {
+    ShowList(1);
+}
+void MenuScreen::FavouriteSong() {
+    ShowList(2);
+}
 
 void MenuScreen::ShowList(int k) {
     ClickSound();
@@ -43,8 +49,10 @@ void MenuScreen::CheckListSongImage(int k) {
     selectedList = k;
     for (size_t i = 0; i < 3; ++i) {
         const bool active = static_cast<int>(i) == k;
-        if (Engine::Image* image = listSongImage[i].Get()) (active ? activeListSongSprite : unactiveListSongSprite)[i].ApplyTo(*image);
-        if (Engine::Text* label = listSongLabel[i].Get()) label->color = active ? activeLabelColor : unactiveLabelColor;
+        if (Engine::Image* image = listSongImage[i].Get())
+            (active ? activeListSongSprite : unactiveListSongSprite)[i].ApplyTo(*image);
+        if (Engine::Text* label = listSongLabel[i].Get())
+            label->color = active ? activeLabelColor : unactiveLabelColor;
     }
 }
 

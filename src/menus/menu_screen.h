@@ -2,10 +2,10 @@
 #include <array>
 
 #include "foundation/singleton_bind_alive.h"
-#include "play_screen/image_look.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
+#include "play_screen/image_look.h"
 
 namespace Engine {
 class Image;

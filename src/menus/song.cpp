@@ -8,12 +8,12 @@
 #include "data/save_keys.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "menus/menu_screen.h"
-#include "play_screen/ui_controller.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "play_screen/ui_controller.h"
 #include "services/tracking_event.h"
 
 using GameCommon::PyraTracking::TrackingEvent;
@@ -26,9 +26,11 @@ void SetActive(const Engine::Ref<Engine::SceneObject>& obj, bool active) {
     if (obj) obj->SetActive(active);
 }
 
-void ApplyStars(const std::array<Engine::Ref<Engine::Image>, 3>& row, const std::array<ImageLook, 2>& looks, int count) {
+void ApplyStars(const std::array<Engine::Ref<Engine::Image>, 3>& row, const std::array<ImageLook, 2>& looks,
+                int count) {
     for (int i = 0; i < 3; ++i)
-        if (Engine::Image* image = row[static_cast<size_t>(i)].Get()) looks[i < count ? 1 : 0].ApplyTo(*image);
+        if (Engine::Image* image = row[static_cast<size_t>(i)].Get())
+            looks[i < count ? 1 : 0].ApplyTo(*image);
 }
 
 }  // namespace
@@ -59,12 +61,14 @@ void Song::OnEnable() {
 
 void Song::Register() {
     if (_OnPlayMusic) EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayMusic, _OnPlayMusic);
-    if (_OnCoinChanged) EventDispatcherExtension::RegisterListener(*this, EventID::OnCoinChanged, _OnCoinChanged);
+    if (_OnCoinChanged)
+        EventDispatcherExtension::RegisterListener(*this, EventID::OnCoinChanged, _OnCoinChanged);
 }
 
 void Song::RemoveListener() {
     if (_OnPlayMusic) EventDispatcherExtension::RemoveListener(*this, EventID::OnPlayMusic, _OnPlayMusic);
-    if (_OnCoinChanged) EventDispatcherExtension::RemoveListener(*this, EventID::OnCoinChanged, _OnCoinChanged);
+    if (_OnCoinChanged)
+        EventDispatcherExtension::RemoveListener(*this, EventID::OnCoinChanged, _OnCoinChanged);
 }
 
 void Song::Initiate() {
@@ -168,7 +172,9 @@ void Song::PauseMusic() {
     SetActive(uiParticle, false);
 }
 
-void Song::OnPlayMusicEvent(Observer::EventParam param) { OnPlayMusic(param.AsInt()); }
+void Song::OnPlayMusicEvent(Observer::EventParam param) {
+    OnPlayMusic(param.AsInt());
+}
 
 void Song::OnPlayMusic(int songId) {
     if (!songInfo || songId == songInfo->id) return;
@@ -180,7 +186,9 @@ void Song::OnPlayMusic(int songId) {
     SetActive(uiParticle, false);
 }
 
-void Song::OnCoinChangedEvent(Observer::EventParam) { CheckPrice(); }
+void Song::OnCoinChangedEvent(Observer::EventParam) {
+    CheckPrice();
+}
 
 // ---- Starting and unlocking
 
@@ -249,8 +257,10 @@ void Song::BuyByCoins() {
 void Song::ShowNotEnoughCoins() {
     MenuScreen* menu = MenuScreen::Instance();
     Engine::SceneObject* panel = menu ? menu->notEnoughtPanel.Get() : nullptr;
-    if (UIController* controller = Ui()) controller->ShowPanel(panel);
-    else if (panel) panel->SetActive(true);
+    if (UIController* controller = Ui())
+        controller->ShowPanel(panel);
+    else if (panel)
+        panel->SetActive(true);
 }
 
 void Song::Love() {

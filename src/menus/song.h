@@ -5,11 +5,11 @@
 #include "data/song_info.h"
 #include "foundation/callback.h"
 #include "foundation/event_param.h"
-#include "play_screen/image_look.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
+#include "play_screen/image_look.h"
 
 namespace Engine {
 class Animator;

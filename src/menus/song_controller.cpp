@@ -16,11 +16,17 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_tweens.h"
 
-void SongController::Awake() { Build(); }
+void SongController::Awake() {
+    Build();
+}
 
-void SongController::Start() { contentPosition = 0.f; }
+void SongController::Start() {
+    contentPosition = 0.f;
+}
 
-Engine::Vector2 SongController::Slot(int k) const { return {0.f, topPosition - kSlotPitch * static_cast<float>(k)}; }
+Engine::Vector2 SongController::Slot(int k) const {
+    return {0.f, topPosition - kSlotPitch * static_cast<float>(k)};
+}
 
 void SongController::Build() {
     gameManager = GameManager::Instance();
@@ -174,7 +180,8 @@ void SongController::OnScrollMove() {
             if (!entry) continue;
             const int k = IndexOf(entry->songInfo);
             if (k < 0 || k >= count - kEntryCount) continue;
-            if (Engine::RectTransform::Of(entry->gameObject()).ScreenPosition().y > top) Retarget(*entry, k + kEntryCount);
+            if (Engine::RectTransform::Of(entry->gameObject()).ScreenPosition().y > top)
+                Retarget(*entry, k + kEntryCount);
         }
     } else if (contentPosition > y) {
         // Back towards the first songs: entries gone off the bottom jump ten slots up.

@@ -1,0 +1,8 @@
+#pragma once
+
+// Scene 0: the title, the tagline and the loading bar with "Loading... N%", driven by the Intro
+// component, which loads the menu after three seconds. The persistent managers belong in this
+// scene too; the boot flow creates them before or after calling this (SaveData first).
+void BuildIntroScene();
+// Registers BuildIntroScene alone as scene 0.
+void RegisterIntroScene();

@@ -1,0 +1,274 @@
+#include "scenes/menu_scene.h"
+
+#include <array>
+#include <exception>
+#include <string>
+
+#include "data/scene_index.h"
+#include "data/song_data.h"
+#include "menus/menu.h"
+#include "menus/menu_coin_display.h"
+#include "menus/menu_screen.h"
+#include "menus/song.h"
+#include "menus/song_controller.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/animator.h"
+#include "platform/render/texture.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_mask.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text.h"
+#include "play_screen/hud_widgets.h"
+#include "scenes/menu_templates.h"
+
+using namespace HudWidgets;
+using Engine::Color;
+using Engine::FontStyle;
+using Engine::Image;
+using Engine::SceneObject;
+using Engine::Text;
+using Engine::Vector2;
+
+namespace {
+
+constexpr const char* kBackground = "images/background_menu";
+constexpr const char* kCoin = "images/ui_coin";
+
+constexpr float kHeaderHeight = 190.f;
+constexpr float kTabsTop = 212.f;
+// The lists fill the screen below the tabs, inset by this much.
+constexpr float kListTop = 340.f;
+constexpr float kListInset = 40.f;
+constexpr float kFeaturedGap = 40.f;
+constexpr float kFavouritesHeader = 150.f;
+
+template <class T>
+Engine::Ref<T> RefTo(T& t) {
+    return Engine::Ref<T>(t);
+}
+
+void BuildBackdrop(SceneObject& menuPanel) {
+    SceneObject& bg = Fill(menuPanel, "Background");
+    Image& picture = bg.AddComponent<Image>();
+    picture.sprite = Engine::Sprite::Load(kBackground);
+    picture.raycastTarget = false;
+    // The sunset stays a mood behind the cards, not a picture competing with them.
+    Image& shade = Panel(Fill(menuPanel, "Shade"), Palette::Night.WithAlpha(0.45f),
+                         Palette::Night.WithAlpha(0.82f), 0.f);
+    shade.raycastTarget = false;
+}
+
+void BuildCoins(SceneObject& header, MenuScreen& screen) {
+    SceneObject& coins = Node(header, "Coins", At::Right, {-215.f, 0.f}, {350.f, 104.f});
+    Glow(coins, "Halo", At::Center, {}, {420.f, 170.f}, Palette::Gold.WithAlpha(0.18f));
+    Panel(coins, Palette::Night.WithAlpha(0.88f), std::nullopt, 52.f).raycastTarget = false;
+    Outline(coins, Palette::Gold.WithAlpha(0.75f), 3.f, 52.f);
+    Image& icon = Icon(coins, "Icon", kCoin, At::Left, {53.f, 0.f}, {82.f, 82.f});
+    auto& punch = icon.gameObject().AddComponent<Engine::Animator>();
+    punch.useUnscaledTime = true;
+    punch.AddClip("Gain", Engine::AnimationClip::Punch(0.3f, 0.35f));
+    Text& value = Label(coins, "Value", "0", 54.f, Palette::Gold, FontStyle::Bold, At::Left, {183.f, 2.f},
+                        {150.f, 90.f});
+    value.alignment = Engine::TextAnchor::MiddleLeft;
+    Engine::Button& more = RoundButton(coins, "GetCoins", At::Right, {-50.f, 0.f}, 76.f, Looks::Primary,
+                                       Bind(screen, &MenuScreen::GetCoins));
+    Label(more.gameObject(), "Plus", "+", 56.f, Palette::Night, FontStyle::Bold, At::Center, {0.f, 3.f},
+          {76.f, 76.f});
+
+    auto& display = coins.AddComponent<MenuCoinDisplay>();
+    display.coinText = RefTo(value);
+    display.punch = RefTo(punch);
+    screen.coinDisplay = RefTo(display);
+}
+
+void BuildHeader(SceneObject& menuPanel, MenuScreen& screen) {
+    SceneObject& header =
+        Node(menuPanel, "Header", At::Top, {0.f, -kHeaderHeight * 0.5f}, {1080.f, kHeaderHeight});
+    Glow(header, "LogoGlow", At::Left, {290.f, -6.f}, {560.f, 170.f}, Palette::Magenta.WithAlpha(0.3f));
+    Text& logo = Label(header, "Logo", "TAMBORO", 90.f, Palette::White, FontStyle::Bold, At::Left,
+                       {310.f, 0.f}, {520.f, 130.f});
+    logo.alignment = Engine::TextAnchor::MiddleLeft;
+    logo.outlineWidth = 4.f;
+    logo.outlineColor = Palette::Magenta;
+    logo.shadowOffset = {0.f, -7.f};
+    logo.shadowColor = Palette::Cyan.WithAlpha(0.5f);
+    BuildCoins(header, screen);
+}
+
+void BuildTabs(SceneObject& listPanel, MenuScreen& screen) {
+    constexpr std::array<const char*, 3> kNames{"AllSongTab", "HotSongTab", "FavouriteSongTab"};
+    constexpr std::array<const char*, 3> kLabels{"ALL SONGS", "HOT", "FAVOURITES"};
+    const std::array<void (MenuScreen::*)(), 3> operations{&MenuScreen::AllSong, &MenuScreen::HotSong,
+                                                           &MenuScreen::FavouriteSong};
+    SceneObject& bar = Node(listPanel, "Tabs", At::Top, {0.f, -kTabsTop - 52.f}, {1000.f, 104.f});
+    Panel(bar, Palette::Night.WithAlpha(0.75f), std::nullopt, 52.f).raycastTarget = false;
+    Outline(bar, Palette::Violet.WithAlpha(0.4f), 2.f, 52.f);
+    screen.activeLabelColor = Palette::Night;
+    screen.unactiveLabelColor = Palette::Soft;
+    for (size_t k = 0; k < 3; ++k) {
+        SceneObject& tab =
+            Node(bar, kNames[k], At::Center, {(static_cast<float>(k) - 1.f) * 330.f, 0.f}, {318.f, 84.f});
+        Image& face = Panel(tab, Palette::Cyan, std::nullopt, 42.f);
+        Text& label = Label(tab, "Label", kLabels[k], 34.f, Palette::Night, FontStyle::Bold, At::Center,
+                            {0.f, 1.f}, {290.f, 80.f});
+        auto& button = tab.AddComponent<Engine::Button>();
+        button.targetGraphic = Engine::Ref<Engine::Graphic>(face);
+        button.onClick.AddListener(Bind(screen, operations[k]));
+        screen.listSongImage[k] = RefTo(face);
+        screen.listSongLabel[k] = RefTo(label);
+        screen.activeListSongSprite[k] = {Engine::Sprite{}, Palette::Cyan};
+        screen.unactiveListSongSprite[k] = {Engine::Sprite{}, Palette::NavyLight.WithAlpha(0.0f)};
+        (k == 0 ? screen.activeListSongSprite : screen.unactiveListSongSprite)[k].ApplyTo(face);
+        label.color = k == 0 ? screen.activeLabelColor : screen.unactiveLabelColor;
+    }
+}
+
+// A list on its own scroll view; it starts out of view on the right and slides in when shown.
+// Each list fills the list area, so that its anchored position is 0 in place and 1000 hidden.
+SongController& BuildList(SceneObject& listArea, std::string_view name, TypeSongController type) {
+    SceneObject& list = Fill(listArea, name);
+    Engine::RectTransform::Of(list).anchoredPosition = {SongController::kHiddenX, 0.f};
+    Panel(list, Palette::Night.WithAlpha(0.35f), std::nullopt, 40.f);
+    list.AddComponent<Engine::RectMask>();
+    auto& scroll = list.AddComponent<Engine::ScrollView>();
+
+    SceneObject& contentObj = list.CreateChild("Content");
+    Engine::RectTransform& content = Engine::RectTransform::Of(contentObj);
+    content.anchorMin = {0.f, 1.f};
+    content.anchorMax = {1.f, 1.f};
+    content.pivot = {0.5f, 1.f};
+    content.sizeDelta = {0.f, 0.f};
+    scroll.content = RefTo(content);
+
+    auto& controller = list.AddComponent<SongController>();
+    controller.typeSongController = type;
+    controller.songTemplate = MenuTemplates::SongEntry();
+    controller.content = RefTo(content);
+    if (type == TypeSongController::Favorite) {
+        // The content's first child stays when the list tears its entries down.
+        SceneObject& head = Node(contentObj, "Header", At::Top, {0.f, -kFavouritesHeader * 0.5f},
+                                 {940.f, kFavouritesHeader - 40.f});
+        Label(head, "Title", "YOUR FAVOURITES", 44.f, Palette::Magenta, FontStyle::Bold, At::Top,
+              {0.f, -30.f}, {900.f, 60.f});
+        Label(head, "Hint", "Tap the heart of any song to keep it here", 30.f, Palette::Soft,
+              FontStyle::Regular, At::Bottom, {0.f, 22.f}, {900.f, 44.f});
+        controller.topHeight = kFavouritesHeader;
+    } else {
+        controller.topHeight = MenuTemplates::kFeaturedHeight + kFeaturedGap;
+        SceneObject& top = contentObj.CreateChild("TopSong");
+        Song& topSong = MenuTemplates::BuildFeaturedEntry(
+            top, type == TypeSongController::HotSong ? "HOT PICK" : "FEATURED",
+            -(kFeaturedGap * 0.5f + MenuTemplates::kFeaturedHeight * 0.5f));
+        controller.topSong = RefTo(top);
+        controller.topS = RefTo(topSong);
+    }
+    controller.topPosition = -(controller.topHeight + SongController::kSlotPitch * 0.5f);
+
+    Engine::Ref<SongController> target(controller);
+    scroll.onValueChanged.AddListener([target](Vector2) {
+        if (SongController* c = target.Get()) c->OnScrollMove();
+    });
+    return controller;
+}
+
+void BuildNotEnoughCoins(SceneObject& menuPanel, MenuScreen& screen) {
+    SceneObject& panel = Fill(menuPanel, "NotEnoughtPanel");
+    Panel(panel, Palette::Night.WithAlpha(0.82f), Color::Hex(0x1a0a3a).WithAlpha(0.82f), 0.f);
+    Glow(panel, "CardGlow", At::Center, {0.f, 40.f}, {960.f, 880.f}, Palette::Gold.WithAlpha(0.22f));
+    SceneObject& card = Node(panel, "Card", At::Center, {0.f, 40.f}, {820.f, 760.f});
+    Panel(card, Palette::NavyLight.WithAlpha(0.97f), Palette::Night.WithAlpha(0.97f), 56.f);
+    Outline(card, Palette::Gold.WithAlpha(0.85f), 4.f, 56.f);
+    Glow(card, "CoinGlow", At::Top, {0.f, -125.f}, {300.f, 240.f}, Palette::Gold.WithAlpha(0.45f), true);
+    Icon(card, "Coin", kCoin, At::Top, {0.f, -125.f}, {150.f, 150.f});
+    Text& title = Label(card, "Title", "NOT ENOUGH COINS", 62.f, Palette::White, FontStyle::Bold, At::Top,
+                        {0.f, -272.f}, {760.f, 90.f});
+    title.outlineWidth = 3.f;
+    title.outlineColor = Palette::GoldDeep;
+    title.shadowOffset = {0.f, -5.f};
+    title.shadowColor = Palette::Gold.WithAlpha(0.4f);
+    Label(card, "Offer",
+          "Watch a short video and get " + std::to_string(MenuScreen::kCoinsForVideo) + " coins.", 36.f,
+          Palette::Soft, FontStyle::Regular, At::Top, {0.f, -362.f}, {740.f, 56.f});
+    PillButton(card, "GetCoins", "\u25B6  GET " + std::to_string(MenuScreen::kCoinsForVideo), At::Bottom,
+               {0.f, 258.f}, {520.f, 124.f}, Looks::Reward, Bind(screen, &MenuScreen::GetCoins));
+    Engine::Ref<MenuScreen> target(screen);
+    Engine::Ref<SceneObject> self(panel);
+    PillButton(card, "Later", "LATER", At::Bottom, {0.f, 112.f}, {340.f, 96.f}, Looks::Quiet, [target, self] {
+        if (MenuScreen* s = target.Get()) s->HideNotEnoughCoinPanel(self.Get());
+    });
+    panel.SetActive(false);
+    screen.notEnoughtPanel = RefTo(panel);
+}
+
+}  // namespace
+
+MenuScreen& BuildMenuScreen() {
+    if (auto* existing = Engine::SceneManager::FindObjectOfType<MenuScreen>(true)) return *existing;
+    SceneObject& root = SceneObject::Create("MenuScreen");
+    // Built inactive so every component wakes with its whole layout in place.
+    root.SetActive(false);
+    auto& screen = root.AddComponent<MenuScreen>();
+    auto& canvas = root.AddComponent<Engine::Canvas>();
+    canvas.referenceResolution = {1080.f, 1920.f};
+    canvas.sortingOrder = kMenuSortingOrder;
+
+    SceneObject& menuPanel = Fill(root, "MenuPanel");
+    BuildBackdrop(menuPanel);
+    BuildHeader(menuPanel, screen);
+
+    SceneObject& listPanel = Fill(menuPanel, "ListMusicPanel");
+    BuildTabs(listPanel, screen);
+    SceneObject& listArea = listPanel.CreateChild("Lists");
+    Engine::RectTransform::Of(listArea).Stretch(kListInset, kListInset, kListInset, kListTop);
+    SongController& all = BuildList(listArea, "AllSong", TypeSongController::AllSong);
+    SongController& hot = BuildList(listArea, "HotSong", TypeSongController::HotSong);
+    SongController& favourites = BuildList(listArea, "FavouritesSong", TypeSongController::Favorite);
+    // Only the all-songs list is shown at first; the others build when their tab first opens them.
+    hot.gameObject().SetActive(false);
+    favourites.gameObject().SetActive(false);
+    screen.allSong = RefTo(all.gameObject());
+    screen.hotSong = RefTo(hot.gameObject());
+    screen.favouritesSong = RefTo(favourites.gameObject());
+    screen.allSongController = RefTo(all);
+    screen.hotSongController = RefTo(hot);
+    screen.favouritesSongController = RefTo(favourites);
+
+    BuildNotEnoughCoins(menuPanel, screen);
+
+    screen.menuPanel = RefTo(menuPanel);
+    screen.listMusicPanel = RefTo(listPanel);
+    root.SetActive(true);
+    return screen;
+}
+
+void BuildMenuScene() {
+    MenuScreen& screen = BuildMenuScreen();
+    SceneObject& obj = SceneObject::Create("Menu");
+    obj.SetActive(false);
+    auto& menu = obj.AddComponent<Menu>();
+    menu.menuScreen = RefTo(screen);
+    obj.SetActive(true);
+}
+
+void RegisterMenuScene() {
+    Engine::SceneDefinition definition;
+    definition.name = "Menu";
+    definition.build = BuildMenuScene;
+    // The pictures are decoded while the loading bar moves, not in the frame the menu appears.
+    definition.prepare.push_back([] {
+        for (const char* picture : {kBackground, kCoin, "images/ui_star", "images/ui_heart"})
+            Engine::Textures::Load(picture);
+    });
+    definition.prepare.push_back([] {
+        try {
+            for (const SongInfo& song : SongData::Instance().songInfos)
+                Engine::Textures::Load(song.songImage);
+        } catch (const std::exception&) {
+            // The catalog has logged what is broken; the entries show placeholders.
+        }
+    });
+    Engine::SceneManager::Register(static_cast<int>(SceneIndex::Menu), std::move(definition));
+}
