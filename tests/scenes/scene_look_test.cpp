@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ads/corvo_main_thread.h"
+#include "audio/audio_manager.h"
+#include "data/game_manager.h"
+#include "data/save_data.h"
+#include "data/save_keys.h"
+#include "menus/intro.h"
+#include "menus/menu_screen.h"
+#include "platform/backend/display.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_manager.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/resources.h"
+#include "platform/storage/temp_dir.h"
+#include "platform/ui/text.h"
+#include "scenes/intro_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/play_hud_scene.h"
+#include "support/world_fixture.h"
+
+namespace {
+
+using namespace Engine;
+
+// Draws the intro and the menu headless from the generated content and keeps the pictures
+// (TB_LOOK_DIR, else a temp folder) so the looks can be reviewed; each must be a rich picture.
+class SceneLookTest : public WorldTest {
+protected:
+    // Software drawing of every frame is the slow part: a half-size picture at 20 frames a second.
+    // TB_LOOK_WIDTH=1080 gives full-size pictures for a closer review.
+    const int kWidth =
+        std::getenv("TB_LOOK_WIDTH") ? std::max(90, std::atoi(std::getenv("TB_LOOK_WIDTH"))) : 540;
+    const int kHeight = kWidth * 16 / 9;
+    static constexpr double kDt = 1.0 / 20.0;
+
+    void SetUp() override {
+        WorldTest::SetUp();
+        Resources::UseDefaultRoots();
+        Prefs::Open(prefsDir / "prefs.db");
+        Random::InitState(11);
+        ASSERT_TRUE(Display::Open({DisplayMode::Headless, kWidth, kHeight}));
+        // A player some rounds in: coins, stars, a favourite, one more song bought.
+        Prefs::SetInt(SaveKeys::isStart, 1);
+        Prefs::SetInt(SaveKeys::coins, 320);
+        for (int id : {0, 1, 2, 4}) Prefs::SetInt(SaveKeys::Song(id), 1);
+        Prefs::SetInt(SaveKeys::Item(SaveKeys::songNormalStar, 0), 3);
+        Prefs::SetInt(SaveKeys::Item(SaveKeys::songHardStar, 0), 2);
+        Prefs::SetInt(SaveKeys::Item(SaveKeys::songNormalStar, 1), 1);
+        Prefs::SetInt(SaveKeys::LoveSong(1), 1);
+        Prefs::SetInt(SaveKeys::currentSong, 1);
+        SceneManager::Register(0, {"Intro",
+                                   [] {
+                                       SceneObject::Create("SaveData").AddComponent<SaveData>();
+                                       SceneObject::Create("GameManager").AddComponent<GameManager>();
+                                       SceneObject::Create("AudioManager").AddComponent<AudioManager>();
+                                       SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
+                                       BuildRoundOutcomeUi();
+                                       BuildIntroScene();
+                                   },
+                                   {}});
+        RegisterMenuScene();
+        SceneManager::LoadScene(0);
+    }
+    void TearDown() override {
+        Display::Close();
+        Log::SetEnabled(true);
+        WorldTest::TearDown();
+    }
+
+    static std::filesystem::path Shot(const std::string& name) {
+        const char* dir = std::getenv("TB_LOOK_DIR");
+        return std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / name;
+    }
+    // Distinct colours on a coarse grid, at 5 bits a channel.
+    static size_t Colours() {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!Display::ReadPixels(rgba, w, h)) return 0;
+        std::set<uint32_t> colours;
+        for (int y = 0; y < h; y += 6)
+            for (int x = 0; x < w; x += 6) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            }
+        return colours.size();
+    }
+
+    Testing::TempDir prefsDir{"look"};
+};
+
+TEST_F(SceneLookTest, IntroAndMenuAreDrawnAsDesignedScreens) {
+    RunFor(Intro::kWaitSeconds, kDt);
+    // The menu's load has begun: the bar and the text move.
+    Frames(3, kDt);
+    auto* text = SceneManager::GetActiveScene().Find("Intro/LoadingText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->GetComponent<Text>()->text, "Loading... 0%");
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("intro.png")));
+    EXPECT_GT(Colours(), 300u);
+
+    // The menu after its list has slid in.
+    RunFor(2.0, kDt);
+    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex, 1);
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("menu.png")));
+    EXPECT_GT(Colours(), 300u);
+
+    // The hot tab, then the favourites tab.
+    MenuScreen::Instance()->HotSong();
+    RunFor(1.0, kDt);
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("menu_hot.png")));
+    MenuScreen::Instance()->FavouriteSong();
+    RunFor(1.0, kDt);
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("menu_favourites.png")));
+
+    // A song that costs more than the balance asks for coins.
+    MenuScreen::Instance()->AllSong();
+    RunFor(1.0, kDt);
+    MenuScreen::Instance()->notEnoughtPanel->SetActive(true);
+    Frames(2, kDt);
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("menu_not_enough.png")));
+}
+
+}  // namespace
