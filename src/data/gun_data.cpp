@@ -1,5 +1,7 @@
 #include "data/gun_data.h"
 
+#include "data/kept_catalog.h"
+
 #include <fmt/format.h>
 
 #include <string>
@@ -12,8 +14,6 @@
 
 namespace {
 
-std::unique_ptr<GunData> instance;
-[[maybe_unused]] const bool registered = Engine::ResetList::Add([] { instance.reset(); });
 
 GunModel ReadModel(const RecordReader& r) {
     const auto& m = r.Object("gunModel");
@@ -65,25 +65,9 @@ GunInfo ReadGun(const nlohmann::json& value, const std::string& file, std::size_
 
 }  // namespace
 
-GunData& GunData::Instance() {
-    if (!instance) {
-        try {
-            instance = Load(assetName);
-        } catch (const CatalogError& e) {
-            Engine::Log::Error(e.what());
-            throw;
-        }
-    }
-    return *instance;
-}
-
-bool GunData::IsLoaded() {
-    return instance != nullptr;
-}
-
-void GunData::Unload() {
-    instance.reset();
-}
+GunData& GunData::Instance() { return KeptCatalog<GunData>::Instance(); }
+bool GunData::IsLoaded() { return KeptCatalog<GunData>::IsLoaded(); }
+void GunData::Unload() { KeptCatalog<GunData>::Unload(); }
 
 std::unique_ptr<GunData> GunData::Load(std::string_view name) {
     return FromDocument(LoadCatalogDocument(name));
@@ -101,12 +85,6 @@ std::unique_ptr<GunData> GunData::FromDocument(const CatalogDocument& doc) {
     return data;
 }
 
-GunInfo* GunData::Find(int id) {
-    if (id < 0 || id >= Count()) return nullptr;
-    return &gunInfos[static_cast<std::size_t>(id)];
-}
+GunInfo* GunData::Find(int id) { return FindById(gunInfos, id); }
 
-const GunInfo* GunData::Find(int id) const {
-    if (id < 0 || id >= Count()) return nullptr;
-    return &gunInfos[static_cast<std::size_t>(id)];
-}
+const GunInfo* GunData::Find(int id) const { return FindById(gunInfos, id); }

@@ -1,5 +1,7 @@
 #include "data/song_data.h"
 
+#include "data/kept_catalog.h"
+
 #include <fmt/format.h>
 
 #include <string>
@@ -15,8 +17,6 @@
 
 namespace {
 
-std::unique_ptr<SongData> instance;
-[[maybe_unused]] const bool registered = Engine::ResetList::Add([] { instance.reset(); });
 
 bool IsTileKind(int kind) {
     return (kind >= 0 && kind <= 4) || kind == 10;
@@ -125,25 +125,9 @@ SongInfo ReadSong(const SongRecordText& rec, const std::string& file, std::size_
 
 }  // namespace
 
-SongData& SongData::Instance() {
-    if (!instance) {
-        try {
-            instance = Load(assetName);
-        } catch (const CatalogError& e) {
-            Engine::Log::Error(e.what());
-            throw;
-        }
-    }
-    return *instance;
-}
-
-bool SongData::IsLoaded() {
-    return instance != nullptr;
-}
-
-void SongData::Unload() {
-    instance.reset();
-}
+SongData& SongData::Instance() { return KeptCatalog<SongData>::Instance(); }
+bool SongData::IsLoaded() { return KeptCatalog<SongData>::IsLoaded(); }
+void SongData::Unload() { KeptCatalog<SongData>::Unload(); }
 
 std::unique_ptr<SongData> SongData::Load(std::string_view name) {
     const CatalogText t = ReadCatalogFile(name);
@@ -166,12 +150,6 @@ std::unique_ptr<SongData> SongData::FromText(std::string_view text, std::string_
     return data;
 }
 
-SongInfo* SongData::Find(int id) {
-    if (id < 0 || id >= Count()) return nullptr;
-    return &songInfos[static_cast<std::size_t>(id)];
-}
+SongInfo* SongData::Find(int id) { return FindById(songInfos, id); }
 
-const SongInfo* SongData::Find(int id) const {
-    if (id < 0 || id >= Count()) return nullptr;
-    return &songInfos[static_cast<std::size_t>(id)];
-}
+const SongInfo* SongData::Find(int id) const { return FindById(songInfos, id); }

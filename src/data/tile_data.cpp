@@ -1,5 +1,7 @@
 #include "data/tile_data.h"
 
+#include "data/kept_catalog.h"
+
 #include <string>
 
 #include "data/catalog_error.h"
@@ -10,8 +12,6 @@
 
 namespace {
 
-std::unique_ptr<TileData> instance;
-[[maybe_unused]] const bool registered = Engine::ResetList::Add([] { instance.reset(); });
 
 TileInfo ReadTile(const nlohmann::json& value, const std::string& file, std::size_t position) {
     RecordReader r(value, file, "tileInfos[" + std::to_string(position) + "]");
@@ -36,25 +36,9 @@ TileInfo ReadTile(const nlohmann::json& value, const std::string& file, std::siz
 
 }  // namespace
 
-TileData& TileData::Instance() {
-    if (!instance) {
-        try {
-            instance = Load(assetName);
-        } catch (const CatalogError& e) {
-            Engine::Log::Error(e.what());
-            throw;
-        }
-    }
-    return *instance;
-}
-
-bool TileData::IsLoaded() {
-    return instance != nullptr;
-}
-
-void TileData::Unload() {
-    instance.reset();
-}
+TileData& TileData::Instance() { return KeptCatalog<TileData>::Instance(); }
+bool TileData::IsLoaded() { return KeptCatalog<TileData>::IsLoaded(); }
+void TileData::Unload() { KeptCatalog<TileData>::Unload(); }
 
 std::unique_ptr<TileData> TileData::Load(std::string_view name) {
     return FromDocument(LoadCatalogDocument(name));
@@ -72,12 +56,6 @@ std::unique_ptr<TileData> TileData::FromDocument(const CatalogDocument& doc) {
     return data;
 }
 
-TileInfo* TileData::Find(int id) {
-    if (id < 0 || id >= Count()) return nullptr;
-    return &tileInfos[static_cast<std::size_t>(id)];
-}
+TileInfo* TileData::Find(int id) { return FindById(tileInfos, id); }
 
-const TileInfo* TileData::Find(int id) const {
-    if (id < 0 || id >= Count()) return nullptr;
-    return &tileInfos[static_cast<std::size_t>(id)];
-}
+const TileInfo* TileData::Find(int id) const { return FindById(tileInfos, id); }
