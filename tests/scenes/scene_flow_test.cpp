@@ -4,6 +4,7 @@
 #include "menus/menu_fixture.h"
 #include "menus/menu_screen.h"
 #include "menus/song_controller.h"
+#include "platform/input/touch_script.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/intro_scene.h"
@@ -65,6 +66,37 @@ TEST_F(SceneFlowTest, AnEntrysPlayButtonGoesToThePlaySceneAndHomeComesBackToTheS
     EXPECT_FLOAT_EQ(Engine::RectTransform::Of(*screen.allSong).anchoredPosition.x, 0.f) << "slid back in";
     EXPECT_EQ(Audio().curSong, &SongAt(1)) << "the preview of the song just played";
     EXPECT_TRUE(Audio().demo.IsRunning());
+}
+
+TEST_F(SceneFlowTest, AFingerScrollsTheListAndTapsAnEntrysButtons) {
+    for (int id = 0; id < SongCount(); ++id) SongAt(id).isBought = true;
+    Engine::SceneManager::LoadScene(1);
+    RunFor(0.6);
+    MenuScreen& screen = *MenuScreen::Instance();
+    SongController& all = *screen.allSongController;
+    // A long drag upwards over the list, starting on an entry's card.
+    Engine::TouchScript::Drag({540.f, 500.f}, {540.f, 1500.f}, 20);
+    RunFor(1.0);
+    EXPECT_GT(all.content->anchoredPosition.y, 500.f);
+    EXPECT_FALSE(all.topSong->activeSelf());
+    EXPECT_EQ(CurrentSong(), 0) << "a drag presses nothing";
+
+    // A tap on the preview of an entry in the middle of the screen, then on its play button.
+    Song* target = nullptr;
+    for (const auto& s : all.songs) {
+        const float y = Engine::RectTransform::Of(s->gameObject()).ScreenPosition().y;
+        if (y > 600.f && y < 1300.f) target = s.Get();
+    }
+    ASSERT_NE(target, nullptr);
+    const int id = target->songInfo->id;
+    Engine::TouchScript::Tap(Engine::RectTransform::Of(*target->playMusicButton).GetScreenRect().center());
+    Frames(4);
+    EXPECT_EQ(Preview(*target), kPlaying);
+    EXPECT_EQ(Audio().curSong, &SongAt(id));
+    Engine::TouchScript::Tap(Engine::RectTransform::Of(*target->playButton).GetScreenRect().center());
+    Frames(3);
+    EXPECT_EQ(CurrentSong(), id);
+    EXPECT_TRUE(PlaySceneRequested());
 }
 
 }  // namespace
