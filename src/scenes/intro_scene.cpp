@@ -47,7 +47,7 @@ void BuildLoadingBar(SceneObject& screen, Intro& intro) {
     // A dark band under the bar keeps it readable over the bright grid.
     SceneObject& band = Node(screen, "Band", At::Bottom, {0.f, 280.f}, {1080.f, 560.f});
     // (An image whose top colour is fully transparent is skipped, hence the faint top.)
-    Panel(band, Palette::Night.WithAlpha(0.01f), Palette::Night.WithAlpha(0.92f), 0.f).raycastTarget = false;
+    Panel(band, Palette::Night.WithAlpha(0.f), Palette::Night.WithAlpha(0.92f), 0.f).raycastTarget = false;
 
     Text& text = Label(screen, "LoadingText", "Loading... 0%", 40.f, Palette::Soft, FontStyle::Bold,
                        At::Bottom, {0.f, 360.f}, {800.f, 60.f});

@@ -35,7 +35,9 @@ void Image::SetNativeSize() {
 
 void Image::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
     const Color c = FinalColor(ctx);
-    if (c.a <= 0.f) return;
+    // A gradient may fade in from a clear top; only skip what is clear from top to bottom.
+    const bool bottomVisible = bottomColor && bottomColor->a * tint.a * ctx.alpha > 0.f;
+    if (c.a <= 0.f && !bottomVisible) return;
     if (type == ImageType::Filled && fillAmount <= 0.f) return;
     const RectF dst = ctx.ToDraw(placement.ScreenRect());
     if (dst.w <= 0 || dst.h <= 0) return;

@@ -81,3 +81,16 @@ TEST_F(ImageDrawTest, GroupsMasksAndOrderShapeWhatIsSeen) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(ImageDrawTest, AGradientFromAClearTopStillDrawsItsOpaqueBottom) {
+    Image& img = ImageBox(*canvasObject, "Band", {540, 960}, {800, 800});
+    img.color = Color::White().WithAlpha(0.f);
+    img.bottomColor = Color::White();
+    Frames(1);
+    FramePixels f;
+    ASSERT_TRUE(f.Read());
+    EXPECT_GT(Lit(f, 540, 600), 150);  // near the bottom edge
+    EXPECT_LT(Lit(f, 540, 1350), 40);  // near the clear top
+}
+}  // namespace
