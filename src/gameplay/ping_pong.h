@@ -3,7 +3,8 @@
 #include "platform/core/math.h"
 
 // A decoration that drifts to random points within `max` of where it started, drawing the next
-// point whenever it has come within `distant` of the current one.
+// point whenever it has come within `distant` of the current one. Each move eases out over
+// `time` seconds; the component runs the move itself, so drifting allocates nothing.
 class PingPong : public Engine::Component {
 public:
     float max = 0.f;
@@ -20,4 +21,7 @@ protected:
 
 private:
     void NextTarget();
+
+    Engine::Vector3 movedFrom{};
+    float elapsed = 0.f;
 };

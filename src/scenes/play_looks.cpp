@@ -59,7 +59,7 @@ std::shared_ptr<Material> Lane() {
 }
 
 std::shared_ptr<Material> Strip() {
-    return Make("play/strip", Color::Hex(0xff3df5, 0.16f), Color::Hex(0x3ee8ff, 0.16f), 0.f, BlendMode::Additive,
+    return Make("play/strip", Color::Hex(0xff3df5, 0.35f), Color::Hex(0x3ee8ff, 0.35f), 0.f, BlendMode::Additive,
                 "@glow");
 }
 }  // namespace PlayLooks

@@ -20,6 +20,6 @@ std::shared_ptr<Engine::Material> BulletHole();
 std::shared_ptr<Engine::Material> CoinSpark();
 std::shared_ptr<Engine::Material> Finish();
 std::shared_ptr<Engine::Material> Lane();
-// A soft light that drifts down the sky on the scrolling background strips.
+// A soft band of light that sweeps down the sky on the scrolling background strips.
 std::shared_ptr<Engine::Material> Strip();
 }  // namespace PlayLooks

@@ -70,7 +70,7 @@ void MakeBackdrop(GameController& gameController) {
         strip.transform().localPosition = {0.f, 1920.f * static_cast<float>(i), 0.f};
         auto& quad = strip.AddComponent<QuadRenderer>();
         quad.space = RenderSpace::Screen;
-        quad.size = {1500.f, 1500.f};
+        quad.size = {1300.f, 160.f};
         quad.material = PlayLooks::Strip();
         quad.sortingOrder = -40;
         auto& flash = strip.AddComponent<Animator>();
