@@ -11,6 +11,7 @@
 #include "scenes/menu_scene.h"
 #include "scenes/play_hud_scene.h"
 #include "scenes/play_scene.h"
+#include "scenes/play_templates.h"
 
 namespace {
 template <class T>
@@ -27,6 +28,8 @@ void CreatePersistentManagers() {
     Persistent<GameManager>("GameManager");
     Persistent<AudioManager>("AudioManager");
     Persistent<CorvoMainThread>("CorvoMainThread");
+    // The tile and marker copies are made now, not during the first play scene's load.
+    RegisterPlayPools();
     BuildRoundOutcomeUi();
 }
 

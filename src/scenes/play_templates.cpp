@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/object_pool_extensions.h"
+#include "foundation/pool_manager.h"
 #include "gameplay/change_tile.h"
 #include "gameplay/moving_trail.h"
 #include "platform/physics/collider.h"
@@ -172,13 +172,16 @@ const PlayTemplates& PlayTemplates::Get() {
 
 void RegisterPlayPools() {
     const PlayTemplates& t = PlayTemplates::Get();
-    using GameCommon::ObjectPoolExtensions;
-    ObjectPoolExtensions::CreatePool(t.cube, kSinglePool);
-    for (const Template* l : {&t.long1Cube, &t.long2Cube, &t.long3Cube, &t.long4Cube})
-        ObjectPoolExtensions::CreatePool(*l, kLongPool);
-    ObjectPoolExtensions::CreatePool(t.inviCube, kInvisiblePool);
-    ObjectPoolExtensions::CreatePool(t.endCube, kEndPool);
-    ObjectPoolExtensions::CreatePool(t.nextCube, kNextPool);
-    ObjectPoolExtensions::CreatePool(t.coinContainer, kCoinRunPool);
-    ObjectPoolExtensions::CreatePool(t.trail, kTrailPool);
+    // The pools are the start-up list of a pool manager placed with the scene: the first such
+    // manager becomes the run's; a later copy hands its list over (templates already pooled are
+    // skipped) and removes itself.
+    SceneObject& holder = SceneObject::Create("PoolManager");
+    holder.SetActive(false);
+    auto& pools = holder.AddComponent<GameCommon::PoolManager>();
+    pools.startupPoolMode = GameCommon::StartupPoolMode::AtCreation;
+    pools.startupPools = {{kSinglePool, &t.cube},         {kLongPool, &t.long1Cube},  {kLongPool, &t.long2Cube},
+                          {kLongPool, &t.long3Cube},      {kLongPool, &t.long4Cube},  {kInvisiblePool, &t.inviCube},
+                          {kEndPool, &t.endCube},         {kNextPool, &t.nextCube},   {kCoinRunPool, &t.coinContainer},
+                          {kTrailPool, &t.trail}};
+    holder.SetActive(true);
 }
