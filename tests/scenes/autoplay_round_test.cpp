@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
 #include <string>
 #include <tuple>
 
@@ -36,16 +40,21 @@ protected:
 
 // Songs by id and mode, one round each, so the rounds run side by side under ctest.
 class EverySong : public AutoplayRound, public ::testing::WithParamInterface<std::tuple<int, PlayMode>> {};
-constexpr int kSongsCovered = 16;
+// Test names are made before any world boots, so the built-in catalog is counted straight from
+// its file; a test below checks that the count agrees with the loaded catalog.
+int BuiltInSongCount() {
+    std::ifstream in(std::string(TB_GENERATED_DIR) + "/SongData.json");
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    return doc.is_object() && doc.contains("songInfos") ? static_cast<int>(doc["songInfos"].size()) : 0;
+}
 
 TEST_F(AutoplayRound, EveryBuiltInSongIsCovered) {
     EXPECT_GE(SongData::Instance().Count(), 10);
-    EXPECT_LE(SongData::Instance().Count(), kSongsCovered);
+    EXPECT_EQ(SongData::Instance().Count(), BuiltInSongCount());
 }
 
 TEST_P(EverySong, TheBotWinsWithThreeStarsAndNoMiss) {
     const auto [id, mode] = GetParam();
-    if (id >= SongData::Instance().Count()) GTEST_SKIP() << "the catalog has no song " << id;
     const RoundResult r = Play(id, mode);
     const SongInfo& song = *SongData::Instance().Find(id);
     SCOPED_TRACE(RoundResultJson(r));
@@ -63,7 +72,7 @@ TEST_P(EverySong, TheBotWinsWithThreeStarsAndNoMiss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, EverySong,
-                         ::testing::Combine(::testing::Range(0, kSongsCovered),
+                         ::testing::Combine(::testing::Range(0, BuiltInSongCount()),
                                             ::testing::Values(PlayMode::Normal, PlayMode::Hard)),
                          [](const auto& info) {
                              return std::string(ModeName(std::get<1>(info.param))) + "Song" +
