@@ -34,6 +34,14 @@ SoftwareDrawBackend::SoftwareDrawBackend(int w, int h)
     scratch.reserve(4096);
 }
 
+void SoftwareDrawBackend::Resize(int w, int h) {
+    if (w == width && h == height) return;
+    width = w;
+    height = h;
+    pixels.assign(static_cast<size_t>(w) * h, 0xff000000u);
+    raster.SetTarget(pixels.data(), width, height);
+}
+
 void SoftwareDrawBackend::Clear(Color c) {
     raster.Fill(Opaque(c));
 }

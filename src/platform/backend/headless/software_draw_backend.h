@@ -9,13 +9,17 @@
 
 namespace Engine {
 
-// DrawBackend for headless runs: draws on the CPU into a picture in memory, with no display, no
-// window and no video driver. SDL's own software renderer blends each triangle through a
-// temporary surface of its bounding box, far too slow for the play field; this rasteriser
-// draws spans straight into the picture.
+// DrawBackend on the CPU into a picture in memory: headless runs (no display, no window, no video
+// driver) and windows whose renderer is not accelerated, which then only show the picture. SDL's
+// own software renderer blends each triangle through a temporary surface of its bounding box,
+// far too slow for the play field; this rasteriser draws spans straight into the picture.
 class SoftwareDrawBackend final : public DrawBackend {
 public:
     SoftwareDrawBackend(int width, int height);
+
+    // A new picture size (a window's drawn area changed); the picture starts black. Textures
+    // stay valid: they are plain memory.
+    void Resize(int width, int height);
 
     // Opaque 0xAARRGGBB pixels, rows top to bottom.
     const std::vector<uint32_t>& Pixels() const { return pixels; }
