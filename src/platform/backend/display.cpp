@@ -3,13 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "platform/backend/headless/software_draw_backend.h"
 #include "platform/backend/sdl/display_events.h"
 #include "platform/backend/sdl/sdl_draw_backend.h"
 #include "platform/backend/sdl/sdl_window.h"
+#include "platform/backend/sdl/streaming_frame.h"
 #include "platform/core/log.h"
 #include "platform/render/texture.h"
 
@@ -19,10 +22,14 @@ namespace {
 struct State {
     DisplayMode mode = DisplayMode::Headless;
     std::unique_ptr<SdlWindow> window;
+    // A window draws through its renderer (windowBackend) or on the CPU (softwareBackend, shown
+    // through frame); headless has only softwareBackend.
     std::unique_ptr<SdlDrawBackend> windowBackend;
     std::unique_ptr<SoftwareDrawBackend> softwareBackend;
+    std::unique_ptr<StreamingFrame> frame;
+    SDL_Rect viewport{0, 0, 0, 0};  // a window's drawn area in its renderer output
     bool eventsStarted = false;
-    DrawBackend* backend = nullptr;  // whichever of the two is open
+    DrawBackend* backend = nullptr;  // whichever draws
 };
 
 State& S() {
@@ -34,6 +41,27 @@ bool Fail(std::string message, std::string* error) {
     Log::Error(message);
     if (error) *error = std::move(message);
     return false;
+}
+
+WindowRenderer Chosen(WindowRenderer asked) {
+    if (asked != WindowRenderer::Auto) return asked;
+    const char* env = std::getenv("TAMBORO_RENDERER");
+    if (!env || !*env) return WindowRenderer::Auto;
+    const std::string_view v(env);
+    if (v == "auto") return WindowRenderer::Auto;
+    if (v == "sdl" || v == "accelerated") return WindowRenderer::Sdl;
+    if (v == "cpu" || v == "software") return WindowRenderer::Cpu;
+    Log::Warningf("Display: TAMBORO_RENDERER={} is not auto, sdl, accelerated, cpu or software; using auto",
+                  v);
+    return WindowRenderer::Auto;
+}
+
+// The drawn area after the window changed size; a window drawing on the CPU gets a picture of
+// the new size.
+void UpdateViewport(State& s) {
+    if (!s.window || !s.window->FitViewport(s.viewport)) return;
+    if (s.windowBackend) s.windowBackend->SetViewport(s.viewport);
+    if (s.frame) s.softwareBackend->Resize(s.viewport.w, s.viewport.h);
 }
 
 }  // namespace
@@ -63,15 +91,30 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
             return Fail(
                 "Display: cannot open a window: " + reason + "; run headless to draw without a display",
                 error);
-        s.windowBackend = std::make_unique<SdlDrawBackend>(s.window->Renderer());
-        s.window->UpdateViewport(*s.windowBackend);
-        s.backend = s.windowBackend.get();
+        const WindowRenderer chosen = Chosen(options.renderer);
+        const bool cpu =
+            chosen == WindowRenderer::Cpu || (chosen == WindowRenderer::Auto && !s.window->IsAccelerated());
+        s.viewport = {0, 0, wo.width, wo.height};  // kept if the output has no size yet
+        s.window->FitViewport(s.viewport);
+        // Decided before any texture exists: every texture comes from the backend that draws.
+        if (cpu) {
+            s.softwareBackend = std::make_unique<SoftwareDrawBackend>(s.viewport.w, s.viewport.h);
+            s.frame = std::make_unique<StreamingFrame>(s.window->Renderer());
+            s.backend = s.softwareBackend.get();
+        } else {
+            s.windowBackend = std::make_unique<SdlDrawBackend>(s.window->Renderer());
+            s.windowBackend->SetViewport(s.viewport);
+            s.backend = s.windowBackend.get();
+        }
     }
     s.mode = options.mode;
     Textures::Clear();
     DrawBackend::SetCurrent(s.backend);
-    Log::Infof("Display: {} {}x{}", options.mode == DisplayMode::Headless ? "headless" : "window",
-               s.backend->Width(), s.backend->Height());
+    if (s.window)
+        Log::Infof("Display: window {}x{}, {} renderer, drawn {}", s.backend->Width(), s.backend->Height(),
+                   s.window->RendererName(), s.frame ? "on the CPU" : "by the renderer");
+    else
+        Log::Infof("Display: headless {}x{}", s.backend->Width(), s.backend->Height());
     return true;
 }
 
@@ -82,8 +125,10 @@ void Display::Close() {
     Textures::Clear();
     s.backend = nullptr;
     s.windowBackend.reset();
+    s.frame.reset();  // its texture goes before the renderer
     s.window.reset();
     s.softwareBackend.reset();
+    s.viewport = {0, 0, 0, 0};
     if (s.eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     s.eventsStarted = false;
 }
@@ -94,10 +139,16 @@ bool Display::IsOpen() {
 DisplayMode Display::Mode() {
     return S().mode;
 }
+bool Display::DrawsOnCpu() {
+    return S().softwareBackend != nullptr;
+}
 
 void Display::Present() {
     auto& s = S();
-    if (s.windowBackend) SDL_RenderPresent(s.windowBackend->Renderer());
+    if (s.frame)
+        s.frame->Present(s.softwareBackend->Pixels().data(), s.viewport);
+    else if (s.windowBackend)
+        SDL_RenderPresent(s.windowBackend->Renderer());
 }
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -168,7 +219,7 @@ void Display::SetFullscreen(bool fullscreen) {
     auto& s = S();
     if (!s.window) return;
     s.window->SetFullscreen(fullscreen);
-    s.window->UpdateViewport(*s.windowBackend);
+    UpdateViewport(s);
 }
 
 bool Display::IsFullscreen() {
@@ -178,22 +229,22 @@ bool Display::IsFullscreen() {
 Vector2 Display::WindowToOutput(Vector2 p) {
     auto& s = S();
     if (!s.window) return p;
-    return s.window->WindowToOutput(p, s.windowBackend->Viewport());
+    return s.window->WindowToOutput(p, s.viewport);
 }
 
 Vector2 Display::NormalizedToOutput(Vector2 p) {
     auto& s = S();
     if (!s.backend) return {};
     if (!s.window) return {p.x * s.backend->Width(), p.y * s.backend->Height()};
-    return s.window->WindowToOutput(s.window->NormalizedToWindow(p), s.windowBackend->Viewport());
+    return s.window->WindowToOutput(s.window->NormalizedToWindow(p), s.viewport);
 }
 
 void DisplayEvents::Handle(const SDL_Event& e) {
     auto& s = S();
-    if (!s.window || !s.windowBackend) return;
+    if (!s.window) return;
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-        s.window->UpdateViewport(*s.windowBackend);
+        UpdateViewport(s);
     } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
         Display::SetFullscreen(!s.window->IsFullscreen());
     }

@@ -9,10 +9,27 @@
 namespace Engine {
 
 enum class DisplayMode {
-    // The software renderer on an offscreen surface: no display, no window, no video driver.
+    // The CPU rasteriser into a picture in memory: no display, no window, no video driver.
     Headless,
-    // A desktop window with an accelerated renderer (software when none is available).
+    // A desktop window with an accelerated renderer (SDL's software one when none is available;
+    // see WindowRenderer for how it then draws).
     Windowed,
+};
+
+// How a window draws its frames. The environment variable TAMBORO_RENDERER chooses when the
+// options leave it at Auto: "auto", "sdl" (or "accelerated"), "cpu" (or "software").
+enum class WindowRenderer {
+    // Through the window's SDL renderer when it is accelerated; on the CPU when SDL could only
+    // give its software renderer (no GPU driver: VMs, remote desktops, a bare X server), which
+    // draws the play field far slower than the project's rasteriser. An OpenGL driver that
+    // renders on the CPU (Mesa's llvmpipe) counts as accelerated: it spreads over every core.
+    Auto,
+    // Always through the SDL renderer, accelerated or not. With SDL_RENDER_DRIVER=software this
+    // is SDL's own software drawing.
+    Sdl,
+    // Always the CPU rasteriser headless runs use; the window only shows its picture, through
+    // one streaming texture per frame.
+    Cpu,
 };
 
 struct DisplayOptions {
@@ -23,6 +40,8 @@ struct DisplayOptions {
     int height = 0;
     bool fullscreen = false;
     bool vsync = true;
+    // Windowed only; see WindowRenderer.
+    WindowRenderer renderer = WindowRenderer::Auto;
     std::string title = "Tamboro";
 };
 
@@ -40,6 +59,8 @@ public:
     static void Close();
     static bool IsOpen();
     static DisplayMode Mode();
+    // True when frames are drawn by the CPU rasteriser: headless, or a window drawing on the CPU.
+    static bool DrawsOnCpu();
 
     // Shows the frame drawn by the World's render stage. Headless, it only completes the drawing.
     static void Present();

@@ -4,14 +4,18 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/backend/headless/software_draw_backend.h"
 #include "platform/backend/sdl/event_pump.h"
 #include "platform/core/log.h"
 #include "platform/render/box_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_backend.h"
 #include "platform/render/materials.h"
+#include "platform/render/render_pipeline.h"
+#include "platform/render/texture.h"
 #include "platform/storage/env_guard.h"
 #include "platform/storage/temp_dir.h"
 #include "support/world_fixture.h"
@@ -30,11 +34,8 @@ protected:
     }
 };
 
-TEST_F(DisplayTest, HeadlessScreenshotOfABoxIsAPngOfTheScreenSize) {
-    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 270, 480}));
-    EXPECT_EQ(DrawBackend::Current()->Width(), 270);
-    EXPECT_EQ(DrawBackend::Current()->Height(), 480);
-
+// An orange box on black, seen from a camera behind and above it.
+void BuildBoxScene() {
     SceneObject& cam = SceneObject::Create("Camera");
     cam.transform().localPosition = {0, -3, 1.2f};
     auto& camera = cam.AddComponent<Camera>();
@@ -45,6 +46,52 @@ TEST_F(DisplayTest, HeadlessScreenshotOfABoxIsAPngOfTheScreenSize) {
     r.size = {0.5f, 0.5f, 0.5f};
     Material m("Orange", Color{1, 0.5f, 0, 1});
     r.material = Materials::Add(m);
+}
+
+std::vector<uint8_t> ReadFrame() {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(Display::ReadPixels(px, w, h));
+    EXPECT_EQ(static_cast<size_t>(w) * h * 4, px.size());
+    return px;
+}
+
+// What the window shows after Present, bars included: the dummy driver's window is a plain
+// surface the software renderer keeps drawing into.
+std::vector<uint8_t> Presented(int& w, int& h) {
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+    std::vector<uint8_t> px;
+    if (!renderer) {
+        ADD_FAILURE() << "no renderer";
+        return px;
+    }
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Rect kept;
+    SDL_RenderGetViewport(renderer, &kept);
+    SDL_RenderSetViewport(renderer, nullptr);
+    px.resize(static_cast<size_t>(w) * h * 4);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4), 0);
+    SDL_RenderSetViewport(renderer, &kept);
+    return px;
+}
+
+void ResizeWindow(int w, int h) {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, w, h);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = w;
+    e.window.data2 = h;
+    EventPump::Dispatch(e);
+}
+
+TEST_F(DisplayTest, HeadlessScreenshotOfABoxIsAPngOfTheScreenSize) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 270, 480}));
+    EXPECT_EQ(DrawBackend::Current()->Width(), 270);
+    EXPECT_EQ(DrawBackend::Current()->Height(), 480);
+    BuildBoxScene();
     Frames(1);
 
     TempDir dir("render");
@@ -115,38 +162,137 @@ TEST_F(DisplayTest, WindowWithoutADisplayIsAClearError) {
     EXPECT_EQ(log.Count("cannot open a window"), 1);
 }
 
-// The dummy video driver gives a real SDL window without a screen.
+// The dummy video driver gives a real SDL window without a screen, with SDL's software renderer.
+// Both ways of drawing keep the 9:16 picture letterboxed and map input into it.
 TEST_F(DisplayTest, WindowKeepsThePortraitPictureLetterboxed) {
-    EnvGuard env({"SDL_VIDEODRIVER"});
+    EnvGuard env({"SDL_VIDEODRIVER", "TAMBORO_RENDERER"});
     EnvGuard::Set("SDL_VIDEODRIVER", "dummy");
-    ASSERT_TRUE(Display::Open({DisplayMode::Windowed, 540, 960}));
-    EXPECT_EQ(Display::Width(), 540);
-    EXPECT_EQ(Display::Height(), 960);
-    EXPECT_EQ(Display::WindowToOutput({270, 480}), (Vector2{270, 480}));
+    EnvGuard::Set("TAMBORO_RENDERER", nullptr);
+    for (const WindowRenderer renderer : {WindowRenderer::Sdl, WindowRenderer::Cpu}) {
+        SCOPED_TRACE(renderer == WindowRenderer::Cpu ? "on the CPU" : "through the SDL renderer");
+        DisplayOptions options{DisplayMode::Windowed, 540, 960};
+        options.renderer = renderer;
+        ASSERT_TRUE(Display::Open(options));
+        EXPECT_EQ(Display::DrawsOnCpu(), renderer == WindowRenderer::Cpu);
+        EXPECT_EQ(Display::Width(), 540);
+        EXPECT_EQ(Display::Height(), 960);
+        EXPECT_EQ(Display::WindowToOutput({270, 480}), (Vector2{270, 480}));
 
-    // A landscape window: the 9:16 picture stands in the middle with bars left and right.
-    SDL_Window* w = SDL_GetWindowFromID(1);
-    ASSERT_NE(w, nullptr);
-    SDL_SetWindowSize(w, 1000, 960);
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    e.window.data1 = 1000;
-    e.window.data2 = 960;
-    EventPump::Dispatch(e);
-    EXPECT_EQ(Display::Width(), 540);
-    EXPECT_EQ(Display::Height(), 960);
-    EXPECT_EQ(Display::WindowToOutput({230, 0}), (Vector2{0, 0}));
-    EXPECT_EQ(Display::NormalizedToOutput({0.5f, 0.5f}), (Vector2{270, 480}));
+        // A landscape window: the picture stands in the middle with bars left and right.
+        ResizeWindow(1000, 960);
+        EXPECT_EQ(Display::Width(), 540);
+        EXPECT_EQ(Display::Height(), 960);
+        EXPECT_EQ(Display::WindowToOutput({230, 0}), (Vector2{0, 0}));
+        EXPECT_EQ(Display::NormalizedToOutput({0.5f, 0.5f}), (Vector2{270, 480}));
 
-    // Drawing goes to the middle only; the bars stay black.
-    DrawBackend::Current()->Clear(Color::White());
-    std::vector<uint8_t> px;
-    int pw = 0, ph = 0;
-    ASSERT_TRUE(Display::ReadPixels(px, pw, ph));
-    EXPECT_EQ(pw, 540);
-    EXPECT_EQ(px[(480 * 540 + 270) * 4], 255);
+        // Drawing goes to the middle only; the bars stay black.
+        DrawBackend::Current()->Clear(Color::White());
+        std::vector<uint8_t> px = ReadFrame();
+        ASSERT_EQ(px.size(), 540u * 960u * 4u);
+        EXPECT_EQ(px[(480 * 540 + 270) * 4], 255);
+        Display::Present();
+        int sw = 0, sh = 0;
+        const std::vector<uint8_t> shown = Presented(sw, sh);
+        ASSERT_EQ(sw, 1000);
+        ASSERT_EQ(sh, 960);
+        auto shownRed = [&](int x, int y) { return shown[(static_cast<size_t>(y) * sw + x) * 4]; };
+        EXPECT_EQ(shownRed(229, 480), 0);
+        EXPECT_EQ(shownRed(230, 0), 255);
+        EXPECT_EQ(shownRed(769, 959), 255);
+        EXPECT_EQ(shownRed(770, 480), 0);
+
+        // A smaller, taller window: a smaller picture, bars above and below.
+        ResizeWindow(540, 600);
+        EXPECT_EQ(Display::Width(), 338);
+        EXPECT_EQ(Display::Height(), 600);
+        EXPECT_EQ(DrawBackend::Current()->Width(), 338);
+        px = ReadFrame();
+        EXPECT_EQ(px.size(), 338u * 600u * 4u);
+        EXPECT_EQ(Display::WindowToOutput({101, 0}), (Vector2{0, 0}));
+        Display::Close();
+    }
+}
+
+// Without acceleration a window draws with the headless rasteriser: the same picture, textures
+// made through the current backend included, and the window shows it.
+TEST_F(DisplayTest, WindowWithoutAccelerationDrawsWhatHeadlessDraws) {
+    EnvGuard env({"SDL_VIDEODRIVER", "TAMBORO_RENDERER"});
+    EnvGuard::Set("SDL_VIDEODRIVER", "dummy");
+    EnvGuard::Set("TAMBORO_RENDERER", nullptr);
+    BuildBoxScene();
+    RenderPipeline::AddPass(RenderPipeline::UiPassOrder, [](DrawBackend& b) {
+        if (auto glow = Textures::Glow()) b.DrawTexture(*glow, nullptr, {20, 30, 100, 60}, Color{0, 1, 0, 1});
+    });
+
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 270, 480}));
+    Frames(1);
+    const std::vector<uint8_t> headless = ReadFrame();
+
+    ASSERT_TRUE(Display::Open({DisplayMode::Windowed, 270, 480}));
+    EXPECT_TRUE(Display::DrawsOnCpu());
+    EXPECT_NE(dynamic_cast<SoftwareDrawBackend*>(DrawBackend::Current()), nullptr);
+    Frames(1);
+    const std::vector<uint8_t> window = ReadFrame();
+    ASSERT_EQ(window.size(), headless.size());
+    EXPECT_TRUE(window == headless);
+    EXPECT_GT(window[(60 * 270 + 70) * 4 + 1], 150);  // the glow's middle
+
+    TempDir dir("render");
+    ASSERT_TRUE(Display::SaveScreenshot(dir / "window.png"));
+    SDL_Surface* loaded = IMG_Load((dir / "window.png").string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    ASSERT_EQ(rgba->w, 270);
+    ASSERT_EQ(rgba->pitch, 270 * 4);
+    const auto* shot = static_cast<const uint8_t*>(rgba->pixels);
+    EXPECT_TRUE(std::equal(headless.begin(), headless.end(), shot));
+    SDL_FreeSurface(rgba);
+
     Display::Present();
+    int sw = 0, sh = 0;
+    EXPECT_TRUE(Presented(sw, sh) == headless);
+}
+
+// TAMBORO_RENDERER picks the way when the options leave it to the display.
+TEST_F(DisplayTest, RendererChoiceComesFromTheOptionsThenTheEnvironment) {
+    EnvGuard env({"SDL_VIDEODRIVER", "TAMBORO_RENDERER"});
+    EnvGuard::Set("SDL_VIDEODRIVER", "dummy");
+    struct Case {
+        const char* env;
+        WindowRenderer option;
+        bool cpu;
+        bool warns;
+    };
+    const Case cases[] = {
+        {nullptr, WindowRenderer::Auto, true, false},  // the dummy driver has no acceleration
+        {"auto", WindowRenderer::Auto, true, false},
+        {"sdl", WindowRenderer::Auto, false, false},
+        {"accelerated", WindowRenderer::Auto, false, false},
+        {"cpu", WindowRenderer::Auto, true, false},
+        {"software", WindowRenderer::Auto, true, false},
+        {"gpu-please", WindowRenderer::Auto, true, true},
+        {"cpu", WindowRenderer::Sdl, false, false},
+        {"sdl", WindowRenderer::Cpu, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        EnvGuard::Set("TAMBORO_RENDERER", c.env);
+        LogCapture log;
+        DisplayOptions options{DisplayMode::Windowed, 90, 160};
+        options.renderer = c.option;
+        ASSERT_TRUE(Display::Open(options));
+        EXPECT_EQ(Display::DrawsOnCpu(), c.cpu);
+        EXPECT_EQ(log.Count("TAMBORO_RENDERER"), c.warns ? 1 : 0);
+        // Either way the frame draws and reads back.
+        DrawBackend::Current()->Clear(Color{0, 0, 1, 1});
+        const std::vector<uint8_t> px = ReadFrame();
+        ASSERT_EQ(px.size(), 90u * 160u * 4u);
+        EXPECT_EQ(px[2], 255);
+        Display::Present();
+        Display::Close();
+    }
 }
 
 TEST_F(DisplayTest, EventsReachListenersAndQuitIsRemembered) {

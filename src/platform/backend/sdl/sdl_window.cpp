@@ -1,8 +1,8 @@
 #include "platform/backend/sdl/sdl_window.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "platform/backend/sdl/sdl_draw_backend.h"
 #include "platform/core/log.h"
 
 namespace Engine {
@@ -32,7 +32,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
     w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!w->renderer) {
         Log::Warningf("Display: no accelerated renderer ({}); drawing in software", SDL_GetError());
-        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+        // SDL paces a software renderer's presents itself when asked for vsync.
+        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE | vsync);
     }
     if (!w->renderer) {
         error = std::string("SDL cannot create a renderer (") + SDL_GetError() + ")";
@@ -47,16 +48,29 @@ SdlWindow::~SdlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void SdlWindow::UpdateViewport(SdlDrawBackend& backend) const {
+bool SdlWindow::IsAccelerated() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    return (info.flags & SDL_RENDERER_ACCELERATED) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+}
+
+std::string SdlWindow::RendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
+bool SdlWindow::FitViewport(SDL_Rect& viewport) const {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    if (ow <= 0 || oh <= 0) return;
+    if (ow <= 0 || oh <= 0) return false;
     int vw = ow, vh = oh;
     if (static_cast<float>(ow) / oh > aspect)
         vw = std::max(1, static_cast<int>(std::lround(oh * aspect)));
     else
         vh = std::max(1, static_cast<int>(std::lround(ow / aspect)));
-    backend.SetViewport({(ow - vw) / 2, (oh - vh) / 2, vw, vh});
+    viewport = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
+    return true;
 }
 
 void SdlWindow::SetFullscreen(bool fullscreen) {

@@ -8,8 +8,6 @@
 
 namespace Engine {
 
-class SdlDrawBackend;
-
 // The desktop window and its renderer. The picture keeps the aspect of the size asked for and
 // is letterboxed into whatever shape the window takes.
 class SdlWindow {
@@ -31,8 +29,13 @@ public:
     SDL_Window* Window() const { return window; }
     SDL_Renderer* Renderer() const { return renderer; }
 
-    // Fits the largest rectangle of the picture's aspect into the renderer output, centred.
-    void UpdateViewport(SdlDrawBackend& backend) const;
+    // SDL's software renderer (no GPU driver: VMs, remote desktops, a bare X server) is not.
+    bool IsAccelerated() const;
+    std::string RendererName() const;
+
+    // The largest rectangle of the picture's aspect inside the renderer output, centred, in
+    // output pixels; false (viewport untouched) while the output has no size (minimised).
+    bool FitViewport(SDL_Rect& viewport) const;
     void SetFullscreen(bool fullscreen);
     bool IsFullscreen() const;
 
