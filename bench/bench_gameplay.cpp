@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ads/corvo_main_thread.h"
+#include "alloc_sites.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
 #include "data/save_data.h"
@@ -38,6 +39,7 @@ std::atomic<long> g_allocations{0};
 
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    AllocSites::Record();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -111,6 +113,7 @@ void BM_HardRoundLongestSong(benchmark::State& state) { HardRound(state, false);
 void BM_HardRoundLongestSongWithMusic(benchmark::State& state) { HardRound(state, true); }
 
 // Heap allocations of the frames between 40 s and 90 s of a hard round (the chart ends at 97 s).
+// Run with TB_ALLOC_SITES=1 to have the call stacks of those allocations printed.
 void BM_SteadyStateAllocations(benchmark::State& state) {
     const int song = LongestSong();
     long allocations = 0, frames = 0;
@@ -123,6 +126,7 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         UIController::Instance()->PlaySong();
         while (Engine::Time::time() < 40.0) Engine::World::Step(1.0 / 60.0);
         state.ResumeTiming();
+        AllocSites::Open();
         const long before = g_allocations.load();
         while (Engine::Time::time() < 90.0) {
             Engine::World::Step(1.0 / 60.0);
@@ -130,6 +134,7 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         }
         allocations += g_allocations.load() - before;
         state.PauseTiming();
+        AllocSites::Report(state.range(0) ? "full scene with music" : "full scene");
         Engine::World::Shutdown();
         state.ResumeTiming();
     }
@@ -157,6 +162,7 @@ void BM_SteadyStateAllocationsPlayField(benchmark::State& state) {
         gc.Play();
         while (Engine::Time::time() < 40.0) Engine::World::Step(1.0 / 60.0);
         state.ResumeTiming();
+        AllocSites::Open();
         const long before = g_allocations.load();
         while (Engine::Time::time() < 90.0) {
             Engine::World::Step(1.0 / 60.0);
@@ -164,6 +170,7 @@ void BM_SteadyStateAllocationsPlayField(benchmark::State& state) {
         }
         allocations += g_allocations.load() - before;
         state.PauseTiming();
+        AllocSites::Report(state.range(0) ? "play field with music" : "play field");
         Engine::World::Shutdown();
         state.ResumeTiming();
     }
