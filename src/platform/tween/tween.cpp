@@ -18,10 +18,16 @@ struct TweenData {
     Ease ease = kDefaultEase;
     bool realTime = false;
     bool dead = false;
-    std::function<void(float)> apply;
-    std::function<void()> complete;
+    TweenFunction<void(float)> apply;
+    TweenFunction<void()> complete;
 };
 struct Data {
+    // Room for a busy screen's animations from the start: starting one mid-round must not grow
+    // the lists (the HUD starts several per judged tile).
+    Data() {
+        tweens.reserve(256);
+        pending.reserve(64);
+    }
     std::vector<TweenData> tweens;
     // Tweens created while the list is being walked wait here, so the walk never reallocates.
     std::vector<TweenData> pending;
@@ -64,7 +70,7 @@ Tween& Tween::SetUpdate(bool realTime) {
     if (auto* t = Find(id)) t->realTime = realTime;
     return *this;
 }
-Tween& Tween::OnComplete(std::function<void()> fn) {
+Tween& Tween::OnComplete(TweenFunction<void()> fn) {
     if (auto* t = Find(id)) t->complete = std::move(fn);
     return *this;
 }
@@ -85,7 +91,7 @@ void Tween::Kill(bool complete) {
     Compact();
 }
 
-Tween TweenManager::To(const Object& target, float duration, std::function<void(float)> apply) {
+Tween TweenManager::To(const Object& target, float duration, TweenFunction<void(float)> apply) {
     TweenData t;
     t.id = D().nextId++;
     t.target = target.Token();
@@ -96,12 +102,7 @@ Tween TweenManager::To(const Object& target, float duration, std::function<void(
     return Tween(id);
 }
 
-Tween TweenManager::Float(const Object& target, float from, float to, float duration,
-                          std::function<void(float)> set) {
-    return To(target, duration, [from, to, set = std::move(set)](float e) { set(from + (to - from) * e); });
-}
-
-Tween TweenManager::DelayedCall(const Object& target, float delay, std::function<void()> fn) {
+Tween TweenManager::DelayedCall(const Object& target, float delay, TweenFunction<void()> fn) {
     return To(target, 0.f, nullptr).SetDelay(delay).SetEase(Ease::Linear).OnComplete(std::move(fn));
 }
 

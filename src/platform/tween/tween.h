@@ -1,11 +1,13 @@
 #pragma once
+#include <concepts>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/tween/ease.h"
+#include "platform/tween/tween_function.h"
 
 namespace Engine {
 
@@ -20,7 +22,7 @@ public:
     Tween& SetDelay(float seconds);
     // true: real time, unaffected by the time scale.
     Tween& SetUpdate(bool realTime);
-    Tween& OnComplete(std::function<void()> fn);
+    Tween& OnComplete(TweenFunction<void()> fn);
     // Stops it; with complete, it jumps to its end value and runs its completion first.
     void Kill(bool complete = false);
     bool IsActive() const;
@@ -34,9 +36,15 @@ class TweenManager {
 public:
     // apply receives the eased progress in [0, 1] (overshooting for Back and Elastic curves).
     // The tween ends quietly, without its completion, when the target is destroyed.
-    static Tween To(const Object& target, float duration, std::function<void(float)> apply);
-    static Tween Float(const Object& target, float from, float to, float duration, std::function<void(float)> set);
-    static Tween DelayedCall(const Object& target, float delay, std::function<void()> fn);
+    static Tween To(const Object& target, float duration, TweenFunction<void(float)> apply);
+    // set receives the value between from and to. A template, so that the wrapper holds set
+    // itself and stays small enough to be kept without an allocation.
+    template <std::invocable<float> F>
+    static Tween Float(const Object& target, float from, float to, float duration, F&& set) {
+        return To(target, duration,
+                  [from, to, set = std::forward<F>(set)](float e) mutable { set(from + (to - from) * e); });
+    }
+    static Tween DelayedCall(const Object& target, float delay, TweenFunction<void()> fn);
     static void Kill(const Object& target, bool complete = false);
     static int Count();
     static void Tick();
