@@ -67,16 +67,23 @@ RectPlacement Canvas::RootPlacement() const {
 }
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
+    std::vector<Canvas*> out;
+    ActiveCanvases(out);
+    return out;
+}
+
+void Canvas::ActiveCanvases(std::vector<Canvas*>& out) {
     auto& list = R().canvases;
     std::erase_if(list, [](const Ref<Canvas>& c) { return !c; });
-    std::vector<Canvas*> out;
+    out.clear();
     for (const auto& c : list)
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.Get());
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    // Every enable takes a new serial, so no two canvases compare equal and a plain sort gives
+    // the stable order without stable_sort's temporary buffer.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableSerial < b->enableSerial;
     });
-    return out;
 }
 
 void Canvas::Awake() {

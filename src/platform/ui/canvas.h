@@ -41,6 +41,8 @@ public:
 
     // The enabled root canvases in drawing order (lowest sortingOrder first).
     static std::vector<Canvas*> ActiveCanvases();
+    // The same into out, replacing what it held: the per-frame callers keep one list and reuse it.
+    static void ActiveCanvases(std::vector<Canvas*>& out);
 
 protected:
     void Awake() override;

@@ -136,7 +136,9 @@ void End(PointerState& s, const Touch& t, bool canceled) {
 }  // namespace
 
 Graphic* PointerRouter::Raycast(Vector2 screenPoint) {
-    auto canvases = Canvas::ActiveCanvases();
+    // Refilled on every call; kept so that routing a touch does not allocate.
+    static std::vector<Canvas*> canvases;
+    Canvas::ActiveCanvases(canvases);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* c = *it;
         if (Graphic* g = RaycastNode(c->gameObject(), c->RootPlacement(), screenPoint, 1.f, true)) return g;

@@ -61,7 +61,10 @@ void Walk(SceneObject& obj, const RectPlacement& parent, UiDrawContext& ctx, boo
 
 void UiRenderer::DrawAll(DrawBackend& backend) {
     g_drawCount = 0;
-    for (Canvas* c : Canvas::ActiveCanvases()) DrawCanvas(backend, *c);
+    // Refilled on every call; kept so that drawing a frame does not allocate.
+    static std::vector<Canvas*> canvases;
+    Canvas::ActiveCanvases(canvases);
+    for (Canvas* c : canvases) DrawCanvas(backend, *c);
 }
 
 void UiRenderer::DrawCanvas(DrawBackend& backend, Canvas& canvas) {

@@ -38,7 +38,10 @@ void UiSystem::EnsureInstalled() {
 }
 
 void UiSystem::RefreshLayout() {
-    for (Canvas* c : Canvas::ActiveCanvases()) SyncNode(c->gameObject(), c->RootPlacement(), true);
+    // Refilled on every call; kept so that a frame's layout does not allocate.
+    static std::vector<Canvas*> canvases;
+    Canvas::ActiveCanvases(canvases);
+    for (Canvas* c : canvases) SyncNode(c->gameObject(), c->RootPlacement(), true);
 }
 
 }  // namespace Engine
