@@ -41,6 +41,8 @@ struct State {
 
     std::vector<ActiveTouch> active;
     std::vector<PointerEvent> deferred;
+    // This frame's events; a member so that its room is kept from frame to frame.
+    std::vector<PointerEvent> events;
     std::vector<Touch> frameTouches;
     bool backPressed = false;
     float scrollDelta = 0.f;
@@ -66,6 +68,7 @@ State& S() {
     s.scrollQueued = 0.f;
     s.active.clear();
     s.deferred.clear();
+    s.events.clear();
     s.frameTouches.clear();
     s.backPressed = false;
     s.scrollDelta = 0.f;
@@ -271,8 +274,10 @@ void Input::Update() {
         a.beganThisFrame = false;
     }
 
-    std::vector<PointerEvent> events = std::move(s.deferred);
-    s.deferred.clear();
+    // Last frame's deferred events come first. Swapping keeps both lists' room.
+    s.events.clear();
+    std::swap(s.events, s.deferred);
+    std::vector<PointerEvent>& events = s.events;
     {
         std::lock_guard lock(s.queueMutex);
         for (auto it = s.scheduled.begin(); it != s.scheduled.end();) {
