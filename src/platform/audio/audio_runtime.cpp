@@ -17,6 +17,11 @@ AudioRuntime::AudioRuntime(uint32_t generation) : generation(generation), decode
     for (int i = Mix::kMaxSources - 1; i >= 0; --i) freeSources.push_back(i);
     for (int i = Mix::kMaxVoices - 1; i >= Mix::kMaxSources; --i) freeVoices.push_back(i);
     leases.reserve(256);
+    spareLeases.reserve(256);
+    // Nodes for a lease per one-shot voice, made now: a burst of effects mid-round takes these.
+    LeaseMap made;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(Mix::kMaxOneShots); ++i) made.try_emplace(i);
+    while (!made.empty()) spareLeases.push_back(made.extract(made.begin()));
 }
 
 AudioRuntime::~AudioRuntime() {
@@ -87,7 +92,7 @@ VoiceInput AudioRuntime::MakeInput(const AudioClip& clip, int64_t startFrame, bo
     VoiceInput in;
     lease = nextLease++;
     if (nextLease == 0) nextLease = 1;
-    Lease& l = leases[lease];
+    Lease& l = NewLease(lease);
     if (clip.IsStreaming()) {
         auto stream = std::make_shared<AudioStream>(clip.path(), startFrame, clip.frames(), clip.rate(), loop);
         decoder->Add(stream);
@@ -106,6 +111,14 @@ VoiceInput AudioRuntime::MakeInput(const AudioClip& clip, int64_t startFrame, bo
     return in;
 }
 
+AudioRuntime::Lease& AudioRuntime::NewLease(uint32_t id) {
+    if (spareLeases.empty()) return leases[id];
+    LeaseMap::node_type node = std::move(spareLeases.back());
+    spareLeases.pop_back();
+    node.key() = id;
+    return leases.insert(std::move(node)).position->second;
+}
+
 void AudioRuntime::Retire(uint32_t lease) {
     auto it = leases.find(lease);
     if (it == leases.end()) return;
@@ -113,7 +126,9 @@ void AudioRuntime::Retire(uint32_t lease) {
         it->second.stream->retired.store(true, std::memory_order_relaxed);
         --streamLeases;
     }
-    leases.erase(it);
+    LeaseMap::node_type node = leases.extract(it);
+    node.mapped() = {};  // lets go of the samples or the stream now, as erasing did
+    spareLeases.push_back(std::move(node));
 }
 
 bool AudioRuntime::Send(const Command& c) {

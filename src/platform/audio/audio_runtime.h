@@ -54,12 +54,16 @@ private:
         std::shared_ptr<const ClipPcm> pcm;
         std::shared_ptr<AudioStream> stream;
     };
+    using LeaseMap = std::unordered_map<uint32_t, Lease>;
+    Lease& NewLease(uint32_t id);
     void Retire(uint32_t lease);
     void BeforeNullBlock();
 
     std::vector<int> freeSources;
     std::vector<int> freeVoices;
-    std::unordered_map<uint32_t, Lease> leases;
+    LeaseMap leases;
+    // Nodes of retired leases, reused for new ones: a gun sound every shot must not allocate.
+    std::vector<LeaseMap::node_type> spareLeases;
     uint32_t nextLease = 1;
     int streamLeases = 0;
     bool warnedQueueFull = false;
