@@ -1,6 +1,9 @@
 #include "platform/core/routine.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -25,6 +28,46 @@ struct RoutineState {
     RoutineState* parent = nullptr;  // waits for this routine to end
     RoutineState* child = nullptr;   // this routine waits for it
 };
+
+namespace {
+// Ended routines' frames by size, in classes of 64 bytes up to 2 KB; a kept frame holds the link
+// to the next one of its class. Routines live on the main thread, as the scheduler does.
+constexpr std::size_t kFrameClassBytes = 64;
+constexpr std::size_t kFrameClasses = 32;
+struct KeptFrame {
+    KeptFrame* next;
+};
+KeptFrame* g_keptFrames[kFrameClasses] = {};
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameClassBytes - 1) / kFrameClassBytes;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) return ::operator new(size);
+    if (KeptFrame* f = g_keptFrames[c]) {
+        g_keptFrames[c] = f->next;
+        ASAN_UNPOISON_MEMORY_REGION(f, c * kFrameClassBytes);
+        return f;
+    }
+    return ::operator new(c * kFrameClassBytes);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<KeptFrame*>(frame);
+    f->next = g_keptFrames[c];
+    g_keptFrames[c] = f;
+    // A kept frame is still freed memory to the sanitizer, all but its link (which the leak
+    // checker follows): a stale handle's access is reported.
+    ASAN_POISON_MEMORY_REGION(f + 1, c * kFrameClassBytes - sizeof(KeptFrame));
+}
 
 namespace {
 struct SchedulerData {
