@@ -10,6 +10,12 @@
 #include "platform/ui/rect_transform.h"
 
 void HudBurst::Awake() {
+    Build();
+}
+
+void HudBurst::Build() {
+    if (built) return;
+    built = true;
     auto& flashObj = gameObject().CreateChild("Flash");
     Engine::RectTransform::Of(flashObj).Place({0.5f, 0.5f}, {}, {ringSize, ringSize});
     auto& flashImage = flashObj.AddComponent<Engine::Image>();
@@ -31,6 +37,7 @@ void HudBurst::Awake() {
     ringImage.blendMode = Engine::BlendMode::Additive;
     ring = Engine::Ref<Engine::Image>(ringImage);
 
+    sparkList.reserve(static_cast<size_t>(std::max(0, sparks)));
     for (int i = 0; i < sparks; ++i) {
         auto& obj = gameObject().CreateChild("Spark");
         Engine::RectTransform::Of(obj).Place({0.5f, 0.5f}, {}, {sparkSize, sparkSize});

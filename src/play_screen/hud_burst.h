@@ -25,6 +25,11 @@ public:
     float duration = 0.55f;
     uint32_t seed = 1;
 
+    // Makes the sparks, the flash and the ring from the settings above; waking does it when it
+    // has not been done. The play scene calls it as it builds the HUD, so that a burst's first
+    // play in the middle of a round does not create objects.
+    void Build();
+
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -40,4 +45,5 @@ private:
     Engine::Ref<Engine::Image> ring;
     Engine::Ref<Engine::Image> flash;
     uint32_t plays = 0;
+    bool built = false;
 };

@@ -237,6 +237,7 @@ SceneObject& Burst(SceneObject& parent, std::string_view name, Vector2 position,
     burst.radius = radius;
     burst.ringSize = radius * 1.2f;
     burst.seed = seed;
+    burst.Build();
     return obj;
 }
 
