@@ -72,6 +72,7 @@ void PoolManager::PoolQueue::Clear() {
 PoolManager::PoolManager() : pruneAt(kMinPruneAt) {
     pooledObjects.reserve(32);
     spawnedObjects.reserve(kMinPruneAt * 2);
+    freeRecords.reserve(kMinPruneAt * 2);
 }
 
 PoolManager& PoolManager::Manager() {
@@ -126,7 +127,9 @@ void PoolManager::CreatePool(const Engine::Template& recipe, int initialPoolSize
     auto [it, added] = m.pooledObjects.try_emplace(&recipe);
     if (!added || initialPoolSize <= 0) return;
     PoolQueue& pool = it->second;
-    pool.Reserve(static_cast<std::size_t>(initialPoolSize));
+    // Taken entries stay in the queue until it compacts, so it holds up to about twice its
+    // copies: room for that now, so the busiest moment of a round does not grow it.
+    pool.Reserve(2 * static_cast<std::size_t>(initialPoolSize) + 32);
     // Copies of an inactive version of the recipe: they are made asleep and wake when spawned.
     Engine::Template asleep = recipe;
     asleep.active = false;

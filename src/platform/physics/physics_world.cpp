@@ -14,6 +14,16 @@ struct Contact {
     Collider* other;
 };
 struct Data {
+    // Room for a busy lane from the start, so that the most tiles and coins a round has in
+    // flight at once never grow the lists in the middle of it.
+    Data() {
+        colliders.reserve(256);
+        contacts.reserve(64);
+        entered.reserve(64);
+        still.reserve(64);
+        boxes.reserve(256);
+        swept.reserve(256);
+    }
     std::vector<Collider*> colliders;
     std::vector<Contact> contacts;  // pairs overlapping at the end of the last step
     std::vector<Contact> entered;   // scratch lists, kept to avoid allocating every frame

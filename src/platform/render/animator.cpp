@@ -11,7 +11,12 @@ namespace Engine {
 namespace {
 
 std::vector<Animator*>& Registry() {
-    static std::vector<Animator*> list;
+    // Reserved so that the most animators a round has enabled at once never grow it mid-round.
+    static std::vector<Animator*> list = [] {
+        std::vector<Animator*> l;
+        l.reserve(256);
+        return l;
+    }();
     return list;
 }
 

@@ -10,7 +10,12 @@ namespace Engine {
 namespace {
 
 std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> list;
+    // Reserved so that the most renderers a round has enabled at once never grow it mid-round.
+    static std::vector<Renderer*> list = [] {
+        std::vector<Renderer*> l;
+        l.reserve(512);
+        return l;
+    }();
     return list;
 }
 
