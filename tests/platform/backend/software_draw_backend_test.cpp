@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -139,6 +140,64 @@ TEST(SoftwareDrawBackend, TexturesAreDrawnWithTintAndTheirAlpha) {
     const Rgb mid = At(b, 8, 4);
     EXPECT_GT(mid.r, 60);
     EXPECT_GT(mid.g, 60);
+}
+
+// Long spans are drawn four pixels at a time, single pixels one by one; both must give the same
+// picture (up to the rounding of where each span starts) in every blend, tint and texel alpha.
+TEST(SoftwareDrawBackend, WideTexturedSpansDrawWhatSinglePixelsDraw) {
+    // 5 x 3 texels: opaque, half and fully transparent ones, every channel different.
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 15; ++i) {
+        const uint8_t a = i % 4 == 0 ? 0 : i % 4 == 1 ? 255 : static_cast<uint8_t>(40 + i * 13);
+        for (const int c : {i * 17, 255 - i * 11, (i * 53) % 256}) rgba.push_back(static_cast<uint8_t>(c));
+        rgba.push_back(a);
+    }
+    struct Case {
+        const char* name;
+        BlendMode blend;
+        Color left, right;  // vertex colours: the tint changes along each row
+        float u0, u1;       // magnified, or squeezed into fewer pixels than texels
+    };
+    const Case cases[] = {
+        {"alpha, magnified", BlendMode::Alpha, {1, 1, 1, 1}, {0.2f, 0.9f, 0.5f, 0.6f}, 0.f, 1.f},
+        {"alpha, minified", BlendMode::Alpha, {0.7f, 0.3f, 1, 0.9f}, {1, 1, 0, 0.3f}, -3.f, 9.f},
+        {"additive, magnified", BlendMode::Additive, {1, 0.5f, 0.2f, 1}, {0.1f, 1, 1, 0.7f}, 0.1f, 0.8f},
+        {"additive, minified", BlendMode::Additive, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 1, 1, 1}, 0.f, 6.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kW = 67, kH = 21;
+        SoftwareDrawBackend wide(kW, kH), single(kW, kH);
+        auto texture = wide.CreateTexture(5, 3, rgba.data());
+        ASSERT_TRUE(texture);
+        const std::vector<Vertex2D> quad = {{1.3f, 0.6f, c.left, c.u0, -0.2f},
+                                            {65.8f, 1.4f, c.right, c.u1, -0.2f},
+                                            {64.1f, 20.2f, c.right, c.u1, 1.3f},
+                                            {0.4f, 19.7f, c.left, c.u0, 1.3f}};
+        // Something to blend over: a colour ramp across the picture.
+        const std::vector<Vertex2D> ramp = {{0, 0, {0.9f, 0.1f, 0.3f, 1}, 0, 0},
+                                            {kW, 0, {0.1f, 0.8f, 0.6f, 1}, 0, 0},
+                                            {kW, kH, {0.2f, 0.3f, 0.9f, 1}, 0, 0},
+                                            {0, kH, {1, 1, 0.2f, 1}, 0, 0}};
+        for (SoftwareDrawBackend* b : {&wide, &single}) {
+            b->Clear(Color::Black());
+            b->DrawGeometry(nullptr, ramp, kQuadIdx);
+        }
+        wide.DrawGeometry(texture.get(), quad, kQuadIdx, c.blend);
+        for (int x = 0; x < kW; ++x) {
+            const RectF column{static_cast<float>(x), 0, 1, kH};
+            single.SetClip(&column);
+            single.DrawGeometry(texture.get(), quad, kQuadIdx, c.blend);
+        }
+        single.SetClip(nullptr);
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Rgb a = At(wide, x, y), b = At(single, x, y);
+                differing += std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2;
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(SoftwareDrawBackend, RotatedTextureTurnsClockwise) {

@@ -186,9 +186,132 @@ void ShadedSpan(Span s) {
     }
 }
 
+#if defined(__SSE2__)
+// (a * (256 - f) + b * f) >> 8 in 16-bit lanes, f in 0..255: the same sums as Lerp32, which never
+// reach 65536.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
+    const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+}
+
+// Four 32-bit lanes of 0..256 to 16-bit lanes, each repeated over one pixel's four channels:
+// pixels 0 and 1 in lo, 2 and 3 in hi.
+inline void SpreadPerPixel(__m128i v, __m128i& lo, __m128i& hi) {
+    const __m128i w = _mm_packs_epi32(v, _mm_setzero_si128());
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// Four 16.16 colours to their Mul256 multipliers, 0..256, as 16-bit lanes 0..3.
+inline __m128i Multiplier16(__m128i c) {
+    __m128i c16 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_setzero_si128());
+    c16 = _mm_min_epi16(_mm_max_epi16(c16, _mm_setzero_si128()), _mm_set1_epi16(255));
+    return _mm_add_epi16(c16, _mm_srli_epi16(c16, 7));
+}
+
+// Four pixels of a textured span: the texel fetches stay scalar (SSE2 has no gather), the
+// filtering, tint and blend run in 16-bit lanes with the scalar path's integer steps, so both
+// give the same bits. Texels are premultiplied, so a fully transparent sample has no colour
+// either and blends to the pixel unchanged, as the scalar path's skip leaves it.
+template <BlendMode B>
+int TexturedSpan4(Span& s, const TextureView& t) {
+    const __m128i zero = _mm_setzero_si128();
+    auto start = [](int32_t v, int32_t d) { return _mm_setr_epi32(v, v + d, v + 2 * d, v + 3 * d); };
+    __m128i R = start(s.r, s.dr), G = start(s.g, s.dg), Bl = start(s.b, s.db), A = start(s.a, s.da);
+    const __m128i dR = _mm_set1_epi32(4 * s.dr), dG = _mm_set1_epi32(4 * s.dg), dB = _mm_set1_epi32(4 * s.db),
+                  dA = _mm_set1_epi32(4 * s.da);
+    int32_t u = s.u, v = s.v;
+    int i = 0;
+    for (; i + 4 <= s.count; i += 4) {
+        alignas(16) uint32_t q00[4], q01[4], q10[4], q11[4];
+        alignas(16) int32_t fx[4], fy[4];
+        uint32_t seen = 0;
+        for (int k = 0; k < 4; ++k) {
+            int x0 = u >> 16, y0 = v >> 16;
+            fx[k] = static_cast<int32_t>((static_cast<uint32_t>(u) >> 8) & 255u);
+            fy[k] = static_cast<int32_t>((static_cast<uint32_t>(v) >> 8) & 255u);
+            int x1 = x0 + 1, y1 = y0 + 1;
+            x0 = std::clamp(x0, t.x0, t.x1);
+            x1 = std::clamp(x1, t.x0, t.x1);
+            y0 = std::clamp(y0, t.y0, t.y1);
+            y1 = std::clamp(y1, t.y0, t.y1);
+            const uint32_t* r0 = t.texels + static_cast<size_t>(y0) * t.w;
+            const uint32_t* r1 = t.texels + static_cast<size_t>(y1) * t.w;
+            q00[k] = r0[x0];
+            q01[k] = r0[x1];
+            q10[k] = r1[x0];
+            q11[k] = r1[x1];
+            seen |= q00[k] | q01[k] | q10[k] | q11[k];
+            u += s.du;
+            v += s.dv;
+        }
+        // Glows and sprites are mostly clear texels: nothing to draw over four pixels.
+        if ((seen >> 24) == 0) {
+            R = _mm_add_epi32(R, dR);
+            G = _mm_add_epi32(G, dG);
+            Bl = _mm_add_epi32(Bl, dB);
+            A = _mm_add_epi32(A, dA);
+            continue;
+        }
+        __m128i fxLo, fxHi, fyLo, fyHi;
+        SpreadPerPixel(_mm_load_si128(reinterpret_cast<const __m128i*>(fx)), fxLo, fxHi);
+        SpreadPerPixel(_mm_load_si128(reinterpret_cast<const __m128i*>(fy)), fyLo, fyHi);
+        const __m128i a00 = _mm_load_si128(reinterpret_cast<const __m128i*>(q00)),
+                      a01 = _mm_load_si128(reinterpret_cast<const __m128i*>(q01)),
+                      a10 = _mm_load_si128(reinterpret_cast<const __m128i*>(q10)),
+                      a11 = _mm_load_si128(reinterpret_cast<const __m128i*>(q11));
+        auto filter = [&](auto unpack, __m128i wx, __m128i wy) {
+            const __m128i top = Lerp16(unpack(a00, zero), unpack(a01, zero), wx);
+            const __m128i bottom = Lerp16(unpack(a10, zero), unpack(a11, zero), wx);
+            return Lerp16(top, bottom, wy);
+        };
+        const __m128i texLo =
+            filter([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }, fxLo, fyLo);
+        const __m128i texHi =
+            filter([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }, fxHi, fyHi);
+
+        // Tint multipliers laid out as the texels are: B, G, R, A per pixel.
+        const __m128i bg = _mm_unpacklo_epi16(Multiplier16(Bl), Multiplier16(G));
+        const __m128i ra = _mm_unpacklo_epi16(Multiplier16(R), Multiplier16(A));
+        const __m128i mLo = _mm_unpacklo_epi32(bg, ra), mHi = _mm_unpackhi_epi32(bg, ra);
+        const __m128i cLo = _mm_srli_epi16(_mm_mullo_epi16(texLo, mLo), 8);
+        const __m128i cHi = _mm_srli_epi16(_mm_mullo_epi16(texHi, mHi), 8);
+
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+        __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+        if constexpr (B == BlendMode::Alpha) {
+            auto inverse = [](__m128i c) {
+                const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+                return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a, _mm_srli_epi16(a, 7)));
+            };
+            dLo = _mm_srli_epi16(_mm_mullo_epi16(dLo, inverse(cLo)), 8);
+            dHi = _mm_srli_epi16(_mm_mullo_epi16(dHi, inverse(cHi)), 8);
+        }
+        const __m128i out = _mm_packus_epi16(_mm_add_epi16(dLo, cLo), _mm_add_epi16(dHi, cHi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(out));
+        R = _mm_add_epi32(R, dR);
+        G = _mm_add_epi32(G, dG);
+        Bl = _mm_add_epi32(Bl, dB);
+        A = _mm_add_epi32(A, dA);
+    }
+    s.r += i * s.dr;
+    s.g += i * s.dg;
+    s.b += i * s.db;
+    s.a += i * s.da;
+    s.u = u;
+    s.v = v;
+    return i;
+}
+#endif
+
 template <BlendMode B>
 void TexturedSpan(Span s, const TextureView& t) {
-    for (int i = 0; i < s.count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (s.count >= 8) i = TexturedSpan4<B>(s, t);
+#endif
+    for (; i < s.count; ++i) {
         const uint32_t texel = Bilinear(t, s.u, s.v);
         const uint32_t ta = texel >> 24;
         if (ta != 0) {
