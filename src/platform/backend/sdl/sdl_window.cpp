@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/log.h"
 
@@ -28,6 +29,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window, std::max(1, options.width / 4), std::max(1, options.height / 4));
+    // A software renderer draws into the window's surface. On X11 SDL would show that surface
+    // through a second, OpenGL renderer when one exists (on a machine without a GPU, one more
+    // software pass per frame); X11's own shared-memory images are the cheaper way. The
+    // environment variable SDL_FRAMEBUFFER_ACCELERATION still decides when set.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11")
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!w->renderer) {
