@@ -145,10 +145,9 @@ bool Display::DrawsOnCpu() {
 
 void Display::Present() {
     auto& s = S();
-    if (s.frame)
-        s.frame->Present(s.softwareBackend->Pixels().data(), s.viewport);
-    else if (s.windowBackend)
-        SDL_RenderPresent(s.windowBackend->Renderer());
+    if (!s.window) return;
+    if (s.frame) s.frame->Draw(s.softwareBackend->Pixels().data(), s.viewport);
+    s.window->Present();
 }
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

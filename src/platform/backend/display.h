@@ -62,7 +62,8 @@ public:
     // True when frames are drawn by the CPU rasteriser: headless, or a window drawing on the CPU.
     static bool DrawsOnCpu();
 
-    // Shows the frame drawn by the World's render stage. Headless, it only completes the drawing.
+    // Shows the frame drawn by the World's render stage; with vsync, a window waits for the
+    // display's refresh here. Headless, it only completes the drawing.
     static void Present();
     // The current frame as PNG. Call it after the frame was drawn and before Present (a window's
     // picture is gone once presented). Creates missing folders; false and a log line on failure.

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <thread>
 
 #include "platform/core/log.h"
 
 namespace Engine {
+namespace {
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string& error) {
     if (options.width <= 0 || options.height <= 0) {
@@ -40,14 +49,43 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
     w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!w->renderer) {
         Log::Warningf("Display: no accelerated renderer ({}); drawing in software", SDL_GetError());
-        // SDL paces a software renderer's presents itself when asked for vsync.
-        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE | vsync);
+    } else if (vsync && IsSoftware(w->renderer)) {
+        // SDL_RENDER_DRIVER=software: asked for vsync, the software renderer claims it but only
+        // passes it on to whatever shows its surface, which may or may not wait. Without it, the
+        // window paces itself, once.
+        SDL_DestroyRenderer(w->renderer);
+        w->renderer = nullptr;
     }
+    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer) {
         error = std::string("SDL cannot create a renderer (") + SDL_GetError() + ")";
         return nullptr;  // the destructor closes the window
     }
+    if (options.vsync && IsSoftware(w->renderer)) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(w->window);
+        const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                           ? mode.refresh_rate
+                           : 60;
+        w->frameInterval =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    }
     return w;
+}
+
+void SdlWindow::Present() {
+    if (frameInterval.count() > 0) {
+        // The next tick of a steady refresh clock; a late frame restarts the clock rather than
+        // rushing the frames after it.
+        const auto now = Clock::now();
+        if (now < nextFrame) {
+            std::this_thread::sleep_until(nextFrame);
+            nextFrame += frameInterval;
+        } else {
+            nextFrame = now + frameInterval;
+        }
+    }
+    SDL_RenderPresent(renderer);
 }
 
 SdlWindow::~SdlWindow() {

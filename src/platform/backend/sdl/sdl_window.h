@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
     SDL_Window* Window() const { return window; }
     SDL_Renderer* Renderer() const { return renderer; }
 
+    // Shows the renderer's frame. With vsync asked for, an accelerated renderer waits for the
+    // display; SDL's software renderer cannot, so the window first waits for the next tick of
+    // the display's refresh rate itself.
+    void Present();
+
     // SDL's software renderer (no GPU driver: VMs, remote desktops, a bare X server) is not.
     bool IsAccelerated() const;
     std::string RendererName() const;
@@ -45,9 +51,13 @@ public:
 private:
     SdlWindow() = default;
 
+    using Clock = std::chrono::steady_clock;
+
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    float aspect = 9.f / 16.f;  // width over height
+    float aspect = 9.f / 16.f;         // width over height
+    Clock::duration frameInterval{0};  // zero: no pacing of our own
+    Clock::time_point nextFrame{};
 };
 
 }  // namespace Engine

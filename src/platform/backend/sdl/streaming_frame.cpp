@@ -46,7 +46,7 @@ bool StreamingFrame::EnsureTexture(int w, int h) {
     return true;
 }
 
-bool StreamingFrame::Present(const uint32_t* pixels, const SDL_Rect& viewport) {
+bool StreamingFrame::Draw(const uint32_t* pixels, const SDL_Rect& viewport) {
     const bool ok = pixels && viewport.w > 0 && viewport.h > 0 && EnsureTexture(viewport.w, viewport.h);
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -56,7 +56,6 @@ bool StreamingFrame::Present(const uint32_t* pixels, const SDL_Rect& viewport) {
         SDL_UpdateTexture(texture, nullptr, pixels, viewport.w * 4);
         SDL_RenderCopy(renderer, texture, nullptr, &viewport);
     }
-    SDL_RenderPresent(renderer);
     return ok;
 }
 

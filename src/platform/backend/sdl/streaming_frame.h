@@ -6,7 +6,7 @@
 namespace Engine {
 
 // Shows a picture drawn on the CPU in a window: one streaming texture the size of the drawn
-// area, uploaded and copied 1:1 into the letterboxed viewport at each Present. The renderer
+// area, uploaded and copied 1:1 into the letterboxed viewport every frame. The renderer
 // stays owned by the window; this must go before it.
 class StreamingFrame {
 public:
@@ -15,10 +15,10 @@ public:
     StreamingFrame(const StreamingFrame&) = delete;
     StreamingFrame& operator=(const StreamingFrame&) = delete;
 
-    // pixels: opaque 0xAARRGGBB rows of viewport.w x viewport.h. Bars around the viewport are
-    // black. Presents the renderer (vsync, when asked for, paces here). False and one log line
-    // when the texture cannot be made; the frame is then skipped.
-    bool Present(const uint32_t* pixels, const SDL_Rect& viewport);
+    // Puts the picture into the renderer's frame for the window to present. pixels: opaque
+    // 0xAARRGGBB rows of viewport.w x viewport.h; bars around the viewport are black. False and
+    // one log line when the texture cannot be made; the frame is then black.
+    bool Draw(const uint32_t* pixels, const SDL_Rect& viewport);
 
 private:
     bool EnsureTexture(int w, int h);
