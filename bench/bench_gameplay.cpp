@@ -20,7 +20,7 @@
 #include "data/song_data.h"
 #include "gameplay/auto_player.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/round_runner.h"
+#include "app/round_runner.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/backend/display.h"
 #include "platform/core/log.h"

@@ -10,7 +10,7 @@
 #include "data/catalog_error.h"
 #include "data/catalogs.h"
 #include "data/save_data.h"
-#include "gameplay/round_runner.h"
+#include "app/round_runner.h"
 #include "platform/backend/screenshot.h"
 #include "platform/render/render_pipeline.h"
 #include "platform/ui/font.h"

@@ -57,8 +57,13 @@ void CheckBox::OnTriggerEnter(Engine::Collider& other) {
 }
 
 void CheckBox::CheckShoot(Engine::Transform& tile) {
-    const float d = std::fabs(tile.position().x - CrossHairX());
-    const int judgement = Judge(d, gunRange);
+    const float offset = tile.position().x - CrossHairX();
+    const int judgement = Judge(std::fabs(offset), gunRange);
+    // Where the tile met the aim, for the outcome panel's picture of the round.
+    if (gameController) {
+        const float aim = gunRange > 0.f ? offset / gunRange : (offset < 0.f ? -2.f : 2.f);
+        gameController->Round().RecordAim(judgement < 0 && std::fabs(aim) <= 1.f ? (aim < 0.f ? -2.f : 2.f) : aim);
+    }
     if (judgement < 0)
         EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerMiss);
     else

@@ -18,8 +18,6 @@
 #include "platform/render/material.h"
 #include "platform/render/materials.h"
 #include "platform/storage/prefs.h"
-#include "play_screen/play_ui_controller.h"
-#include "play_screen/ui_controller.h"
 
 using GameCommon::ObjectPoolExtensions;
 using Observer::EventDispatcherExtension;
@@ -33,7 +31,6 @@ constexpr int kKindInvisible = 10;
 
 void GameController::CreationStep() {
     gameManager = GameManager::Instance();
-    uiController = UIController::Instance();
     audioManager = AudioManager::Instance();
     SongData& songs = SongData::Instance();
     songInfo = songs.Find(SaveData::CurrentSongId(songs));
@@ -54,7 +51,6 @@ void GameController::CreationStep() {
 }
 
 void GameController::Start() {
-    if (uiController) uiController->gameController = Engine::Ref<GameController>(this);
     if (audioManager) audioSource = audioManager->song;
 
     EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerPause, {this, &GameController::OnPlayerPause});
@@ -64,13 +60,17 @@ void GameController::Start() {
     EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerMiss, {this, &GameController::OnPlayerMiss});
     EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerTakeCoin,
                                                {this, &GameController::OnPlayerTakeCoin});
-    EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerWin, {this, &GameController::OnPlayerEnd});
-    EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerLose, {this, &GameController::OnPlayerEnd});
+    EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerWin, {this, &GameController::OnPlayerWin});
+    EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerLose, {this, &GameController::OnPlayerLose});
     EventDispatcherExtension::RegisterListener(*this, EventID::OnStar, {this, &GameController::OnStar});
+    // The round's score and coins are counted here, before any screen hears of the shot.
+    EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerShoot, {this, &GameController::OnPlayerShoot});
+    EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerHitCoin,
+                                               {this, &GameController::OnPlayerHitCoin});
 
-    // Persistent managers lost their registrations with the last scene's bus.
+    // The audio manager lost its registrations with the last scene's bus. (The UI controller,
+    // which sits above the play field, registers again from the HUD's start step.)
     if (audioManager) audioManager->Register();
-    if (uiController) uiController->Register();
 
     if (tileInfos && currentTile >= 0 && currentTile < static_cast<int>(tileInfos->size())) {
         const auto skin = Engine::Materials::Get((*tileInfos)[static_cast<size_t>(currentTile)].longMaterial);
@@ -86,14 +86,22 @@ void GameController::Start() {
         GameCommon::GameAdvertisment::BannerPosition::BottomCenter);
 }
 
+void GameController::LateUpdate() {
+    // Progress is the lane's distance from its start, read after every mover has moved.
+    if (!fallingNote || !isPlaying) return;
+    const int mark = round.Progress(std::fabs(fallingNote->transform().position().y));
+    if (mark > 0) EventDispatcherExtension::PostEvent(*this, EventID::OnStar, EventParam(mark));
+}
+
+RoundView* GameController::View() const { return dynamic_cast<RoundView*>(playUI.Get()); }
+
 void GameController::OnDisable() { GameCommon::GameAdvertisment::CorvoAdvertisement::HideBanner(); }
 
 float GameController::SongLength() const { return songLength; }
 
 void GameController::SelectMode(float modeSpeed, int lives, bool hard, bool loop) {
-    speed = modeSpeed * baseSpeed;
+    round.SelectMode(modeSpeed * baseSpeed, lives);
     pitch = modeSpeed;
-    maxLife = lives;
     isHard = hard;
     isLoop = loop;
     isEndSpawned = false;
@@ -107,8 +115,9 @@ void GameController::EndLessMode() { SelectMode(1.f, 1, false, true); }
 void GameController::Starting() {
     if (gameManager) gameManager->SetStateReadyPlay();
     for (int i = 0; i < 5; ++i) NextPos(i);
-    currentLife = maxLife;
-    if (playUI) playUI->AfterStart(maxLife, songLength);
+    round.Begin(songLength);
+    endOutcome = RoundModel::Outcome::None;
+    if (RoundView* view = View()) view->AfterStart(round.MaxLives(), songLength);
 }
 
 void GameController::Play() {
@@ -196,7 +205,7 @@ Engine::Routine GameController::NextLoop() {
     co_await Engine::NextFrame{};
     currentNote = 0;
     currentLoop += 1;
-    nextSpeed = std::clamp(RunningSpeed() + speedPlus, baseSpeed, 3.f * baseSpeed);
+    nextSpeed = std::clamp(round.RunningSpeed() + speedPlus, baseSpeed, 3.f * baseSpeed);
     co_await Engine::NextFrame{};
     loopPending = false;
     NextPos(currentNote);
@@ -204,12 +213,6 @@ Engine::Routine GameController::NextLoop() {
     // keeps its five tiles ahead.
     const int owed = std::exchange(pendingArrivals, 0);
     for (int k = 0; k < owed; ++k) SpawnNote();
-}
-
-float GameController::RunningSpeed() const {
-    // A pass may end while the lane is stopped (the last tile of the pass took the last life);
-    // the next pass must still speed up from the speed the lane runs at.
-    return speed > 0.f ? speed : currentSpeed;
 }
 
 void GameController::SpeedUp() {
@@ -225,19 +228,12 @@ void GameController::SpeedUp() {
     speed = nextSpeed;
 }
 
-void GameController::StopLane() {
-    // Stopping a lane that already stands (a pause while a continue waits for the hand button)
-    // keeps the speed saved first; saving its 0 would leave the lane stopped for good.
-    if (speed > 0.f) currentSpeed = speed;
-    speed = 0.f;
-}
+void GameController::OnPlayerPause(EventParam) { round.Stop(RoundModel::Halt::Paused); }
 
-void GameController::OnPlayerPause(EventParam) { StopLane(); }
-
-void GameController::OnPlayerResume(EventParam) { speed = currentSpeed; }
+void GameController::OnPlayerResume(EventParam) { round.Resume(); }
 
 void GameController::OnPlayerContinue(EventParam) {
-    currentLife = 1;
+    round.Revive();
     if (!fallingNote) return;
     for (const auto& child : fallingNote->children()) {
         if (!child->IsAlive()) continue;
@@ -247,31 +243,50 @@ void GameController::OnPlayerContinue(EventParam) {
 }
 
 void GameController::OnPlayerMiss(EventParam) {
-    if (isMissing) return;
-    currentLife -= 1;
-    if (playUI) playUI->OnPlayerMiss(currentLife);
-    if (currentLife <= 0) {
+    round.RecordMiss();
+    if (!round.CountMiss()) return;
+    if (RoundView* view = View()) view->OnPlayerMiss(round.Lives());
+    if (round.Lives() <= 0) {
         EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerNearDeath);
-        StopLane();
+        round.Stop(RoundModel::Halt::NearDeath);
     }
     StartCoroutine(WaitNextMiss());
 }
 
 Engine::Routine GameController::WaitNextMiss() {
-    isMissing = true;
+    round.SetMissGrace(true);
     co_await Engine::WaitForSeconds{1.0};
-    isMissing = false;
+    round.SetMissGrace(false);
 }
 
-void GameController::OnPlayerTakeCoin(EventParam) { speed = coinSpeed; }
+void GameController::OnPlayerShoot(EventParam param) { round.Shoot(param.AsInt()); }
 
-void GameController::OnPlayerEnd(EventParam) { EndGame(); }
+void GameController::OnPlayerHitCoin(EventParam param) { round.AddCoins(param.AsBool() ? 3 : 1); }
+
+void GameController::OnPlayerTakeCoin(EventParam) { round.SetRunningSpeed(coinSpeed); }
+
+void GameController::OnPlayerWin(EventParam) {
+    endOutcome = RoundModel::Outcome::Won;
+    EndGame();
+}
+
+void GameController::OnPlayerLose(EventParam) {
+    endOutcome = RoundModel::Outcome::Lost;
+    EndGame();
+}
 
 void GameController::EndGame() {
     isPlaying = false;
-    speed = 0.f;
-    if (!songInfo || !playUI) return;
-    SaveData::RecordRound(*songInfo, SaveData::ModeOf(isLoop, isHard), playUI->currentScore, playUI->currentStar);
+    const RoundModel::Outcome how = endOutcome == RoundModel::Outcome::None ? RoundModel::Outcome::Lost : endOutcome;
+    // A round ends once; a second end event (a finish marker behind a lost round) changes nothing.
+    if (round.GetOutcome() != RoundModel::Outcome::None) {
+        speed = 0.f;
+        return;
+    }
+    bool best = false;
+    if (songInfo)
+        best = SaveData::RecordRound(*songInfo, SaveData::ModeOf(isLoop, isHard), round.Score(), round.Stars());
+    round.End(how, best);
 }
 
 void GameController::OnStar(EventParam param) {

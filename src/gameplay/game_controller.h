@@ -6,6 +6,7 @@
 #include "data/tile_info.h"
 #include "foundation/event_param.h"
 #include "foundation/singleton_bind.h"
+#include "gameplay/round_model.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
@@ -18,18 +19,23 @@ class Material;
 
 class AudioManager;
 class GameManager;
-class PlayUIController;
-class UIController;
 
 // The chart player of the play scene. Every tile is placed once, at a lane position that encodes
 // the moment of its note (one lane unit is one second of song at normal speed); the lane then
 // moves `speed` units per second while the music plays at `pitch`, and the two always change
 // together, so a tile meets the check box when the music reaches its note. At most five chart
 // tiles are ahead of the check box: the round starts with five and each arrival places one more.
+//
+// The round's state (lives, speed, score, combo, stars, coins, outcome) lives in its RoundModel;
+// the chart player owns it and applies the round's events to it, so that the HUD and the
+// outcome panels only show it.
 class GameController : public GameCommon::SingletonBind<GameController> {
+    RoundModel round;
+
 public:
     float baseSpeed = 1.f;
-    float speed = 1.f;
+    // The lane's speed, held by the round.
+    float& speed = round.speed;
     float speedPlus = 0.2f;
 
 private:
@@ -38,11 +44,6 @@ private:
 public:
     float pitch = 1.f;
 
-private:
-    // The speed to go back to after a pause or a continue.
-    float currentSpeed = 0.f;
-
-public:
     // Lane speed of the coin run after the song (scene).
     float coinSpeed = 1.f;
     SongInfo* songInfo = nullptr;
@@ -88,17 +89,14 @@ private:
     int currentLoop = 0;
     float travelDistance = 0.f;
     Engine::Ref<GameManager> gameManager;
-    Engine::Ref<UIController> uiController;
     Engine::Ref<AudioManager> audioManager;
 
 public:
-    // The play HUD (scene).
-    Engine::Ref<PlayUIController> playUI;
+    // The play HUD (scene): told when the round is laid out and of every counted miss. It must
+    // implement RoundView; a round plays the same without one.
+    Engine::Ref<Engine::Component> playUI;
 
 private:
-    int maxLife = 3;
-    int currentLife = 3;
-    bool isMissing = false;
     std::vector<TileInfo>* tileInfos = nullptr;
 
 public:
@@ -122,14 +120,16 @@ public:
     void SpeedUp();
     void EndGame();
 
-    // Read-only views for the HUD, the round runner and tests.
-    int CurrentLife() const { return currentLife; }
-    int MaxLife() const { return maxLife; }
+    // The round's state; the HUD, the outcome panels, the round runner and tests read it here.
+    RoundModel& Round() { return round; }
+    const RoundModel& Round() const { return round; }
+    int CurrentLife() const { return round.Lives(); }
+    int MaxLife() const { return round.MaxLives(); }
     int CurrentLoop() const { return currentLoop; }
     int CurrentNote() const { return currentNote; }
     bool IsHard() const { return isHard; }
     bool IsLoop() const { return isLoop; }
-    bool IsMissing() const { return isMissing; }
+    bool IsMissing() const { return round.InMissGrace(); }
     float MusicAdjustment() const { return musicAdjustment; }
     float TravelDistance() const { return travelDistance; }
     Engine::AudioSource* MusicSource() const { return audioSource.Get(); }
@@ -140,6 +140,7 @@ protected:
     // Replaces the singleton's creation step: the instance is registered by the first lookup.
     void CreationStep() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDisable() override;
 
 private:
@@ -150,20 +151,22 @@ private:
     Engine::Routine NextLoop();
     Engine::Routine WaitNextMiss();
     const Engine::Template* TemplateFor(int kind) const;
-    // The speed the lane runs at when it moves: `speed`, or the saved one while it is stopped.
-    float RunningSpeed() const;
-    void StopLane();
+    RoundView* View() const;
 
     void OnPlayerPause(Observer::EventParam);
     void OnPlayerResume(Observer::EventParam);
     void OnPlayerContinue(Observer::EventParam);
     void OnPlayerMiss(Observer::EventParam);
     void OnPlayerTakeCoin(Observer::EventParam);
-    void OnPlayerEnd(Observer::EventParam);
+    void OnPlayerWin(Observer::EventParam);
+    void OnPlayerLose(Observer::EventParam);
     void OnStar(Observer::EventParam param);
+    void OnPlayerShoot(Observer::EventParam param);
+    void OnPlayerHitCoin(Observer::EventParam param);
 
     // Arrivals while a loop's reset is pending; each places one note of the new pass after it.
     int pendingArrivals = 0;
     bool loopPending = false;
     float songLength = 0.f;
+    RoundModel::Outcome endOutcome = RoundModel::Outcome::None;
 };

@@ -21,7 +21,6 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
 #include "play_screen/score_text.h"
-#include "play_screen/star_progress.h"
 #include "play_screen/ui_controller.h"
 
 using Observer::Callback;
@@ -72,10 +71,11 @@ void PlayUIController::Start() {
     }
     if (songInfo) score = {songInfo->normalScore, songInfo->hardScore, songInfo->endlessScore};
     if (songName) songName->text = songInfo ? songInfo->songName : std::string();
-    currentScore = 0;
-    currentCombo = 0;
-    currentStar = 0;
-    currentCoin = 0;
+    // The persistent UI controller lost its registrations with the last scene's bus.
+    if (uiController) {
+        uiController->gameController = gameController;
+        uiController->Register();
+    }
     NormalMode(false);
     if (songInfo)
         LoadStar(songInfo->normalStar, songInfo->hardStar, songInfo->endlessStar);
@@ -92,14 +92,21 @@ void PlayUIController::Start() {
                                                Callback(*this, [this](EventParam) { OnPlayerNearDeath(); }));
     EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerContinue,
                                                Callback(*this, [this](EventParam) { OnPlayerContinue(); }));
-    EventDispatcherExtension::RegisterListener(
-        *this, EventID::OnPlayerHitCoin,
-        Callback(*this, [this](EventParam p) { OnPlayerHitCoin(p.AsBool()); }));
+    EventDispatcherExtension::RegisterListener(*this, EventID::OnStar,
+                                               Callback(*this, [this](EventParam p) { OnStar(p.AsInt()); }));
 }
 
-void PlayUIController::Update() {
+void PlayUIController::LateUpdate() {
     UpdateProgress();
 }
+
+const RoundModel* PlayUIController::Round() const {
+    return gameController ? &gameController->Round() : nullptr;
+}
+int PlayUIController::currentScore() const { return Round() ? Round()->Score() : 0; }
+int PlayUIController::currentCombo() const { return Round() ? Round()->Combo() : 0; }
+int PlayUIController::currentStar() const { return Round() ? Round()->Stars() : 0; }
+int PlayUIController::currentCoin() const { return Round() ? Round()->Coins() : 0; }
 
 void PlayUIController::ClickSound() {
     if (audioManager) audioManager->SoundPlayOneShot(0);
@@ -159,17 +166,9 @@ void PlayUIController::PlaySong() {
     SetActive(playBtn, false);
 }
 
-bool PlayUIController::IsHalted() const {
-    const bool continueUp =
-        uiController && uiController->continuePanel && uiController->continuePanel->activeSelf();
-    const bool waitingForHand = handButton && handButton->activeSelf();
-    return continueUp || waitingForHand;
-}
-
 void PlayUIController::Pause() {
-    // A pause while the lane is already halted would save the stopped speed as the one to
-    // resume with, and the round could never move again.
-    if (IsHalted()) return;
+    // No pause over the continue offer, over an open pause panel, or after the round's end.
+    if (const RoundModel* round = Round(); round && !round->CanPause()) return;
     EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerPause);
     if (uiController) uiController->ShowPanel(uiController->pausePanel.Get());
 }
@@ -202,19 +201,19 @@ void PlayUIController::AfterStart(int maxLife, float songTime) {
 
 void PlayUIController::UpdateProgress() {
     Engine::Slider* bar = progressSlider.Get();
-    if (!bar || !gameController || !gameController->fallingNote) return;
-    bar->SetValue(std::fabs(gameController->fallingNote->transform().position().y));
-    const float v = bar->value();
-    const float m = bar->maxValue();
-    const int band = StarBand(v, m);
-    if (band == 0) return;
-    const auto mark = static_cast<size_t>(band - 1);
-    ApplyLook(stars[mark], starSprite[1]);
-    if (currentStar <= band - 1) {
-        ShowPartical(starsPartical[mark].Get());
-        EventDispatcherExtension::PostEvent(*this, EventID::OnStar, EventParam(band));
-    }
-    currentStar = band;
+    const RoundModel* round = Round();
+    if (!bar || !round) return;
+    bar->SetValue(round->ProgressValue());
+    // The mark of the band the bar is in shows reached; one the bar jumped past stays empty.
+    const int band = StarBand(bar->value(), bar->maxValue());
+    if (band > 0) ApplyLook(stars[static_cast<size_t>(band - 1)], starSprite[1]);
+}
+
+void PlayUIController::OnStar(int mark) {
+    if (mark < 1 || mark > 3) return;
+    const auto i = static_cast<size_t>(mark - 1);
+    ApplyLook(stars[i], starSprite[1]);
+    ShowPartical(starsPartical[i].Get());
 }
 
 void PlayUIController::OnPlayerShoot(int type) {
@@ -223,27 +222,25 @@ void PlayUIController::OnPlayerShoot(int type) {
 }
 
 void PlayUIController::ChangeScoreText(int type) {
+    // The chart player has counted the shot already; the HUD shows its effect and the new values.
     switch (type) {
         case 0:
-            currentScore += perfectPoint;
             ShowPartical(perfectPartical.Get());
             ShowPartical(perfectScore.Get());
             break;
         case 1:
-            currentScore += greatPoint;
             ShowPartical(greatPartical.Get());
             ShowPartical(greatScore.Get());
             break;
         case 2:
-            currentScore += goodPoint;
             ShowPartical(goodPartical.Get());
             ShowPartical(goodScore.Get());
             break;
         default:
             break;
     }
-    if (currentScoreText) currentScoreText->text = FormatScoreText(currentScore);
-    ShowCombo(currentCombo + 1);
+    if (currentScoreText) currentScoreText->text = FormatScoreText(currentScore());
+    ShowCombo(currentCombo());
 }
 
 void PlayUIController::ShowPartical(Engine::SceneObject* obj) {
@@ -269,7 +266,6 @@ void PlayUIController::ShowCombo(int combo) {
                 if (Engine::SceneObject* g = ref.Get()) g->transform().localScale = Engine::Vector3::One();
             });
     }
-    currentCombo = combo;
 }
 
 void PlayUIController::OnPlayerMiss(int currentLife) {
@@ -286,21 +282,19 @@ void PlayUIController::OnPlayerNearDeath() {
 void PlayUIController::OnPlayerContinue() {
     SetActive(handButton, true);
     if (!lifes.empty()) ApplyLook(lifes[0], lifeSprite[1]);
+    // The revived round starts clean: the last miss's red frame and word go at once.
+    SetActive(missPartical, false);
 }
 
 void PlayUIController::OnPlayerLose() {
     SetActive(playPanel, false);
     if (uiController) {
         SetActive(uiController->continuePanel, false);
-        uiController->LoadLose(currentScore, currentCoin);
+        uiController->LoadLose(currentScore(), currentCoin());
     }
 }
 
 void PlayUIController::OnPlayerRealWin() {
     SetActive(playPanel, false);
-    if (uiController) uiController->LoadWin(currentScore, currentCoin);
-}
-
-void PlayUIController::OnPlayerHitCoin(bool hit) {
-    currentCoin += hit ? 3 : 1;
+    if (uiController) uiController->LoadWin(currentScore(), currentCoin());
 }

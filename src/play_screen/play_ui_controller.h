@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/song_info.h"
+#include "gameplay/round_model.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "play_screen/image_look.h"
@@ -23,11 +24,12 @@ class UIController;
 // The play scene's heads-up display. Before a round it is the mode panel (normal, hard or
 // endless, with that mode's best score and stars); during the round it counts score, combo,
 // star marks and coins, shows the judgement effects, the lives and the song's progress with
-// its three star marks, and offers pause and, after a continue, the hand button. It is the only
-// place where the round's score, combo, stars and coins are counted.
+// its three star marks, and offers pause and, after a continue, the hand button. It counts
+// nothing itself: score, combo, stars, coins and lives are the round's (the chart player's
+// RoundModel), which the HUD shows.
 //
 // Mode index throughout: 0 normal, 1 hard, 2 endless. Judgements: 0 perfect, 1 great, 2 good.
-class PlayUIController : public Engine::Component {
+class PlayUIController : public Engine::Component, public RoundView {
 public:
     // Drawn behind the lane; one picture of bgSprites is chosen per round.
     Engine::Ref<Engine::SpriteRenderer> backGround;
@@ -55,14 +57,7 @@ public:
     Engine::Ref<Engine::SceneObject> handButton;
     // Has the trigger "Shoot".
     Engine::Ref<Engine::Animator> flashBg;
-    int currentScore = 0;
-    int currentCombo = 0;
-    int currentStar = 0;
-    int currentCoin = 0;
     Engine::Ref<Engine::Text> currentScoreText;
-    int perfectPoint = 100;
-    int greatPoint = 50;
-    int goodPoint = 25;
     Engine::Ref<Engine::SceneObject> perfectPartical, greatPartical, goodPartical, missPartical;
     Engine::Ref<Engine::SceneObject> perfectScore, greatScore, goodScore;
     Engine::Ref<Engine::Text> comboText;
@@ -88,14 +83,21 @@ public:
     void BackHome();
 
     // From the chart player: lives of the mode and the song clip's length in seconds.
-    void AfterStart(int maxLife, float songTime);
+    void AfterStart(int maxLife, float songTime) override;
     // From the chart player on every counted miss, with the lives left.
-    void OnPlayerMiss(int currentLife);
+    void OnPlayerMiss(int currentLife) override;
+
+    // The round's values as shown (0 without a chart player).
+    int currentScore() const;
+    int currentCombo() const;
+    int currentStar() const;
+    int currentCoin() const;
+    const RoundModel* Round() const;
 
 protected:
     void Awake() override;
     void Start() override;
-    void Update() override;
+    void LateUpdate() override;
 
 private:
     void ChangeModeImage(int i);
@@ -108,9 +110,7 @@ private:
     void OnPlayerContinue();
     void OnPlayerLose();
     void OnPlayerRealWin();
-    void OnPlayerHitCoin(bool hit);
+    void OnStar(int mark);
     void UpdateProgress();
     void ClickSound();
-    // The lane is already halted (continue offer up, or waiting for the hand button).
-    bool IsHalted() const;
 };

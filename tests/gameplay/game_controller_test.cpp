@@ -248,3 +248,34 @@ TEST_F(ChartTest, InvisibleTilesAreJudgedAndCarryTheChartToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole round without any HUD: the chart player's own round holds what was played.
+TEST_F(ChartTest, ARoundPlaysToItsWinWithoutAHudAndItsRoundHoldsTheResult) {
+    SetChart(0, 4000, {{500}, {1000}, {1500}, {2000}, {2500}, {3000}}, SilentClip("four_seconds", 4.0));
+    Manager().isTest = true;  // every tile in the lane's middle: six perfect shots
+    PlaySceneObjects s = OpenPlay(0, false);
+    ASSERT_EQ(s.playUI, nullptr);
+    auto& wins = Record(EventID::OnPlayerWin);
+    auto& stars = Record(EventID::OnStar);
+    GameController& chart = *s.gameController;
+    chart.EasyMode();
+    chart.Starting();
+    chart.Play();
+    for (int i = 0; i < 60 * 30 && wins.size() == 0; ++i) Frames(1);
+    ASSERT_EQ(wins.size(), 1u);
+    const RoundModel& round = chart.Round();
+    EXPECT_EQ(round.GetOutcome(), RoundModel::Outcome::Won);
+    EXPECT_EQ(round.Count(RoundModel::Perfect), 6);
+    EXPECT_EQ(round.Score(), 600);
+    EXPECT_EQ(round.Combo(), 6);
+    EXPECT_EQ(round.Stars(), 3);
+    EXPECT_EQ(stars.size(), 3u);
+    EXPECT_GT(round.Coins(), 0);
+    EXPECT_TRUE(round.IsNewBest());
+    EXPECT_EQ(SongData::Instance().Find(0)->normalScore, 600);
+    EXPECT_EQ(round.AimHistogram()[RoundModel::kAimBins / 2], 6) << "every tile met the cross-hair's middle";
+}
+
+}  // namespace

@@ -70,6 +70,7 @@ TEST_F(HudLookTest, ModePanel) {
 TEST_F(HudLookTest, MidRound) {
     EnterPlayScene();
     StartRound();
+    gc->Round().Begin(120.f);
     hud->AfterStart(3, 120.f);
     gc->speed = 0.f;
     gc->fallingNote->transform().localPosition.y = -52.f;
@@ -118,7 +119,7 @@ TEST_F(HudLookTest, WinPanel) {
     EnterPlayScene();
     StartRound();
     for (int i = 0; i < 5; ++i) Post(EventID::OnPlayerHitCoin, true);
-    hud->currentScore = 12345;
+    gc->Round().SetScoreForTest(12345);
     Post(EventID::OnPlayerWin);
     StepSeconds(0.5);
     const FramePixels f = Shot("hud_win_panel");

@@ -78,8 +78,8 @@ TEST_F(PlayUIControllerTest, JudgementsScoreTheirPointsAndEveryShotRaisesTheComb
     for (const auto& s : shots) {
         Shoot(s.judgement);
         ++combo;
-        EXPECT_EQ(hud->currentScore, s.score) << s.judgement;
-        EXPECT_EQ(hud->currentCombo, combo) << s.judgement;
+        EXPECT_EQ(hud->currentScore(), s.score) << s.judgement;
+        EXPECT_EQ(hud->currentCombo(), combo) << s.judgement;
         EXPECT_EQ(TextOf(hud->comboText), std::to_string(combo));
         EXPECT_EQ(TextOf(hud->behindcurrentComboText), std::to_string(combo));
         if (s.pop) {
@@ -95,7 +95,7 @@ TEST_F(PlayUIControllerTest, ScoreDisplaySwitchesToThousandsAtTenThousand) {
     Shoot(1);
     Shoot(2);
     Shoot(2);  // 9900 + 50 + 50 = 10000
-    EXPECT_EQ(hud->currentScore, 10000);
+    EXPECT_EQ(hud->currentScore(), 10000);
     EXPECT_EQ(TextOf(hud->currentScoreText), "10K");
     Shoot(1);  // 10050: 100.5 tenths go to the even 100
     EXPECT_EQ(TextOf(hud->currentScoreText), "10K");
@@ -138,7 +138,7 @@ TEST_F(PlayUIControllerTest, CoinsCountThreeForAHitAndOneForACoinPassingBy) {
     Post(EventID::OnPlayerHitCoin, true);
     Post(EventID::OnPlayerHitCoin, false);
     Post(EventID::OnPlayerHitCoin, true);
-    EXPECT_EQ(hud->currentCoin, 7);
+    EXPECT_EQ(hud->currentCoin(), 7);
 }
 
 TEST_F(PlayUIControllerTest, EndlessHasOneLifeAndTheFirstMissOffersTheContinue) {
@@ -153,6 +153,7 @@ TEST_F(PlayUIControllerTest, EndlessHasOneLifeAndTheFirstMissOffersTheContinue) 
 
 TEST_F(PlayUIControllerTest, StarMarksComeOncePerBandAndAJumpSkipsTheFirst) {
     StartRound();
+    gc->Round().Begin(120.f);
     hud->AfterStart(3, 120.f);
     auto& stars = Record(EventID::OnStar);
     SetProgress(20.f);
@@ -161,7 +162,7 @@ TEST_F(PlayUIControllerTest, StarMarksComeOncePerBandAndAJumpSkipsTheFirst) {
     SetProgress(85.f);
     ASSERT_EQ(stars.size(), 1u);
     EXPECT_EQ(stars.posts[0].AsInt(), 2);
-    EXPECT_EQ(hud->currentStar, 2);
+    EXPECT_EQ(hud->currentStar(), 2);
     EXPECT_EQ(LookOf(hud->stars[0]), hud->starSprite[0]) << "the skipped mark stays empty";
     EXPECT_EQ(LookOf(hud->stars[1]), hud->starSprite[1]);
     EXPECT_TRUE(Shown(hud->starsPartical[1].Get()));
@@ -174,7 +175,7 @@ TEST_F(PlayUIControllerTest, StarMarksComeOncePerBandAndAJumpSkipsTheFirst) {
     SetProgress(130.f);  // the bar clamps at its maximum
     ASSERT_EQ(stars.size(), 2u);
     EXPECT_EQ(stars.posts[1].AsInt(), 3);
-    EXPECT_EQ(hud->currentStar, 3);
+    EXPECT_EQ(hud->currentStar(), 3);
     EXPECT_EQ(LookOf(hud->stars[1]), hud->starSprite[1]) << "reached marks keep their look";
     SetProgress(140.f);
     EXPECT_EQ(stars.size(), 2u);
@@ -183,6 +184,7 @@ TEST_F(PlayUIControllerTest, StarMarksComeOncePerBandAndAJumpSkipsTheFirst) {
 
 TEST_F(PlayUIControllerTest, EachBandInTurnPostsItsMark) {
     StartRound();
+    gc->Round().Begin(90.f);
     hud->AfterStart(3, 90.f);
     auto& stars = Record(EventID::OnStar);
     for (float v : {10.f, 30.f, 31.f, 60.f, 75.f, 90.f}) SetProgress(v);
@@ -201,9 +203,10 @@ TEST_F(PlayUIControllerTest, PauseHaltsTheLaneAndResumeRestoresIt) {
     EXPECT_EQ(gc->speed, speed);
 }
 
-// The chart player saves the running speed on a pause; pausing a lane that is already stopped
-// (continue offer, or waiting for the hand) would save 0 and the round could never go on.
-TEST_F(PlayUIControllerTest, PauseIsRefusedWhileTheLaneIsHaltedSoTheRoundCanGoOn) {
+// Pausing over the continue offer is refused (its countdown runs on); pausing while the lane
+// waits for the hand is allowed, and resuming from it goes back to that wait, so the lane can
+// neither start by itself nor stay stopped for good.
+TEST_F(PlayUIControllerTest, PauseOverTheHandWaitResumesToTheWaitAndTheHandRestoresTheSpeed) {
     StartRound("Endless");
     const float speed = gc->speed;
     Post(EventID::OnPlayerMiss);
@@ -212,8 +215,12 @@ TEST_F(PlayUIControllerTest, PauseIsRefusedWhileTheLaneIsHaltedSoTheRoundCanGoOn
     EXPECT_FALSE(Shown(ui->pausePanel.Get()));
     Press(Ui("ContinuePanel/Card/Revive"));
     ASSERT_TRUE(Shown(hud->handButton.Get()));
-    hud->Pause();
+    Press(Hud("HudCanvas/PlayPanel/Pause"));
+    ASSERT_TRUE(Shown(ui->pausePanel.Get()));
+    Press(Ui("PausePanel/Card/Resume"));
     EXPECT_FALSE(Shown(ui->pausePanel.Get()));
+    EXPECT_EQ(gc->speed, 0.f) << "still waiting for the hand";
+    ASSERT_TRUE(Shown(hud->handButton.Get()));
     Press(hud->handButton.Get());
     EXPECT_FALSE(Shown(hud->handButton.Get()));
     EXPECT_EQ(gc->speed, speed);

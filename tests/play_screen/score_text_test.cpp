@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "play_screen/star_progress.h"
+#include "gameplay/round_model.h"
 
 namespace {
 

@@ -120,7 +120,7 @@ TEST_F(UIControllerTest, NoThanksEndsTheRoundAtOnce) {
 
 TEST_F(UIControllerTest, ALostRoundPaysItsCoinsAndTheVideoAddsTwiceAsMuchMore) {
     for (int i = 0; i < 4; ++i) Post(EventID::OnPlayerHitCoin, true);
-    ASSERT_EQ(hud->currentCoin, 12);
+    ASSERT_EQ(hud->currentCoin(), 12);
     const int before = Coins();
     auto& coinChanges = Record(EventID::OnCoinChanged);
     LoseAllLives();

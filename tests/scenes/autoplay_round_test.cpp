@@ -12,7 +12,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/play_fixture.h"
 #include "gameplay/round_recorder.h"
-#include "gameplay/round_runner.h"
+#include "app/round_runner.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"

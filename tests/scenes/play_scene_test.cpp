@@ -151,7 +151,7 @@ TEST_F(PlaySceneTest, ARoundStoresItsScoreAsTheBestOnlyWhenItBeatsTheStoredOne) 
             Open(3);
             StartRound("Endless");
             for (int k = 0; k < c.shots; ++k) Post(EventID::OnPlayerShoot, 0);
-            ASSERT_EQ(s.playUI->currentScore, 100 * c.shots);
+            ASSERT_EQ(s.playUI->currentScore(), 100 * c.shots);
             if (win)
                 Post(EventID::OnPlayerWin);
             else
@@ -159,11 +159,11 @@ TEST_F(PlaySceneTest, ARoundStoresItsScoreAsTheBestOnlyWhenItBeatsTheStoredOne) 
             SCOPED_TRACE(std::string(win ? "won" : "lost") + " over a best of " + std::to_string(c.best));
             EXPECT_FALSE(s.gameController->isPlaying);
             EXPECT_EQ(song.endlessScore, c.stored ? 100 * c.shots : c.best);
-            EXPECT_EQ(song.endlessStar, c.stored ? s.playUI->currentStar : c.bestStars);
+            EXPECT_EQ(song.endlessStar, c.stored ? s.playUI->currentStar() : c.bestStars);
             EXPECT_EQ(Engine::Prefs::HasKey(scoreKey), c.stored);
             if (c.stored) {
                 EXPECT_EQ(Engine::Prefs::GetInt(scoreKey), 100 * c.shots);
-                EXPECT_EQ(Engine::Prefs::GetInt(starKey), s.playUI->currentStar);
+                EXPECT_EQ(Engine::Prefs::GetInt(starKey), s.playUI->currentStar());
             }
             EXPECT_EQ(song.normalScore, 0);
             EXPECT_EQ(song.hardScore, 0);

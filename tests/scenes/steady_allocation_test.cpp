@@ -6,7 +6,7 @@
 #include "data/song_data.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/play_fixture.h"
-#include "gameplay/round_runner.h"
+#include "app/round_runner.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"

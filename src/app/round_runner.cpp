@@ -1,4 +1,4 @@
-#include "gameplay/round_runner.h"
+#include "app/round_runner.h"
 
 #include <fmt/format.h>
 
@@ -10,14 +10,13 @@
 #include "foundation/scene_lookup.h"
 #include "gameplay/auto_player.h"
 #include "gameplay/game_controller.h"
+#include "play_screen/ui_controller.h"
 #include "gameplay/round_recorder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/storage/prefs.h"
-#include "play_screen/play_ui_controller.h"
-#include "play_screen/ui_controller.h"
 
 namespace {
 constexpr int kPlayScene = static_cast<int>(SceneIndex::Play);
@@ -116,11 +115,12 @@ RoundResult PlayRound(const RoundRequest& request) {
         result.loops = static_cast<int>(recorder->speedUps.size());
         result.songSeconds = recorder->songSeconds;
     }
-    if (controller) result.livesLeft = controller->CurrentLife();
-    if (PlayUIController* hud = InActiveScene<PlayUIController>()) {
-        result.score = hud->currentScore;
-        result.stars = hud->currentStar;
-        result.coins = hud->currentCoin;
+    if (GameController* gc = InActiveScene<GameController>()) {
+        const RoundModel& round = gc->Round();
+        result.livesLeft = round.Lives();
+        result.score = round.Score();
+        result.stars = round.Stars();
+        result.coins = round.Coins();
     }
     return result;
 }
