@@ -68,7 +68,8 @@ public:
                 return;
             case ShowResult::Finished:
                 Engine::Log::Debug("The ad was successfully shown.");
-                if (s.rewardCompleteAction) {
+                // Some networks report one video's end more than once; the stand-in can too.
+                for (int i = 0; i < s.reports && s.rewardCompleteAction; ++i) {
                     std::thread callback(s.rewardCompleteAction);
                     callback.join();
                     ++s.record.completionsRun;
@@ -78,9 +79,11 @@ public:
     }
 
     // Stand-in for the missing network: whether a video is ready and how it ends.
-    static void SetVideoStandIn(bool ready, ShowResult result = ShowResult::Finished) {
+    // reports: how many times a finished video's completion runs.
+    static void SetVideoStandIn(bool ready, ShowResult result = ShowResult::Finished, int reports = 1) {
         state().videoReady = ready;
         state().result = result;
+        state().reports = reports;
     }
 
     static const Record& Calls() { return state().record; }
@@ -92,6 +95,7 @@ private:
         Record record;
         bool videoReady = false;
         ShowResult result = ShowResult::Finished;
+        int reports = 1;
         std::function<void()> rewardCompleteAction;
     };
     static State& state() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/save_keys.h"
+#include "data/wallet.h"
 #include "platform/core/log.h"
 #include "platform/input/screen.h"
 #include "platform/storage/prefs.h"
@@ -30,6 +31,16 @@ void MendSelection(const char* key, int count, const char* catalog) {
     Prefs::SetInt(key, 0);
 }
 
+// An equipped item the player does not own (an edited store, a lost ownership key) would hand
+// out a gun or skin for free: item 0, which every player owns, is equipped instead.
+void MendEquipped(const char* key, const char* ownershipPrefix, const char* catalog) {
+    const int stored = Prefs::GetInt(key);
+    if (stored == 0 || IsSet(SaveKeys::Item(ownershipPrefix, stored))) return;
+    Engine::Log::Warningf("SaveData: stored {} {} is a {} the player does not own; equipping item 0", key, stored,
+                          catalog);
+    Prefs::SetInt(key, 0);
+}
+
 }  // namespace
 
 SaveData::SaveData() : SaveData(SongData::Instance(), GunData::Instance(), TileData::Instance()) {}
@@ -40,6 +51,7 @@ SaveData::SaveData(SongData& songs, GunData& guns, TileData& tiles)
 void SaveData::Awake() {
     if (!IsSet(SaveKeys::isStart)) FirstLaunch();
     MendSelections();
+    Wallet::Load();
     LoadData();
 }
 
@@ -50,7 +62,7 @@ float SaveData::StartingSensitivity(int w, int h) {
 }
 
 void SaveData::FirstLaunch() {
-    Prefs::SetInt(SaveKeys::coins, 0);
+    Wallet::FirstLaunch();
     Prefs::SetInt(SaveKeys::currentSong, 0);
     Prefs::SetInt(SaveKeys::Gun(0), 1);
     Prefs::SetInt(SaveKeys::Tile(0), 1);
@@ -71,6 +83,8 @@ void SaveData::MendSelections() {
     MendSelection(SaveKeys::currentSong, songData->Count(), "song");
     MendSelection(SaveKeys::currentGun, gunData->Count(), "gun");
     MendSelection(SaveKeys::currentTile, tileData->Count(), "tile skin");
+    MendEquipped(SaveKeys::currentGun, SaveKeys::gun, "gun");
+    MendEquipped(SaveKeys::currentTile, SaveKeys::tile, "tile skin");
 }
 
 void SaveData::LoadData() {

@@ -49,6 +49,7 @@ protected:
 private:
     void FirstLaunch();
     void LoadData();
-    // A stored selection outside its catalog is set back to item 0 before anyone reads it.
+    // A stored selection outside its catalog, or an equipped gun or skin that is not owned, is set
+    // back to item 0 before anyone reads it.
     void MendSelections();
 };

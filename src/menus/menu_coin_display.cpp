@@ -3,10 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "data/save_keys.h"
+#include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "platform/render/animator.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/text.h"
 
 void MenuCoinDisplay::Register() {
@@ -15,17 +14,17 @@ void MenuCoinDisplay::Register() {
 }
 
 void MenuCoinDisplay::OnEnable() {
-    Show(Engine::Prefs::GetInt(SaveKeys::coins));
+    Show(Wallet::Balance());
 }
 
 void MenuCoinDisplay::OnDisable() {
     // A count cut short by hiding the menu ends on the real balance.
     count.Kill();
-    Show(Engine::Prefs::GetInt(SaveKeys::coins));
+    Show(Wallet::Balance());
 }
 
 void MenuCoinDisplay::OnCoinChanged(Observer::EventParam) {
-    const int target = Engine::Prefs::GetInt(SaveKeys::coins);
+    const int target = Wallet::Balance();
     count.Kill();
     if (target > shown && punch) punch->SetTrigger("Gain");
     if (!isActiveAndEnabled() || target == shown) {

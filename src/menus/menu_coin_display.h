@@ -10,7 +10,7 @@ class Animator;
 class Text;
 }  // namespace Engine
 
-// The coin balance on the menu. It shows "Coins" whenever it is shown, and on OnCoinChanged it
+// The coin balance on the menu. It shows the wallet's balance whenever it is shown, and on OnCoinChanged it
 // counts from the number it shows to the new balance while its coin gives a little punch.
 class MenuCoinDisplay : public Engine::Component {
 public:

@@ -2,9 +2,8 @@
 
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
-#include "data/save_keys.h"
+#include "data/wallet.h"
 #include "foundation/event_dispatcher.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/ui_controller.h"
@@ -60,18 +59,18 @@ void MenuScreen::GetCoins() {
     ClickSound();
     if (UIController* controller = ui.Get()) {
         Engine::Ref<MenuScreen> self(*this);
-        controller->WatchAds([self] { TakeCoins(self); });
+        controller->WatchAds([self, reward = Wallet::NewRewardId("coin video")] { TakeCoins(self, reward); });
     }
     TrackingEvent::LogEventVideoRewardPosition("GetCoins");
 }
 
-void MenuScreen::TakeCoins(Engine::Ref<MenuScreen> menu) {
-    CorvoMainThread::AddJob([menu] {
+void MenuScreen::TakeCoins(Engine::Ref<MenuScreen> menu, std::string rewardId) {
+    CorvoMainThread::AddJob([menu, rewardId] {
+        // The coins are credited even if the menu went meanwhile; the displays still hear of it.
+        // A network reporting the same video twice credits once.
+        if (!Wallet::CreditReward(rewardId, kCoinsForVideo, "coin video")) return;
         MenuScreen* self = menu.Get();
         if (self && self->notEnoughtPanel) self->notEnoughtPanel->SetActive(false);
-        Engine::Prefs::SetInt(SaveKeys::coins, Engine::Prefs::GetInt(SaveKeys::coins) + kCoinsForVideo);
-        // The coins are credited even if the menu went meanwhile; the displays still hear of it.
-        Observer::EventDispatcher::Instance().PostEvent(Observer::EventID::OnCoinChanged);
     });
 }
 

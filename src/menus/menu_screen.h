@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 
 #include "foundation/singleton_bind_alive.h"
 #include "platform/core/math.h"
@@ -65,7 +66,7 @@ private:
     void CheckListSongImage(int k);
     void ClickSound();
     // The reward action of GetCoins; it may run on a network's thread.
-    static void TakeCoins(Engine::Ref<MenuScreen> menu);
+    static void TakeCoins(Engine::Ref<MenuScreen> menu, std::string rewardId);
 
     int selectedList = 0;
 };

@@ -5,7 +5,9 @@
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
+#include "data/purchases.h"
 #include "data/save_keys.h"
+#include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "menus/menu_screen.h"
 #include "platform/core/random.h"
@@ -125,7 +127,7 @@ void Song::CheckPreviewButtons() {
 
 void Song::CheckPrice() {
     if (!songInfo) return;
-    affordable = Engine::Prefs::GetInt(SaveKeys::coins) >= songInfo->coinsOpen;
+    affordable = Wallet::CanAfford(songInfo->coinsOpen);
     const PriceLook& look = affordable ? affordableLook : unaffordableLook;
     if (Engine::Image* face = buyByCoinFace.Get()) {
         face->color = look.top;
@@ -222,15 +224,16 @@ void Song::BuyByWatchVideo() {
     if (UIController* controller = Ui()) {
         Engine::Ref<Song> self(*this);
         SongInfo* song = songInfo;
-        controller->WatchAds([self, song] { TakeSongByAds(self, song); });
+        controller->WatchAds(
+            [self, song, reward = Wallet::NewRewardId("song video")] { TakeSongByAds(self, song, reward); });
     }
     TrackingEvent::LogEventVideoRewardPosition("BuySong");
 }
 
-void Song::TakeSongByAds(Engine::Ref<Song> entry, SongInfo* song) {
-    CorvoMainThread::AddJob([entry, song] {
-        song->isBought = true;
-        Engine::Prefs::SetInt(SaveKeys::Song(song->id), 1);
+void Song::TakeSongByAds(Engine::Ref<Song> entry, SongInfo* song, std::string rewardId) {
+    CorvoMainThread::AddJob([entry, song, rewardId] {
+        // A network reporting the same video twice unlocks (and starts) the song once.
+        if (Purchases::GrantReward(ShopItem::Song, song->id, rewardId) == Purchases::Result::AlreadyGranted) return;
         Song* self = entry.Get();
         if (!self) return;
         if (self->songInfo == song) self->CheckPlayButton();
@@ -241,15 +244,12 @@ void Song::TakeSongByAds(Engine::Ref<Song> entry, SongInfo* song) {
 void Song::BuyByCoins() {
     ClickSound();
     if (!songInfo) return;
-    const int coins = Engine::Prefs::GetInt(SaveKeys::coins);
-    if (coins < songInfo->coinsOpen) {
+    const Purchases::Result result = Purchases::BuyWithCoins(ShopItem::Song, songInfo->id);
+    if (result == Purchases::Result::NotEnoughCoins) {
         ShowNotEnoughCoins();
         return;
     }
-    Engine::Prefs::SetInt(SaveKeys::coins, coins - songInfo->coinsOpen);
-    EventDispatcherExtension::PostEvent(*this, EventID::OnCoinChanged);
-    songInfo->isBought = true;
-    Engine::Prefs::SetInt(SaveKeys::Song(songInfo->id), 1);
+    if (result != Purchases::Result::Obtained && result != Purchases::Result::AlreadyOwned) return;
     CheckPlayButton();
     Play(false);
 }

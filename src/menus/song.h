@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 #include <vector>
 
 #include "data/song_info.h"
@@ -111,7 +112,7 @@ private:
     // The reward action of BuyByWatchVideo; it may run on a network's thread, so it only queues
     // the unlock on the main thread. The song is the one the video was asked for, even if the
     // entry shows another one by the time the video ends.
-    static void TakeSongByAds(Engine::Ref<Song> entry, SongInfo* song);
+    static void TakeSongByAds(Engine::Ref<Song> entry, SongInfo* song, std::string rewardId);
     void StartSong(int id, bool btnClick);
     void ShowNotEnoughCoins();
     void ClickSound();

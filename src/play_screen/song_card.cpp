@@ -5,6 +5,7 @@
 
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
+#include "data/purchases.h"
 #include "data/save_keys.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "platform/storage/prefs.h"
@@ -32,8 +33,8 @@ void SongCard::Press() {
         return;
     }
     if (AudioManager* audio = AudioManager::Instance()) audio->SoundPlayOneShot(0);
-    const int coins = Engine::Prefs::GetInt(SaveKeys::coins);
-    if (coins < songInfo->coinsOpen) {
+    const Purchases::Result result = Purchases::BuyWithCoins(ShopItem::Song, songInfo->id);
+    if (result == Purchases::Result::NotEnoughCoins) {
         // Not enough coins: the price shakes; nothing is bought.
         if (buttonLabel) {
             Engine::TweenManager::Kill(*buttonLabel, true);
@@ -45,10 +46,7 @@ void SongCard::Press() {
         }
         return;
     }
-    Engine::Prefs::SetInt(SaveKeys::coins, coins - songInfo->coinsOpen);
-    Observer::EventDispatcherExtension::PostEvent(*this, Observer::EventID::OnCoinChanged);
-    songInfo->isBought = true;
-    Engine::Prefs::SetInt(SaveKeys::Song(songInfo->id), 1);
+    if (result != Purchases::Result::Obtained) return;
     Initiate();
     Play(false);
 }

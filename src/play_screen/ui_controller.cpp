@@ -9,6 +9,7 @@
 #include "data/save_keys.h"
 #include "data/scene_index.h"
 #include "data/song_data.h"
+#include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
@@ -45,9 +46,6 @@ std::string CurrentSongText() {
     return std::to_string(Engine::Prefs::GetInt(SaveKeys::currentSong));
 }
 
-void AddCoins(int amount) {
-    Engine::Prefs::SetInt(SaveKeys::coins, Engine::Prefs::GetInt(SaveKeys::coins) + amount);
-}
 
 }  // namespace
 
@@ -64,7 +62,7 @@ void UIController::OnAwake() {
 }
 
 void UIController::Start() {
-    if (menuCoinText) menuCoinText->text = std::to_string(Engine::Prefs::GetInt(SaveKeys::coins));
+    if (menuCoinText) menuCoinText->text = std::to_string(Wallet::Balance());
     countRate = 0;
 }
 
@@ -74,7 +72,7 @@ void UIController::Register() {
 }
 
 void UIController::OnCoinChange(Observer::EventParam) {
-    if (menuCoinText) menuCoinText->text = std::to_string(Engine::Prefs::GetInt(SaveKeys::coins));
+    if (menuCoinText) menuCoinText->text = std::to_string(Wallet::Balance());
 }
 
 void UIController::ClickSound() {
@@ -160,8 +158,8 @@ void UIController::LoadOutcome(bool won, int score, int coin) {
     SetText(won ? winScoreText : loseScoreText, std::to_string(score));
     SetActive(won ? winPanel : losePanel, true);
     currentCoin = coin;
-    AddCoins(coin);
-    EventDispatcherExtension::PostEvent(*this, EventID::OnCoinChanged);
+    trippleReward = Wallet::NewRewardId("tripple coin");
+    Wallet::Credit(coin, won ? "round won" : "round lost");
     if (won)
         TrackingEvent::LogEventCompleteSong(CurrentSongText());
     else
@@ -181,21 +179,21 @@ void UIController::TrippleCoin() {
     ClickSound();
     // The completion may come on a network's thread: it carries its own handle to this controller
     // and touches nothing but the job queue there.
-    WatchAds([self = Engine::Ref<UIController>(*this)] { TakeTrippleCoin(self); });
+    WatchAds([self = Engine::Ref<UIController>(*this), reward = trippleReward] { TakeTrippleCoin(self, reward); });
     TrackingEvent::LogEventVideoRewardPosition("TrippleCoin");
 }
 
-void UIController::TakeTrippleCoin(const Engine::Ref<UIController>& self) {
-    CorvoMainThread::AddJob([self] {
+void UIController::TakeTrippleCoin(const Engine::Ref<UIController>& self, const std::string& rewardId) {
+    CorvoMainThread::AddJob([self, rewardId] {
         UIController* ui = self.Get();
         if (!ui) return;
-        // One tripling per outcome, even if a network reports the same video twice.
-        if (!ui->trippleOpen) return;
+        // One tripling per outcome, even if a network reports the same video twice or a second
+        // offer's video ends after the first one paid.
+        if (!ui->trippleOpen || rewardId != ui->trippleReward) return;
         ui->trippleOpen = false;
         SetActive(ui->loseTrippleBtn, false);
         SetActive(ui->winTrippleBtn, false);
-        AddCoins(2 * ui->currentCoin);
-        EventDispatcherExtension::PostEvent(*ui, EventID::OnCoinChanged);
+        Wallet::CreditReward(rewardId, 2 * ui->currentCoin, "tripple coin video");
     });
 }
 

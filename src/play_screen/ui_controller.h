@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -120,7 +121,7 @@ private:
     void LoadOutcome(bool won, int score, int coin);
     void CheckSuggestSong(SongCard* song1, SongCard* song2);
     // Any thread: queues the tripling for the main thread.
-    static void TakeTrippleCoin(const Engine::Ref<UIController>& self);
+    static void TakeTrippleCoin(const Engine::Ref<UIController>& self, const std::string& rewardId);
     void OnCoinChange(Observer::EventParam);
     void ClickSound();
     void ShowNotice(std::string_view title, std::string_view content);
@@ -133,5 +134,7 @@ private:
 
     // The triple-coins offer of the current outcome panel is still open.
     bool trippleOpen = false;
+    // The wallet's reward id of the current outcome's tripling.
+    std::string trippleReward;
     Engine::RoutineHandle sceneLoad;
 };

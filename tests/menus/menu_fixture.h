@@ -9,6 +9,7 @@
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/save_keys.h"
+#include "data/wallet.h"
 #include "data/song_data.h"
 #include "foundation/event_dispatcher.h"
 #include "menus/song.h"
@@ -62,8 +63,8 @@ protected:
 
     static SongInfo& SongAt(int id) { return SongData::Instance().songInfos[static_cast<size_t>(id)]; }
     static int SongCount() { return SongData::Instance().Count(); }
-    static int Coins() { return Engine::Prefs::GetInt(SaveKeys::coins); }
-    static void SetCoins(int coins) { Engine::Prefs::SetInt(SaveKeys::coins, coins); }
+    static int Coins() { return Engine::Prefs::GetInt(Wallet::kKey); }
+    static void SetCoins(int coins) { Engine::Prefs::SetInt(Wallet::kKey, coins); }
     static int CurrentSong() { return Engine::Prefs::GetInt(SaveKeys::currentSong); }
     static void SetCurrentSong(int id) { Engine::Prefs::SetInt(SaveKeys::currentSong, id); }
     static AudioManager& Audio() { return *AudioManager::Instance(); }

@@ -168,9 +168,11 @@ TEST_F(MenuSceneTest, CoinsForAVideoCloseTheNotEnoughCoinsPanel) {
     EXPECT_TRUE(Ui().noticePanel->activeSelf());
     Ui().CloseNotice();
 
-    CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished);
+    // A network that reports the video's end twice pays once.
+    CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);
     Press(*screen.notEnoughtPanel, "Card/GetCoins");
     Frames(1);
+    EXPECT_EQ(CorvoAdvertisement::Calls().completionsRun, 2);
     EXPECT_EQ(Coins(), 10 + MenuScreen::kCoinsForVideo);
     EXPECT_FALSE(screen.notEnoughtPanel->activeSelf());
     RunFor(1.0);

@@ -10,6 +10,7 @@
 #include "menus/menu_fixture.h"
 #include "menus/menu_screen.h"
 #include "menus/song_controller.h"
+#include "platform/core/log.h"
 #include "platform/core/template_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -214,12 +215,14 @@ INSTANTIATE_TEST_SUITE_P(States, PlayButtonTest,
                          ::testing::Values(GameState::None, GameState::Win, GameState::Lose));
 
 TEST_F(SongEntryTest, AWatchedVideoUnlocksTheSongItWasAskedForOnTheMainThread) {
-    CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished);
+    // The network reports the video's end twice.
+    CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);
     Song& s = Entry(5);
     Frames(1);
     Press(s.gameObject(), "Actions/BuyByWatchAds");
     EXPECT_FALSE(SongAt(5).isBought) << "the network's callback only queues the unlock";
-    EXPECT_EQ(CorvoMainThread::PendingJobs(), 1u);
+    EXPECT_EQ(CorvoMainThread::PendingJobs(), 2u);
+    Engine::LogCapture log;
     const auto& sent = GameCommon::PyraTracking::TrackingEvent::SentEvents();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "ADS_VideoReward_position_BuySong"), sent.end());
 
@@ -232,6 +235,8 @@ TEST_F(SongEntryTest, AWatchedVideoUnlocksTheSongItWasAskedForOnTheMainThread) {
     EXPECT_FALSE(SongAt(6).isBought);
     EXPECT_EQ(CurrentSong(), 5);
     EXPECT_TRUE(PlaySceneRequested());
+    EXPECT_EQ(log.Count("song 5 is now owned"), 1);
+    EXPECT_EQ(log.Count("was already granted"), 1);
 }
 
 TEST_F(SongEntryTest, WithoutAVideoTheNoticeShowsAndTheSongStaysLocked) {

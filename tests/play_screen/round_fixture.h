@@ -8,6 +8,7 @@
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/save_keys.h"
+#include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "gameplay/game_controller.h"
 #include "platform/core/scene_manager.h"
@@ -115,7 +116,7 @@ protected:
         return *log;
     }
 
-    int Coins() const { return Engine::Prefs::GetInt(SaveKeys::coins); }
+    int Coins() const { return Engine::Prefs::GetInt(Wallet::kKey); }
 
     CatalogFixture::Folder folder;
     UIController* ui = nullptr;

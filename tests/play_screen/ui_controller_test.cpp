@@ -132,7 +132,7 @@ TEST_F(UIControllerTest, ALostRoundPaysItsCoinsAndTheVideoAddsTwiceAsMuchMore) {
     EXPECT_TRUE(Sent("GAME_LossLevel_0"));
     ASSERT_TRUE(Shown(ui->loseTrippleBtn.Get()));
 
-    CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished);
+    CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);
     Press(ui->loseTrippleBtn.Get());
     EXPECT_EQ(Coins(), before + 12 + 24);
     EXPECT_EQ(coinChanges.size(), 2u);
@@ -141,7 +141,7 @@ TEST_F(UIControllerTest, ALostRoundPaysItsCoinsAndTheVideoAddsTwiceAsMuchMore) {
     EXPECT_TRUE(Sent("ADS_VideoReward_Brisa"));
     EXPECT_TRUE(Sent("ADS_VideoReward_position_TrippleCoin"));
 
-    // A network reporting the same video twice does not pay twice.
+    // The network reported that video twice, and a second offer after the first paid pays nothing.
     ui->TrippleCoin();
     Step(1);
     EXPECT_EQ(Coins(), before + 36);
@@ -322,13 +322,13 @@ TEST_F(UIControllerTest, ASuggestedSongNotBoughtIsBoughtWithCoinsWhenThereAreEno
     SongCard& card = *ui->winSong1;
     ASSERT_EQ(card.songInfo, &songs[3]);
     const int price = songs[3].coinsOpen;
-    Engine::Prefs::SetInt(SaveKeys::coins, price - 1);
+    Engine::Prefs::SetInt(Wallet::kKey, price - 1);
     Press(card.gameObject().Find("Play"));
     EXPECT_FALSE(songs[3].isBought);
     EXPECT_EQ(Coins(), price - 1);
     EXPECT_FALSE(Shown(ui->loadingPanel.Get()));
 
-    Engine::Prefs::SetInt(SaveKeys::coins, price + 7);
+    Engine::Prefs::SetInt(Wallet::kKey, price + 7);
     Press(card.gameObject().Find("Play"));
     EXPECT_TRUE(songs[3].isBought);
     EXPECT_EQ(Engine::Prefs::GetInt(SaveKeys::Song(3)), 1);

@@ -12,6 +12,7 @@
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/save_keys.h"
+#include "data/wallet.h"
 #include "menus/intro.h"
 #include "menus/menu_screen.h"
 #include "platform/backend/display.h"
@@ -50,7 +51,7 @@ protected:
         ASSERT_TRUE(Display::Open({DisplayMode::Headless, kWidth, kHeight}));
         // A player some rounds in: coins, stars, a favourite, one more song bought.
         Prefs::SetInt(SaveKeys::isStart, 1);
-        Prefs::SetInt(SaveKeys::coins, 320);
+        Prefs::SetInt(Wallet::kKey, 320);
         for (int id : {0, 1, 2, 4}) Prefs::SetInt(SaveKeys::Song(id), 1);
         Prefs::SetInt(SaveKeys::Item(SaveKeys::songNormalStar, 0), 3);
         Prefs::SetInt(SaveKeys::Item(SaveKeys::songHardStar, 0), 2);
