@@ -27,7 +27,8 @@ Item Lookup(ShopItem kind, int id) {
                 if (SongInfo* s = SongData::Instance().Find(id)) return {&s->isBought, s->coinsOpen, true};
                 break;
             case ShopItem::Gun:
-                if (GunInfo* g = GunData::Instance().Find(id)) return {&g->isBought, g->price, g->buyType == BuyType::Coin};
+                if (GunInfo* g = GunData::Instance().Find(id))
+                    return {&g->isBought, g->price, g->buyType == BuyType::Coin};
                 break;
             case ShopItem::Tile:
                 if (TileInfo* t = TileData::Instance().Find(id))

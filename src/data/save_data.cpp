@@ -36,8 +36,8 @@ void MendSelection(const char* key, int count, const char* catalog) {
 void MendEquipped(const char* key, const char* ownershipPrefix, const char* catalog) {
     const int stored = Prefs::GetInt(key);
     if (stored == 0 || IsSet(SaveKeys::Item(ownershipPrefix, stored))) return;
-    Engine::Log::Warningf("SaveData: stored {} {} is a {} the player does not own; equipping item 0", key, stored,
-                          catalog);
+    Engine::Log::Warningf("SaveData: stored {} {} is a {} the player does not own; equipping item 0", key,
+                          stored, catalog);
     Prefs::SetInt(key, 0);
 }
 
@@ -69,7 +69,8 @@ void SaveData::FirstLaunch() {
     Prefs::SetInt(SaveKeys::Song(0), 1);
     Prefs::SetInt(SaveKeys::Song(1), 1);
     Prefs::SetInt(SaveKeys::Song(2), 1);
-    Prefs::SetFloat(SaveKeys::sensitive, StartingSensitivity(Engine::Screen::width(), Engine::Screen::height()));
+    Prefs::SetFloat(SaveKeys::sensitive,
+                    StartingSensitivity(Engine::Screen::width(), Engine::Screen::height()));
     Prefs::SetInt(SaveKeys::music, 1);
     Prefs::SetFloat(SaveKeys::musicVolume, 0.f);
     Prefs::SetInt(SaveKeys::sound, 1);

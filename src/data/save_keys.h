@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-// Every preference-store key of the game but "Coins", which only the wallet touches. Per-item keys are a prefix followed by the item's id
-// in decimal (the ownership key of song 12 is "Song12"); ids equal catalog positions, so keys
-// built from positions and from ids agree. Absent keys read 0, 0.0 or "".
+// Every preference-store key of the game but "Coins", which only the wallet touches. Per-item keys are a
+// prefix followed by the item's id in decimal (the ownership key of song 12 is "Song12"); ids equal catalog
+// positions, so keys built from positions and from ids agree. Absent keys read 0, 0.0 or "".
 struct SaveKeys {
     static constexpr const char* isStart = "IsStart";
     static constexpr const char* currentSong = "CurrentSong";

@@ -29,7 +29,8 @@ std::int32_t Wallet::ReadChecked() {
     const std::int32_t stored = Engine::Prefs::GetInt(kKey);
     if (stored >= 0 && stored <= kMaxCoins) return stored;
     const std::int32_t clamped = stored < 0 ? 0 : kMaxCoins;
-    Engine::Log::Warningf("Wallet: stored {} {} lies outside 0..{}; set to {}", kKey, stored, kMaxCoins, clamped);
+    Engine::Log::Warningf("Wallet: stored {} {} lies outside 0..{}; set to {}", kKey, stored, kMaxCoins,
+                          clamped);
     Engine::Prefs::SetInt(kKey, clamped);
     return clamped;
 }

@@ -233,7 +233,8 @@ void Song::BuyByWatchVideo() {
 void Song::TakeSongByAds(Engine::Ref<Song> entry, SongInfo* song, std::string rewardId) {
     CorvoMainThread::AddJob([entry, song, rewardId] {
         // A network reporting the same video twice unlocks (and starts) the song once.
-        if (Purchases::GrantReward(ShopItem::Song, song->id, rewardId) == Purchases::Result::AlreadyGranted) return;
+        if (Purchases::GrantReward(ShopItem::Song, song->id, rewardId) == Purchases::Result::AlreadyGranted)
+            return;
         Song* self = entry.Get();
         if (!self) return;
         if (self->songInfo == song) self->CheckPlayButton();

@@ -46,7 +46,6 @@ std::string CurrentSongText() {
     return std::to_string(Engine::Prefs::GetInt(SaveKeys::currentSong));
 }
 
-
 }  // namespace
 
 void UIController::OnAwake() {
@@ -179,7 +178,8 @@ void UIController::TrippleCoin() {
     ClickSound();
     // The completion may come on a network's thread: it carries its own handle to this controller
     // and touches nothing but the job queue there.
-    WatchAds([self = Engine::Ref<UIController>(*this), reward = trippleReward] { TakeTrippleCoin(self, reward); });
+    WatchAds(
+        [self = Engine::Ref<UIController>(*this), reward = trippleReward] { TakeTrippleCoin(self, reward); });
     TrackingEvent::LogEventVideoRewardPosition("TrippleCoin");
 }
 

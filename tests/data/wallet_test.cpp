@@ -63,13 +63,13 @@ TEST_F(WalletTest, CoinsNeverWrap) {
     };
     const int max = Wallet::kMaxCoins;
     const std::vector<Case> cases = {
-        {INT_MAX, 50, max, 0},       // the payout that used to overflow
-        {max - 10, 50, max, 10},     // saturates at the maximum
-        {max, INT_MAX, max, 0},      //
-        {-25, 40, 40, 40},           // a stored negative balance counts as 0
-        {INT_MIN, 1, 1, 1},          //
-        {100, -30, 100, 0},          // a negative credit is refused
-        {0, INT_MAX, max, max},      //
+        {INT_MAX, 50, max, 0},    // the payout that used to overflow
+        {max - 10, 50, max, 10},  // saturates at the maximum
+        {max, INT_MAX, max, 0},   //
+        {-25, 40, 40, 40},        // a stored negative balance counts as 0
+        {INT_MIN, 1, 1, 1},       //
+        {100, -30, 100, 0},       // a negative credit is refused
+        {0, INT_MAX, max, max},   //
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stored " + std::to_string(c.stored) + " credit " + std::to_string(c.credit));
