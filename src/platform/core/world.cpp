@@ -10,9 +10,6 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
-#include "platform/physics/physics_world.h"
-#include "platform/storage/prefs.h"
-#include "platform/tween/tween.h"
 
 namespace Engine {
 namespace {
@@ -23,11 +20,15 @@ struct WorldData {
     std::vector<Ref<Component>> startQueue;
     std::vector<std::unique_ptr<SceneObject>> deadObjects;
     std::vector<std::unique_ptr<Component>> deadComponents;
-    std::vector<std::function<void()>> hooks[3];
+    std::vector<std::function<void()>> hooks[static_cast<int>(World::Stage::Count)];
 };
 WorldData& Data() {
     static WorldData d;
     return d;
+}
+std::vector<void (*)()>& BootSteps() {
+    static std::vector<void (*)()> steps;
+    return steps;
 }
 void RunHooks(World::Stage stage) {
     auto& list = Data().hooks[static_cast<int>(stage)];
@@ -52,6 +53,12 @@ void World::Boot() {
     if (Data().booted) Shutdown();
     Data().booted = true;
     SceneManager::GetActiveScene();
+    for (auto step : BootSteps()) step();
+}
+
+bool World::AddBootStep(void (*step)()) {
+    BootSteps().push_back(step);
+    return true;
 }
 
 bool World::IsBooted() { return Data().booted; }
@@ -116,8 +123,8 @@ void World::Step(double realDelta) {
         }
     }
     Scheduler::Tick();
-    TweenManager::Tick();
-    PhysicsWorld::Step();
+    RunHooks(Stage::Animate);
+    RunHooks(Stage::Physics);
     {
         const size_t n = d.updateList.size();
         for (size_t i = 0; i < n; ++i) {
@@ -130,8 +137,7 @@ void World::Step(double realDelta) {
     SceneManager::ProcessLoading();
     FreeDestroyed();
     CompactUpdateList();
-    // Everything written this frame lands in one transaction.
-    Prefs::CommitFrame();
+    RunHooks(Stage::Commit);
     RunHooks(Stage::EndOfFrame);
 }
 

@@ -10,10 +10,13 @@ class Component;
 // tweens, physics, LateUpdate, render, end-of-frame routines, freeing destroyed objects.
 class World {
 public:
-    // Where layers above the core plug into the frame.
-    enum class Stage { Input, Render, EndOfFrame };
+    // Where layers above the core plug into the frame: Input before time advances, Animate after
+    // the routines (value animations), Physics before LateUpdate, Render after it, Commit after
+    // destroyed objects are freed (stored state), EndOfFrame last.
+    enum class Stage { Input, Animate, Physics, Render, Commit, EndOfFrame, Count };
 
-    // Boots an empty world with a fresh active scene. Safe to call again after Shutdown.
+    // Boots an empty world with a fresh active scene, then runs the boot steps. Safe to call again
+    // after Shutdown.
     static void Boot();
     // Destroys every scene and object and resets every registered static.
     static void Shutdown();
@@ -25,6 +28,10 @@ public:
     // Input backends, renderers and audio devices add themselves here; hooks are called once per
     // frame in the order added and are dropped at Shutdown.
     static void AddHook(Stage stage, std::function<void()> fn);
+    // A layer above the core that has a part in every frame (animations, physics, storage) adds
+    // its hooks from a boot step, registered once at static initialisation; the core knows
+    // nothing of them. Steps run at every Boot, in registration order, and are never dropped.
+    static bool AddBootStep(void (*step)());
 
     // Destroy marks the object dead at once (refs read null, no more callbacks) and frees it at
     // the end of the frame. DestroyImmediate does the same; storage is reclaimed at the end of

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/reset_list.h"
+#include "platform/core/world.h"
 #include "platform/physics/collider.h"
 
 namespace Engine {
@@ -122,6 +123,10 @@ void PhysicsWorld::Clear() {
     d.contacts.clear();
 }
 
+// Trigger volumes are tested after the animations moved things, before LateUpdate.
+[[maybe_unused]] const bool bootStep = World::AddBootStep([] {
+    World::AddHook(World::Stage::Physics, [] { PhysicsWorld::Step(); });
+});
 static const bool registered = ResetList::Add([] { PhysicsWorld::Clear(); });
 
 }  // namespace Engine

@@ -17,6 +17,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/core/world.h"
 
 namespace Engine {
 namespace {
@@ -67,6 +68,10 @@ State& S() {
     return s;
 }
 
+// Everything written in a frame lands in one transaction at its end.
+[[maybe_unused]] const bool bootStep = World::AddBootStep([] {
+    World::AddHook(World::Stage::Commit, [] { Prefs::CommitFrame(); });
+});
 [[maybe_unused]] const bool registered = ResetList::Add([] { Prefs::Close(); });
 
 enum class OpenResult { Ok, Corrupt, Failed };

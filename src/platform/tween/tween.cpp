@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/core/world.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -174,6 +175,10 @@ void TweenManager::Clear() {
     D().depth = 0;
 }
 
+// Value animations advance after the routines, every frame.
+[[maybe_unused]] const bool bootStep = World::AddBootStep([] {
+    World::AddHook(World::Stage::Animate, [] { TweenManager::Tick(); });
+});
 static const bool registered = ResetList::Add([] {
     TweenManager::Clear();
     D().nextId = 1;
