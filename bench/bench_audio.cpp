@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_runtime.h"
@@ -180,7 +181,8 @@ void BM_DecodeAheadThroughGameStalls(benchmark::State& state) {
     const fs::path file = MakeSong("song3min.ogg", 180, 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     for (auto _ : state) {
         World::Boot();
-        if (AudioEngine::Init(DeviceKind::Sdl) != DeviceKind::Sdl) {
+        Backend::Install();
+        if (AudioEngine::Init(DeviceKind::System) != DeviceKind::System) {
             state.SkipWithError("no SDL audio device");
             break;
         }

@@ -18,8 +18,9 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/play_audio.h"
 #include "platform/backend/display.h"
-#include "platform/backend/sdl/event_pump.h"
-#include "platform/backend/sdl/real_clock.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/platform_events.h"
+#include "platform/backend/real_clock.h"
 #include "platform/core/frame_clock.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -70,6 +71,7 @@ void Shutdown() {
 int RunGame(const LaunchOptions& o) {
     Log::SetLevel(Log::ParseLevel(o.logLevel, LogLevel::Info));
     if (o.seed) Random::InitState(*o.seed);
+    Backend::Install();
     if (!o.playAudio.empty()) return PlayAudioFile(o.playAudio, o.pitch);
 
     if (!o.dataDir.empty()) DataPaths::SetOverride(o.dataDir);
@@ -90,7 +92,7 @@ int RunGame(const LaunchOptions& o) {
         Shutdown();
         return 1;
     }
-    AudioEngine::Init(o.headless ? DeviceKind::Null : DeviceKind::Sdl);
+    AudioEngine::Init(o.headless ? DeviceKind::Null : DeviceKind::System);
     Vibration::Init();
 
     // A broken built-in catalog stops the game here, with the file, record and field named.
@@ -113,8 +115,8 @@ int RunGame(const LaunchOptions& o) {
     bool quit = false;
     auto frame = [&] {
         if (!o.headless) {
-            EventPump::Poll();
-            if (EventPump::QuitRequested()) quit = true;
+            PlatformEvents::Poll();
+            if (PlatformEvents::QuitRequested()) quit = true;
         }
         const double dt = clock->NextDelta();
         // Headless, only the frame a screenshot is taken of is drawn: the rest of the frame runs

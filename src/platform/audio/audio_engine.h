@@ -6,7 +6,7 @@ namespace Engine {
 class NullAudioDevice;
 
 enum class DeviceKind {
-    Sdl,   // the real device through SDL
+    System,  // the platform's audio device (see AudioOutput)
     Null,  // headless: mixes on the main thread in step with the frames
 };
 
@@ -18,7 +18,7 @@ public:
     static constexpr int kChannels = 2;
     static constexpr int kBufferFrames = 512;
 
-    // Starts the engine (restarting it if it runs). Sdl falls back to Null, with one log line,
+    // Starts the engine (restarting it if it runs). System falls back to Null, with one log line,
     // when no audio device opens. Returns the kind that runs.
     static DeviceKind Init(DeviceKind kind);
     static void Shutdown();

@@ -5,7 +5,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device_null.h"
-#include "platform/audio/audio_device_sdl.h"
+#include "platform/audio/audio_output.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/stream_decoder.h"
 #include "platform/core/log.h"
@@ -26,7 +26,7 @@ AudioRuntime::AudioRuntime(uint32_t generation) : generation(generation), decode
 
 AudioRuntime::~AudioRuntime() {
     // The device goes first: once it is closed no callback can read what the leases hold.
-    sdlDevice.reset();
+    systemDevice.reset();
     nullDevice.reset();
     decoder.reset();
 }
@@ -41,11 +41,11 @@ DeviceKind AudioRuntime::Start(DeviceKind wanted) {
         c.flag = true;
         Send(c);
     }
-    if (wanted == DeviceKind::Sdl) {
-        std::string error;
-        sdlDevice = SdlAudioDevice::Open(core, error);
-        if (sdlDevice) {
-            kind = DeviceKind::Sdl;
+    if (wanted == DeviceKind::System) {
+        std::string error = "this build has no audio output";
+        if (AudioOutput::Opener open = AudioOutput::SystemOpener()) systemDevice = open(core, error);
+        if (systemDevice) {
+            kind = DeviceKind::System;
             return kind;
         }
         Log::Errorf("Audio: no audio device ({}); sound is mixed silently", error);

@@ -12,7 +12,7 @@ namespace Engine {
 class AudioClip;
 class AudioStream;
 class NullAudioDevice;
-class SdlAudioDevice;
+class AudioOutput;
 class StreamDecoder;
 struct ClipPcm;
 
@@ -33,7 +33,7 @@ public:
     MixerCore core;
     std::unique_ptr<StreamDecoder> decoder;
     std::unique_ptr<NullAudioDevice> nullDevice;
-    std::unique_ptr<SdlAudioDevice> sdlDevice;
+    std::unique_ptr<AudioOutput> systemDevice;
 
     // -1 when every slot is taken.
     int AcquireSource();

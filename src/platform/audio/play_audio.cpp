@@ -1,9 +1,8 @@
 #include "platform/audio/play_audio.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_engine.h"
@@ -21,7 +20,7 @@ int PlayAudioFile(const std::string& path, float pitch) {
     const bool ownWorld = !World::IsBooted();
     if (ownWorld) World::Boot();
     int result = 1;
-    if (AudioEngine::Init(DeviceKind::Sdl) == DeviceKind::Sdl) {
+    if (AudioEngine::Init(DeviceKind::System) == DeviceKind::System) {
         auto clip = AudioClip::LoadFile(path);
         if (clip->IsValid()) {
             Log::Infof("Playing {}: {:.2f} s, {} channels, {} Hz, pitch {}", path, clip->length(), clip->channels(),
@@ -32,13 +31,14 @@ int PlayAudioFile(const std::string& path, float pitch) {
             player.Play();
             auto last = std::chrono::steady_clock::now();
             while (player.isPlaying()) {
-                SDL_Delay(10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 const auto now = std::chrono::steady_clock::now();
                 World::Step(std::chrono::duration<double>(now - last).count());
                 last = now;
             }
             // The last buffer handed to the device still has to be heard.
-            SDL_Delay(2 * 1000 * AudioEngine::kBufferFrames / AudioEngine::kSampleRate + 20);
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(2 * 1000 * AudioEngine::kBufferFrames / AudioEngine::kSampleRate + 20));
             result = 0;
         }
     } else {

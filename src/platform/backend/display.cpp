@@ -1,19 +1,14 @@
 #include "platform/backend/display.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 #include <system_error>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/software_draw_backend.h"
-#include "platform/backend/sdl/display_events.h"
-#include "platform/backend/sdl/sdl_draw_backend.h"
-#include "platform/backend/sdl/sdl_window.h"
-#include "platform/backend/sdl/streaming_frame.h"
+#include "platform/backend/window_port.h"
 #include "platform/core/log.h"
+#include "platform/render/png_image.h"
 #include "platform/render/texture.h"
 
 namespace Engine {
@@ -21,14 +16,9 @@ namespace {
 
 struct State {
     DisplayMode mode = DisplayMode::Headless;
-    std::unique_ptr<SdlWindow> window;
-    // A window draws through its renderer (windowBackend) or on the CPU (softwareBackend, shown
-    // through frame); headless has only softwareBackend.
-    std::unique_ptr<SdlDrawBackend> windowBackend;
-    std::unique_ptr<SoftwareDrawBackend> softwareBackend;
-    std::unique_ptr<StreamingFrame> frame;
-    SDL_Rect viewport{0, 0, 0, 0};  // a window's drawn area in its renderer output
-    bool eventsStarted = false;
+    std::unique_ptr<WindowPort> window;
+    std::unique_ptr<SoftwareDrawBackend> headless;  // the picture without a window
+    bool queueStarted = false;
     DrawBackend* backend = nullptr;  // whichever draws
 };
 
@@ -43,76 +33,42 @@ bool Fail(std::string message, std::string* error) {
     return false;
 }
 
-WindowRenderer Chosen(WindowRenderer asked) {
-    if (asked != WindowRenderer::Auto) return asked;
-    const char* env = std::getenv("TAMBORO_RENDERER");
-    if (!env || !*env) return WindowRenderer::Auto;
-    const std::string_view v(env);
-    if (v == "auto") return WindowRenderer::Auto;
-    if (v == "sdl" || v == "accelerated") return WindowRenderer::Sdl;
-    if (v == "cpu" || v == "software") return WindowRenderer::Cpu;
-    Log::Warningf("Display: TAMBORO_RENDERER={} is not auto, sdl, accelerated, cpu or software; using auto",
-                  v);
-    return WindowRenderer::Auto;
-}
-
-// The drawn area after the window changed size; a window drawing on the CPU gets a picture of
-// the new size.
-void UpdateViewport(State& s) {
-    if (!s.window || !s.window->FitViewport(s.viewport)) return;
-    if (s.windowBackend) s.windowBackend->SetViewport(s.viewport);
-    if (s.frame) s.softwareBackend->Resize(s.viewport.w, s.viewport.h);
+// The CPU rasteriser's picture: headless, or a window drawing on the CPU.
+SoftwareDrawBackend* Software(State& s) {
+    if (s.headless) return s.headless.get();
+    return s.window ? s.window->Software() : nullptr;
 }
 
 }  // namespace
 
 bool Display::Open(const DisplayOptions& options, std::string* error) {
     if (IsOpen()) Close();
+    Backend::Install();
     auto& s = S();
     if (options.width < 0 || options.height < 0) return Fail("Display: the size must not be negative", error);
     if (options.mode == DisplayMode::Headless) {
         const int w = options.width ? options.width : 1080, h = options.height ? options.height : 1920;
         if (static_cast<int64_t>(w) * h > (int64_t{1} << 26))
             return Fail(fmt::format("Display: {}x{} is too large to draw offscreen", w, h), error);
-        s.softwareBackend = std::make_unique<SoftwareDrawBackend>(w, h);
-        s.backend = s.softwareBackend.get();
+        s.headless = std::make_unique<SoftwareDrawBackend>(w, h);
+        s.backend = s.headless.get();
         // Only the event queue: input layers and tests push events through it without a window.
-        s.eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+        PlatformQueue::Start();
+        s.queueStarted = true;
     } else {
-        SdlWindow::Options wo;
-        wo.width = options.width ? options.width : 540;
-        wo.height = options.height ? options.height : 960;
-        wo.fullscreen = options.fullscreen;
-        wo.vsync = options.vsync;
-        wo.title = options.title;
         std::string reason;
-        s.window = SdlWindow::Create(wo, reason);
+        s.window = WindowPort::Open(options, reason);
         if (!s.window)
             return Fail(
                 "Display: cannot open a window: " + reason + "; run headless to draw without a display",
                 error);
-        const WindowRenderer chosen = Chosen(options.renderer);
-        const bool cpu =
-            chosen == WindowRenderer::Cpu || (chosen == WindowRenderer::Auto && !s.window->IsAccelerated());
-        s.viewport = {0, 0, wo.width, wo.height};  // kept if the output has no size yet
-        s.window->FitViewport(s.viewport);
-        // Decided before any texture exists: every texture comes from the backend that draws.
-        if (cpu) {
-            s.softwareBackend = std::make_unique<SoftwareDrawBackend>(s.viewport.w, s.viewport.h);
-            s.frame = std::make_unique<StreamingFrame>(s.window->Renderer());
-            s.backend = s.softwareBackend.get();
-        } else {
-            s.windowBackend = std::make_unique<SdlDrawBackend>(s.window->Renderer());
-            s.windowBackend->SetViewport(s.viewport);
-            s.backend = s.windowBackend.get();
-        }
+        s.backend = &s.window->Backend();
     }
     s.mode = options.mode;
     Textures::Clear();
     DrawBackend::SetCurrent(s.backend);
     if (s.window)
-        Log::Infof("Display: window {}x{}, {} renderer, drawn {}", s.backend->Width(), s.backend->Height(),
-                   s.window->RendererName(), s.frame ? "on the CPU" : "by the renderer");
+        Log::Infof("Display: window {}x{}, {}", s.backend->Width(), s.backend->Height(), s.window->Describe());
     else
         Log::Infof("Display: headless {}x{}", s.backend->Width(), s.backend->Height());
     return true;
@@ -124,13 +80,10 @@ void Display::Close() {
     if (DrawBackend::Current() == s.backend) DrawBackend::SetCurrent(nullptr);
     Textures::Clear();
     s.backend = nullptr;
-    s.windowBackend.reset();
-    s.frame.reset();  // its texture goes before the renderer
     s.window.reset();
-    s.softwareBackend.reset();
-    s.viewport = {0, 0, 0, 0};
-    if (s.eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    s.eventsStarted = false;
+    s.headless.reset();
+    if (s.queueStarted) PlatformQueue::Stop();
+    s.queueStarted = false;
 }
 
 bool Display::IsOpen() {
@@ -140,14 +93,12 @@ DisplayMode Display::Mode() {
     return S().mode;
 }
 bool Display::DrawsOnCpu() {
-    return S().softwareBackend != nullptr;
+    return Software(S()) != nullptr;
 }
 
 void Display::Present() {
     auto& s = S();
-    if (!s.window) return;
-    if (s.frame) s.frame->Draw(s.softwareBackend->Pixels().data(), s.viewport);
-    s.window->Present();
+    if (s.window) s.window->Present();
 }
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -156,8 +107,8 @@ bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     width = s.backend->Width();
     height = s.backend->Height();
     rgba.resize(static_cast<size_t>(width) * height * 4);
-    if (s.softwareBackend) {
-        const auto& px = s.softwareBackend->Pixels();
+    if (SoftwareDrawBackend* sw = Software(s)) {
+        const auto& px = sw->Pixels();
         for (size_t i = 0; i < px.size(); ++i) {
             rgba[i * 4] = static_cast<uint8_t>(px[i] >> 16);
             rgba[i * 4 + 1] = static_cast<uint8_t>(px[i] >> 8);
@@ -166,13 +117,7 @@ bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
         }
         return true;
     }
-    // Null reads the viewport, i.e. the drawn area without the letterbox bars.
-    if (SDL_RenderReadPixels(s.windowBackend->Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
-                             width * 4) != 0) {
-        Log::Errorf("Display: cannot read the frame: {}", SDL_GetError());
-        return false;
-    }
-    return true;
+    return s.window->ReadRendererPixels(rgba, width, height);
 }
 
 bool Display::SaveScreenshot(const std::filesystem::path& path) {
@@ -183,26 +128,20 @@ bool Display::SaveScreenshot(const std::filesystem::path& path) {
         return false;
     }
     if (!ReadPixels(rgba, w, h)) return false;
-    SDL_Surface* shot =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!shot) {
-        Log::Errorf("Screenshot {} not written: {}", path.string(), SDL_GetError());
-        return false;
-    }
     // An opaque picture: without an alpha channel, viewers show exactly what the screen showed.
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(shot);
-    if (!rgb) {
-        Log::Errorf("Screenshot {} not written: {}", path.string(), SDL_GetError());
-        return false;
+    const size_t n = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < n; ++i) {
+        rgba[i * 3] = rgba[i * 4];
+        rgba[i * 3 + 1] = rgba[i * 4 + 1];
+        rgba[i * 3 + 2] = rgba[i * 4 + 2];
     }
     if (path.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
     }
-    const bool ok = IMG_SavePNG(rgb, path.string().c_str()) == 0;
-    if (!ok) Log::Errorf("Screenshot {} not written: {}", path.string(), IMG_GetError());
-    SDL_FreeSurface(rgb);
+    std::string error;
+    const bool ok = PngImage::Write(path, rgba.data(), w, h, 3, error);
+    if (!ok) Log::Errorf("Screenshot {} not written: {}", path.string(), error);
     if (ok) Log::Infof("Screenshot written to {} ({}x{})", path.string(), w, h);
     return ok;
 }
@@ -215,10 +154,7 @@ int Display::Height() {
 }
 
 void Display::SetFullscreen(bool fullscreen) {
-    auto& s = S();
-    if (!s.window) return;
-    s.window->SetFullscreen(fullscreen);
-    UpdateViewport(s);
+    if (auto& w = S().window) w->SetFullscreen(fullscreen);
 }
 
 bool Display::IsFullscreen() {
@@ -228,25 +164,14 @@ bool Display::IsFullscreen() {
 Vector2 Display::WindowToOutput(Vector2 p) {
     auto& s = S();
     if (!s.window) return p;
-    return s.window->WindowToOutput(p, s.viewport);
+    return s.window->WindowToOutput(p);
 }
 
 Vector2 Display::NormalizedToOutput(Vector2 p) {
     auto& s = S();
     if (!s.backend) return {};
     if (!s.window) return {p.x * s.backend->Width(), p.y * s.backend->Height()};
-    return s.window->WindowToOutput(s.window->NormalizedToWindow(p), s.viewport);
-}
-
-void DisplayEvents::Handle(const SDL_Event& e) {
-    auto& s = S();
-    if (!s.window) return;
-    if (e.type == SDL_WINDOWEVENT &&
-        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-        UpdateViewport(s);
-    } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-        Display::SetFullscreen(!s.window->IsFullscreen());
-    }
+    return s.window->NormalizedToOutput(p);
 }
 
 }  // namespace Engine

@@ -8,7 +8,6 @@
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/input/screen.h"
-#include "platform/input/sdl_input.h"
 
 namespace Engine {
 namespace {
@@ -252,12 +251,20 @@ void Input::CancelAll() {
     s.aim[0] = s.aim[1] = 0.f;
 }
 
+namespace {
+void (*platformSource)() = nullptr;
+}
+
 void Input::EnsureInstalled() {
     auto& s = S();
     if (s.installed || !World::IsBooted()) return;
     s.installed = true;
     World::AddHook(World::Stage::Input, [] { Input::Update(); });
-    SdlInput::Attach();
+    if (platformSource) platformSource();
+}
+
+void Input::SetPlatformSource(void (*attach)()) {
+    platformSource = attach;
 }
 
 void Input::Update() {

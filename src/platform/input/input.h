@@ -46,6 +46,8 @@ public:
 
     // Registers the per-frame read in the World's Input stage; safe to call any number of times.
     static void EnsureInstalled();
+    // The platform's event source (the backend's) attaches through this at every install.
+    static void SetPlatformSource(void (*attach)());
     // Reads the queue into this frame's touches. The Input stage calls it; tests rarely need to.
     static void Update();
 };

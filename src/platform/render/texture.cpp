@@ -1,8 +1,5 @@
 #include "platform/render/texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -11,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
 #include "platform/render/draw_backend.h"
+#include "platform/render/png_image.h"
 #include "platform/storage/resources.h"
 
 namespace Engine {
@@ -87,27 +85,14 @@ std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
         Log::Errorf("Texture \"{}\" not found; drawing a placeholder", key);
         return nullptr;
     }
-    static const bool imageReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-    (void)imageReady;
-    SDL_Surface* loaded = IMG_Load(file->string().c_str());
-    if (!loaded) {
-        Log::Errorf("Texture \"{}\" cannot be read ({}); drawing a placeholder", key, IMG_GetError());
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    std::string error;
+    if (!PngImage::Read(*file, px, w, h, error)) {
+        Log::Errorf("Texture \"{}\" cannot be read ({}); drawing a placeholder", key, error);
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log::Errorf("Texture \"{}\" cannot be converted ({}); drawing a placeholder", key, SDL_GetError());
-        return nullptr;
-    }
-    // Rows may be padded; the backend wants them packed.
-    std::vector<uint8_t> px(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&px[static_cast<size_t>(y) * rgba->w * 4],
-                    static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
-    auto t = b.CreateTexture(rgba->w, rgba->h, px.data());
-    SDL_FreeSurface(rgba);
-    return t;
+    return b.CreateTexture(w, h, px.data());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/ui/font.h"
 
-#include <SDL_ttf.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +24,7 @@ struct State {
     std::array<StyleState, 2> styles;
     bool syntheticBold = false;
     bool reportedNone = false;
-    std::map<std::pair<int, int>, TTF_Font*> faces;
+    std::map<std::pair<int, int>, TextRaster::Face*> faces;
 };
 
 State& S() {
@@ -49,24 +47,18 @@ const char* StyleName(FontStyle style) {
     return style == FontStyle::Bold ? "bold" : "regular";
 }
 
-bool EnsureTtf() {
-    if (TTF_WasInit()) return true;
-    if (TTF_Init() != 0) {
-        Log::Errorf("Fonts: SDL_ttf could not start: {}", TTF_GetError());
-        return false;
-    }
-    return true;
+bool EnsureRaster() {
+    std::string error;
+    if (TextRaster::Start(error)) return true;
+    Log::Errorf("Fonts: the glyph rasteriser could not start: {}", error);
+    return false;
 }
 
-// A file counts only when SDL_ttf can really open it (a truncated download is not a font).
+// A file counts only when the rasteriser can really open it (a truncated download is not a font).
 bool Usable(const std::string& file) {
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
-    if (!EnsureTtf()) return false;
-    TTF_Font* f = TTF_OpenFont(file.c_str(), 16);
-    if (!f) return false;
-    TTF_CloseFont(f);
-    return true;
+    return EnsureRaster() && TextRaster::CanOpen(file);
 }
 
 std::string AskFontconfig(FontStyle style) {
@@ -175,7 +167,7 @@ void Fonts::SetCandidates(FontStyle style, std::vector<std::string> files, bool 
 void Fonts::Clear() {
     auto& s = S();
     for (auto& [key, face] : s.faces)
-        if (face) TTF_CloseFont(face);
+        TextRaster::Close(face);
     s.faces.clear();
     for (auto& st : s.styles) {
         st.resolved = false;
@@ -187,19 +179,20 @@ void Fonts::Clear() {
 
 namespace FontFaces {
 
-_TTF_Font* Get(FontStyle style, int pixelSize) {
+TextRaster::Face* Get(FontStyle style, int pixelSize) {
     auto& s = S();
     const auto key = std::make_pair(Index(style), pixelSize);
     if (auto it = s.faces.find(key); it != s.faces.end()) return it->second;
-    if (!Fonts::EnsureAvailable() || !EnsureTtf()) return nullptr;
+    if (!Fonts::EnsureAvailable() || !EnsureRaster()) return nullptr;
     const std::string path = Fonts::PathFor(style);
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+    std::string error;
+    TextRaster::Face* f =
+        TextRaster::Open(path, pixelSize, style == FontStyle::Bold && s.syntheticBold, error);
     if (!f) {
-        Log::Errorf("Fonts: could not open {} at {} px: {}", path, pixelSize, TTF_GetError());
+        Log::Errorf("Fonts: could not open {} at {} px: {}", path, pixelSize, error);
         s.faces[key] = nullptr;  // one line, not one a frame
         return nullptr;
     }
-    if (style == FontStyle::Bold && s.syntheticBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     s.faces[key] = f;
     return f;
 }

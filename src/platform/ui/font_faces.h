@@ -1,14 +1,13 @@
 #pragma once
 #include "platform/ui/font.h"
-
-struct _TTF_Font;
+#include "platform/ui/text_raster.h"
 
 namespace Engine {
 
-// Open SDL_ttf faces by style and pixel size; internal to the text rasteriser.
+// Open faces by style and pixel size; internal to the text rasteriser.
 namespace FontFaces {
 // Null when no font is available (Fonts has logged why).
-_TTF_Font* Get(FontStyle style, int pixelSize);
+TextRaster::Face* Get(FontStyle style, int pixelSize);
 }  // namespace FontFaces
 
 }  // namespace Engine

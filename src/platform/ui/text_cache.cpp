@@ -1,7 +1,5 @@
 #include "platform/ui/text_cache.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -11,6 +9,7 @@
 #include "platform/core/time.h"
 #include "platform/render/draw_backend.h"
 #include "platform/ui/font_faces.h"
+#include "platform/ui/text_raster.h"
 
 namespace Engine {
 namespace {
@@ -47,23 +46,6 @@ State& S() {
     S().capacity = 512;
 });
 
-TextBitmap FromSurface(SDL_Surface* surface) {
-    TextBitmap b;
-    if (!surface) return b;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    if (!rgba) return b;
-    b.width = rgba->w;
-    b.height = rgba->h;
-    b.rgba.resize(static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * 4);
-    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-    for (int y = 0; y < b.height; ++y)
-        std::memcpy(&b.rgba[static_cast<size_t>(y) * static_cast<size_t>(b.width) * 4],
-                    src + static_cast<ptrdiff_t>(y) * rgba->pitch, static_cast<size_t>(b.width) * 4);
-    SDL_FreeSurface(rgba);
-    return b;
-}
-
 void EvictOldest(State& s) {
     // Entries still held by a label are cheap to keep; drop the least recently used quarter.
     std::vector<std::pair<int64_t, const TextCache::Key*>> order;
@@ -79,32 +61,25 @@ void EvictOldest(State& s) {
 
 TextBitmap TextCache::Rasterize(const Key& key, bool outline) {
     if (key.text.empty() || key.pixelSize <= 0) return {};
-    TTF_Font* font = FontFaces::Get(key.style, key.pixelSize);
+    TextRaster::Face* font = FontFaces::Get(key.style, key.pixelSize);
     if (!font) return {};
-    TTF_SetFontOutline(font, outline ? key.outline : 0);
-    TTF_SetFontWrappedAlign(font, key.wrapAlign == TextWrapAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                  : key.wrapAlign == TextWrapAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                          : TTF_WRAPPED_ALIGN_LEFT);
-    const SDL_Color white{255, 255, 255, 255};
     const bool multiLine = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
-    SDL_Surface* s = multiLine
-                         ? TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white,
-                                                          static_cast<Uint32>(std::max(0, key.wrapWidth)))
-                         : TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
-    TTF_SetFontOutline(font, 0);
-    if (!s) {
-        Log::Warningf("Text: could not render \"{}\": {}", key.text.substr(0, 40), TTF_GetError());
+    TextBitmap b;
+    std::string error;
+    if (!TextRaster::Render(font, key.text, multiLine, key.wrapWidth, key.wrapAlign, outline ? key.outline : 0, b,
+                            error)) {
+        Log::Warningf("Text: could not render \"{}\": {}", key.text.substr(0, 40), error);
         return {};
     }
     ++S().rasterCount;
-    return FromSurface(s);
+    return b;
 }
 
 void TextCache::Measure(const std::string& text, FontStyle style, int pixelSize, int& width, int& height) {
     width = height = 0;
-    TTF_Font* font = text.empty() || pixelSize <= 0 ? nullptr : FontFaces::Get(style, pixelSize);
+    TextRaster::Face* font = text.empty() || pixelSize <= 0 ? nullptr : FontFaces::Get(style, pixelSize);
     if (!font) return;
-    TTF_SizeUTF8(font, text.c_str(), &width, &height);
+    TextRaster::Measure(font, text, width, height);
 }
 
 std::shared_ptr<TextCache::Entry> TextCache::Get(const Key& key) {

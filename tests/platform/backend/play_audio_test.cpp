@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_test_support.h"
+#include "platform/backend/backend.h"
 #include "platform/core/log.h"
 
 namespace Engine {
@@ -49,6 +50,7 @@ TEST(PlayAudioFile, PlaysThroughTheDeviceToItsEndAtThePitchAsked) {
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv output("SDL_DISKAUDIOFILE", raw.string());
     LogCapture log;
+    Backend::Install();  // the device comes from the platform backend
     ASSERT_EQ(PlayAudioFile(file.string(), 2.f), 0);
     EXPECT_TRUE(log.Contains("48000 Hz, 2 channels, float32le, 512 frames")) << "the device's format is logged";
 

@@ -4,7 +4,7 @@
 
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
-#include "platform/input/sdl_input.h"
+#include "platform/backend/sdl/sdl_input.h"
 #include "platform/input/touch_script.h"
 #include "support/world_fixture.h"
 

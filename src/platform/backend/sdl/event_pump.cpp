@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "platform/backend/sdl/display_events.h"
+#include "platform/backend/platform_events.h"
+#include "platform/backend/sdl/sdl_backend.h"
 #include "platform/core/reset_list.h"
 
 namespace Engine {
@@ -51,7 +52,7 @@ void EventPump::Poll() {
 void EventPump::Dispatch(const SDL_Event& event) {
     if (event.type == SDL_QUIT) S().quit = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) S().quit = true;
-    DisplayEvents::Handle(event);
+    SdlBackend::HandleWindowEvent(event);
     // A listener may add or remove listeners; iterate over ids present at the start.
     auto& l = S().listeners;
     const size_t n = l.size();
@@ -70,5 +71,10 @@ void EventPump::RequestQuit() {
 void EventPump::ClearQuitRequest() {
     S().quit = false;
 }
+
+void PlatformEvents::Poll() { EventPump::Poll(); }
+bool PlatformEvents::QuitRequested() { return EventPump::QuitRequested(); }
+void PlatformEvents::RequestQuit() { EventPump::RequestQuit(); }
+void PlatformEvents::ClearQuitRequest() { EventPump::ClearQuitRequest(); }
 
 }  // namespace Engine

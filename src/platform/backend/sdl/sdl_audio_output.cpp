@@ -1,6 +1,8 @@
-#include "platform/audio/audio_device_sdl.h"
+#include "platform/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
+
+#include "platform/audio/audio_output.h"
 
 #include "platform/audio/mixer_core.h"
 #include "platform/core/log.h"
@@ -23,10 +25,21 @@ const char* FormatName(SDL_AudioFormat f) {
         default: return "other";
     }
 }
+// 48 kHz float stereo in 512-frame buffers; SDL's callback thread calls the mixer directly.
+class SdlAudioOutput final : public AudioOutput {
+public:
+    ~SdlAudioOutput() override {
+        // Closing waits for a running callback to return: after this the mixer is ours again.
+        if (device) SDL_CloseAudioDevice(device);
+        if (ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_AudioDeviceID device = 0;
+    bool ownsSubsystem = false;
+};
 }  // namespace
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(MixerCore& core, std::string& error) {
-    std::unique_ptr<SdlAudioDevice> dev(new SdlAudioDevice());
+std::unique_ptr<AudioOutput> SdlBackend::OpenAudioOutput(MixerCore& core, std::string& error) {
+    auto dev = std::make_unique<SdlAudioOutput>();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
@@ -54,12 +67,6 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(MixerCore& core, std::strin
                have.freq, static_cast<int>(have.channels), FormatName(have.format), static_cast<int>(have.samples));
     SDL_PauseAudioDevice(dev->device, 0);
     return dev;
-}
-
-SdlAudioDevice::~SdlAudioDevice() {
-    // Closing waits for a running callback to return: after this the mixer is ours again.
-    if (device) SDL_CloseAudioDevice(device);
-    if (ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace Engine

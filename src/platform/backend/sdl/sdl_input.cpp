@@ -1,4 +1,4 @@
-#include "platform/input/sdl_input.h"
+#include "platform/backend/sdl/sdl_input.h"
 
 #include <SDL.h>
 

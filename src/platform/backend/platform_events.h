@@ -1,0 +1,17 @@
+#pragma once
+
+namespace Engine {
+
+// The platform's events (window, keyboard, mouse, touch, gamepad) reach the display and the
+// input layer through here; game code only asks whether the player closed the game.
+class PlatformEvents {
+public:
+    // Drains the platform's queue; once per frame, before World::Step.
+    static void Poll();
+    // Set by closing the window or the platform's quit; stays set until cleared.
+    static bool QuitRequested();
+    static void RequestQuit();
+    static void ClearQuitRequest();
+};
+
+}  // namespace Engine
