@@ -1,0 +1,26 @@
+# The layer rules, checked on the sources: only platform/backend includes SDL; nothing above the
+# platform includes a backend's own headers; platform/core includes nothing above itself.
+# Run as: cmake -DSRC=<src folder> -P layers_check.cmake
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+set(faults "")
+foreach(f IN LISTS files)
+  file(STRINGS ${SRC}/${f} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "[<\"](SDL[A-Za-z0-9_]*\\.h)[>\"]" AND NOT f MATCHES "^platform/backend/")
+      list(APPEND faults "${f}: ${line} (only platform/backend may include SDL)")
+    endif()
+    if(line MATCHES "\"platform/backend/(sdl|ttf|offscreen)/" AND NOT f MATCHES "^platform/backend/")
+      list(APPEND faults "${f}: ${line} (a backend's own header outside the backend)")
+    endif()
+    if(f MATCHES "^platform/core/" AND line MATCHES "\"(platform/[a-z_]+|[a-z_]+)/"
+       AND NOT line MATCHES "\"platform/core/")
+      list(APPEND faults "${f}: ${line} (platform/core depends on nothing above it)")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "Layer rules broken:\n${text}")
+endif()
+list(LENGTH files n)
+message(STATUS "Layer rules hold in ${n} files")
