@@ -4,6 +4,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
@@ -130,5 +131,39 @@ Engine::Button& RoundButton(Engine::SceneObject& parent, std::string_view name, 
     Outline(faceObj, look.glow.WithAlpha(0.9f), 3.f, diameter * 0.5f).shape = Engine::ImageShape::Circle;
     return MakeButton(obj, face, std::move(onClick));
 }
+
+// A full-screen panel: a dimmed backdrop that takes the touches meant for what lies beneath.
+Engine::SceneObject& Backdrop(Engine::SceneObject& parent, std::string_view name, float dim) {
+    Engine::SceneObject& panel = Fill(parent, name);
+    Engine::Image& veil = Panel(panel, Palette::Night.WithAlpha(dim), Engine::Color::Hex(0x1a0a3a).WithAlpha(dim), 0.f);
+    (void)veil;
+    panel.AddComponent<Engine::CanvasGroup>();
+    return panel;
+}
+
+// The centred card of a dialog: a dark glass panel with a glowing rim.
+Engine::SceneObject& Card(Engine::SceneObject& parent, Engine::Vector2 size, Engine::Color rim, float y) {
+    Glow(parent, "CardGlow", At::Center, {0.f, y}, {size.x + 120.f, size.y + 120.f}, rim.WithAlpha(0.28f));
+    Engine::SceneObject& card = Node(parent, "Card", At::Center, {0.f, y}, size);
+    Panel(card, Palette::NavyLight.WithAlpha(0.97f), Palette::Night.WithAlpha(0.97f), 56.f);
+    Outline(card, rim.WithAlpha(0.85f), 4.f, 56.f);
+    return card;
+}
+
+Engine::Text& Title(Engine::SceneObject& parent, std::string_view text, Engine::Color color, float y, float size) {
+    Engine::Text& title = Label(parent, "Title", text, size, Palette::White, Engine::FontStyle::Bold, At::Top, {0.f, y},
+                        {900.f, 130.f});
+    title.outlineWidth = 3.f;
+    title.outlineColor = color;
+    title.shadowOffset = {0.f, -6.f};
+    title.shadowColor = color.WithAlpha(0.55f);
+    return title;
+}
+
+// The house glyph of the home buttons.
+void HomeGlyph(Engine::SceneObject& parent, Engine::Color color) {
+    Label(parent, "Glyph", "\u2302", 64.f, color, Engine::FontStyle::Bold, At::Center, {0.f, 4.f}, {100.f, 100.f});
+}
+
 
 }  // namespace HudWidgets

@@ -40,6 +40,8 @@ constexpr Engine::Vector2 Top{0.5f, 1.f};
 constexpr Engine::Vector2 Bottom{0.5f, 0.f};
 constexpr Engine::Vector2 TopLeft{0.f, 1.f};
 constexpr Engine::Vector2 TopRight{1.f, 1.f};
+constexpr Engine::Vector2 BottomLeft{0.f, 0.f};
+constexpr Engine::Vector2 BottomRight{1.f, 0.f};
 constexpr Engine::Vector2 Left{0.f, 0.5f};
 constexpr Engine::Vector2 Right{1.f, 0.5f};
 }  // namespace At
@@ -88,6 +90,17 @@ Engine::Button& PillButton(Engine::SceneObject& parent, std::string_view name, s
 Engine::Button& RoundButton(Engine::SceneObject& parent, std::string_view name, Engine::Vector2 anchor,
                             Engine::Vector2 position, float diameter, const ButtonLook& look,
                             std::function<void()> onClick);
+
+// A full-screen panel: a dimmed backdrop that takes the touches meant for what lies beneath.
+Engine::SceneObject& Backdrop(Engine::SceneObject& parent, std::string_view name, float dim);
+// The centred card of a dialog: a dark glass panel with a glowing rim.
+Engine::SceneObject& Card(Engine::SceneObject& parent, Engine::Vector2 size, Engine::Color rim, float y = 0.f);
+// A panel's title: bold white with an outline and a shadow in its colour, centred at y below the
+// parent's top.
+Engine::Text& Title(Engine::SceneObject& parent, std::string_view text, Engine::Color color, float y,
+                    float size = 92.f);
+// The house glyph of the home buttons.
+void HomeGlyph(Engine::SceneObject& parent, Engine::Color color);
 
 // Calls operation on target while target lives; for button listeners.
 template <class T>

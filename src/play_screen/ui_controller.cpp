@@ -11,13 +11,15 @@
 #include "data/song_data.h"
 #include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
+#include "gameplay/game_controller.h"
+#include "menus/song.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#include "play_screen/song_card.h"
+#include "play_screen/outcome_summary.h"
 #include "play_screen/song_suggestion.h"
 #include "services/tracking_event.h"
 
@@ -33,6 +35,8 @@ namespace {
 constexpr double kContinueSeconds = 5.0;
 constexpr double kNoThanksDelay = 2.0;
 constexpr double kLoadCoverSeconds = 1.0;
+// A second tap on triple coins within this much real time is the same tap.
+constexpr double kDoubleTapSeconds = 0.6;
 
 void SetActive(const Engine::Ref<Engine::SceneObject>& obj, bool active) {
     if (obj) obj->SetActive(active);
@@ -68,6 +72,10 @@ void UIController::Start() {
 void UIController::Register() {
     EventDispatcherExtension::RegisterListener(*this, EventID::OnCoinChanged,
                                                Observer::Callback(this, &UIController::OnCoinChange));
+    // The suggested songs outlive the scene's bus like this controller; an entry that has not
+    // started yet registers itself when it does.
+    for (const auto& entry : {loseSong1, loseSong2, winSong1, winSong2})
+        if (entry) entry->Register();
 }
 
 void UIController::OnCoinChange(Observer::EventParam) {
@@ -81,6 +89,7 @@ void UIController::ClickSound() {
 // ---- Continue offer
 
 void UIController::ShowContinue() {
+    continueOpen = true;
     SetActive(continuePanel, true);
     StopCoroutine(waitRevive);
     waitRevive = StartCoroutine(WaitRevive());
@@ -105,6 +114,8 @@ Engine::Routine UIController::ShowNoThanks() {
 }
 
 void UIController::Revive() {
+    if (!continueOpen) return;
+    continueOpen = false;
     ClickSound();
     StopCoroutine(waitRevive);
     ReviveReward();
@@ -124,12 +135,14 @@ void UIController::ReviveReward() {
 }
 
 void UIController::NoThanks() {
+    if (!continueOpen) return;
     ClickSound();
     StopCoroutine(waitRevive);
     GameOver();
 }
 
 void UIController::GameOver() {
+    continueOpen = false;
     // Listeners run while the state is still the round's: the chart player stores the best score
     // and the HUD opens the lose panel.
     EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerLose);
@@ -149,12 +162,16 @@ void UIController::LoadOutcome(bool won, int score, int coin) {
     if (audioManager) audioManager->SoundPlayOneShot(won ? 1 : 2);
     SetActive(won ? winTrippleBtn : loseTrippleBtn, true);
     trippleOpen = true;
+    trippleAskedAt = -1.0;
     if (won)
         CheckSuggestSong(winSong1.Get(), winSong2.Get());
     else
         CheckSuggestSong(loseSong1.Get(), loseSong2.Get());
     SetText(won ? winCoinText : loseCoinText, std::to_string(coin));
     SetText(won ? winScoreText : loseScoreText, std::to_string(score));
+    if (!won) SetText(loseSubtitleText, LoseSubtitle(coin));
+    OutcomeSummary* summary = (won ? winSummary : loseSummary).Get();
+    if (summary && gameController) summary->Show(gameController->Round());
     SetActive(won ? winPanel : losePanel, true);
     currentCoin = coin;
     trippleReward = Wallet::NewRewardId("tripple coin");
@@ -165,7 +182,12 @@ void UIController::LoadOutcome(bool won, int score, int coin) {
         TrackingEvent::LogEventLossSong(CurrentSongText());
 }
 
-void UIController::CheckSuggestSong(SongCard* song1, SongCard* song2) {
+std::string UIController::LoseSubtitle(int coin) {
+    if (coin <= 0) return "So close. One more try?";
+    return "So close. Your " + std::to_string(coin) + (coin == 1 ? " coin is" : " coins are") + " still yours";
+}
+
+void UIController::CheckSuggestSong(Song* song1, Song* song2) {
     if (!songInfos || !song1 || !song2) return;
     const SongSuggestion chosen = SongSuggestion::Choose(*songInfos, {song1->songInfo, song2->songInfo});
     song1->songInfo = chosen.first;
@@ -175,6 +197,10 @@ void UIController::CheckSuggestSong(SongCard* song1, SongCard* song2) {
 }
 
 void UIController::TrippleCoin() {
+    if (!trippleOpen) return;
+    const double now = Engine::Time::unscaledTime();
+    if (trippleAskedAt >= 0.0 && now - trippleAskedAt < kDoubleTapSeconds) return;
+    trippleAskedAt = now;
     ClickSound();
     // The completion may come on a network's thread: it carries its own handle to this controller
     // and touches nothing but the job queue there.
@@ -200,11 +226,14 @@ void UIController::TakeTrippleCoin(const Engine::Ref<UIController>& self, const 
 // ---- Leaving the round
 
 void UIController::RePlay() {
+    // A second tap while the first one's load runs is no second transition.
+    if (sceneLoad.IsRunning()) return;
     ClickSound();
     ShowInterstitial([this] { PlaySong(); }, 1);
 }
 
 void UIController::LoadMenu() {
+    if (sceneLoad.IsRunning()) return;
     ClickSound();
     ShowInterstitial([this] { StartSceneLoad(LoadMenuScene()); }, 0);
 }
@@ -215,6 +244,8 @@ void UIController::PlaySong() {
 }
 
 void UIController::Resume() {
+    // Only the open pause panel resumes: a second tap must not also release a wait for the hand.
+    if (!pausePanel || !pausePanel->activeSelf()) return;
     EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerResume);
     HidePanel(pausePanel.Get());
 }
@@ -279,6 +310,8 @@ void UIController::WatchAds(Action action) {
 }
 
 void UIController::ShowInterstitial(Action action, int /*typePress*/) {
+    // A press refused because a load already runs is no transition.
+    if (sceneLoad.IsRunning()) return;
     if (gameManager && gameManager->isBuildTest) {
         if (action) action();
         return;

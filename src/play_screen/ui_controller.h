@@ -21,7 +21,8 @@ class Text;
 class AudioManager;
 class GameController;
 class GameManager;
-class SongCard;
+class OutcomeSummary;
+class Song;
 
 // The persistent UI controller: created once per run, it owns the panels that outlive the play
 // scene (continue, pause, win, lose, the notice and the loading cover) and carries a round to its
@@ -43,12 +44,17 @@ public:
     // Outcome panels.
     Engine::Ref<Engine::Text> loseCoinText, loseScoreText;
     Engine::Ref<Engine::Text> winCoinText, winScoreText;
-    Engine::Ref<SongCard> loseSong1, loseSong2, winSong1, winSong2;
+    // The two suggested songs of each panel: full song entries, as in the menu's lists.
+    Engine::Ref<Song> loseSong1, loseSong2, winSong1, winSong2;
     Engine::Ref<Engine::SceneObject> loseTrippleBtn, winTrippleBtn;
     // Coins paid for the last round; tripling adds twice this.
     int currentCoin = 0;
 
     Engine::Ref<Engine::SceneObject> continuePanel, pausePanel, winPanel, losePanel;
+    // The round's story on each outcome panel, and the lose panel's line under its title, which
+    // speaks of the coins only when there are some.
+    Engine::Ref<OutcomeSummary> winSummary, loseSummary;
+    Engine::Ref<Engine::Text> loseSubtitleText;
 
     // Scene loading.
     Engine::Ref<Engine::SceneObject> loadingPanel;
@@ -106,6 +112,8 @@ public:
     void HidePanel(Engine::SceneObject* panel);
     // The notice "REWARD VIDEO" / "IS NOT AVAILABLE".
     void NoConection();
+    // The lose panel's line under its title for a round that paid this many coins.
+    static std::string LoseSubtitle(int coin);
     // Closes the notice (its OK button).
     void CloseNotice();
 
@@ -119,7 +127,7 @@ private:
     Engine::Routine WaitRevive();
     Engine::Routine ShowNoThanks();
     void LoadOutcome(bool won, int score, int coin);
-    void CheckSuggestSong(SongCard* song1, SongCard* song2);
+    void CheckSuggestSong(Song* song1, Song* song2);
     // Any thread: queues the tripling for the main thread.
     static void TakeTrippleCoin(const Engine::Ref<UIController>& self, const std::string& rewardId);
     void OnCoinChange(Observer::EventParam);
@@ -136,5 +144,10 @@ private:
     bool trippleOpen = false;
     // The wallet's reward id of the current outcome's tripling.
     std::string trippleReward;
+    // The continue offer is up and neither answered nor timed out: a second tap on revive or no
+    // thanks, or both in one frame, must not act twice.
+    bool continueOpen = false;
+    // When triple coins last asked for a video (real time): a double tap asks once.
+    double trippleAskedAt = -1.0;
     Engine::RoutineHandle sceneLoad;
 };

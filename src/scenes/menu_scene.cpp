@@ -174,8 +174,8 @@ SongController& BuildList(SceneObject& listArea, std::string_view name, TypeSong
     return controller;
 }
 
-void BuildNotEnoughCoins(SceneObject& menuPanel, MenuScreen& screen) {
-    SceneObject& panel = Fill(menuPanel, "NotEnoughtPanel");
+void BuildNotEnoughCoins(SceneObject& canvas, MenuScreen& screen) {
+    SceneObject& panel = Fill(canvas, "NotEnoughtPanel");
     Panel(panel, Palette::Night.WithAlpha(0.82f), Color::Hex(0x1a0a3a).WithAlpha(0.82f), 0.f);
     Glow(panel, "CardGlow", At::Center, {0.f, 40.f}, {960.f, 880.f}, Palette::Gold.WithAlpha(0.22f));
     SceneObject& card = Node(panel, "Card", At::Center, {0.f, 40.f}, {820.f, 760.f});
@@ -236,7 +236,14 @@ MenuScreen& BuildMenuScreen() {
     screen.hotSongController = RefTo(hot);
     screen.favouritesSongController = RefTo(favourites);
 
-    BuildNotEnoughCoins(menuPanel, screen);
+    // The not-enough-coins panel opens from the menu's lists and from the outcome panels'
+    // suggested songs, so it lives on a canvas of its own above both.
+    SceneObject& notEnough = SceneObject::Create("NotEnoughCanvas");
+    auto& notEnoughCanvas = notEnough.AddComponent<Engine::Canvas>();
+    notEnoughCanvas.referenceResolution = {1080.f, 1920.f};
+    notEnoughCanvas.sortingOrder = kMenuDialogSortingOrder;
+    Engine::SceneManager::DontDestroyOnLoad(notEnough);
+    BuildNotEnoughCoins(notEnough, screen);
 
     screen.menuPanel = RefTo(menuPanel);
     screen.listMusicPanel = RefTo(listPanel);

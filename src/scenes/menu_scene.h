@@ -5,6 +5,9 @@ class MenuScreen;
 // Sorting order of the menu's canvas: under the persistent outcome panels and notice (50) and the
 // loading cover (100) of the UI controller.
 constexpr int kMenuSortingOrder = 20;
+// The menu's panels that also open over the round's outcome panels (the not-enough-coins panel):
+// above those (50), under the loading cover (100).
+constexpr int kMenuDialogSortingOrder = 60;
 
 // The menu side of the persistent UI controller (menu screen, coin display, the three song lists
 // with their tabs, the not-enough-coins panel) on a root that survives scene loads. The first

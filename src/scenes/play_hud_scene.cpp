@@ -19,7 +19,6 @@
 #include "play_screen/hud_pop.h"
 #include "play_screen/hud_widgets.h"
 #include "play_screen/play_ui_controller.h"
-#include "play_screen/song_card.h"
 #include "play_screen/ui_controller.h"
 
 using namespace HudWidgets;
@@ -48,34 +47,6 @@ Engine::Canvas& MakeCanvas(SceneObject& obj, int sortingOrder) {
     return canvas;
 }
 
-// A full-screen panel: a dimmed backdrop that takes the touches meant for what lies beneath.
-SceneObject& Backdrop(SceneObject& parent, std::string_view name, float dim) {
-    SceneObject& panel = Fill(parent, name);
-    Image& veil = Panel(panel, Palette::Night.WithAlpha(dim), Color::Hex(0x1a0a3a).WithAlpha(dim), 0.f);
-    (void)veil;
-    panel.AddComponent<Engine::CanvasGroup>();
-    return panel;
-}
-
-// The centred card of a dialog: a dark glass panel with a glowing rim.
-SceneObject& Card(SceneObject& parent, Vector2 size, Color rim, float y = 0.f) {
-    Glow(parent, "CardGlow", At::Center, {0.f, y}, {size.x + 120.f, size.y + 120.f}, rim.WithAlpha(0.28f));
-    SceneObject& card = Node(parent, "Card", At::Center, {0.f, y}, size);
-    Panel(card, Palette::NavyLight.WithAlpha(0.97f), Palette::Night.WithAlpha(0.97f), 56.f);
-    Outline(card, rim.WithAlpha(0.85f), 4.f, 56.f);
-    return card;
-}
-
-Text& Title(SceneObject& parent, std::string_view text, Color color, float y, float size = 92.f) {
-    Text& title = Label(parent, "Title", text, size, Palette::White, FontStyle::Bold, At::Top, {0.f, y},
-                        {900.f, 130.f});
-    title.outlineWidth = 3.f;
-    title.outlineColor = color;
-    title.shadowOffset = {0.f, -6.f};
-    title.shadowColor = color.WithAlpha(0.55f);
-    return title;
-}
-
 // Two rounded bars: the pause glyph.
 void PauseGlyph(SceneObject& parent) {
     for (float x : {-14.f, 14.f}) {
@@ -83,11 +54,6 @@ void PauseGlyph(SceneObject& parent) {
             Panel(Node(parent, "Bar", At::Center, {x, 0.f}, {14.f, 46.f}), Palette::White, std::nullopt, 7.f);
         bar.raycastTarget = false;
     }
-}
-
-// The house glyph of the home buttons.
-void HomeGlyph(SceneObject& parent, Color color) {
-    Label(parent, "Glyph", "\u2302", 64.f, color, FontStyle::Bold, At::Center, {0.f, 4.f}, {100.f, 100.f});
 }
 
 // ---- The play HUD
@@ -403,179 +369,6 @@ void BuildBackground(PlayUIController& hud) {
     hud.bgSprites = {"images/background_play"};
 }
 
-// ---- The persistent outcome panels
-
-void BuildContinuePanel(SceneObject& canvas, UIController& ui) {
-    SceneObject& panel = Backdrop(canvas, "ContinuePanel", 0.78f);
-    SceneObject& card = Card(panel, {820.f, 1080.f}, Palette::Magenta);
-    Title(card, "CONTINUE?", Palette::Magenta, -120.f);
-    Label(card, "Hint", "Revive with one life", 40.f, Palette::Soft, FontStyle::Regular, At::Top,
-          {0.f, -220.f}, {700.f, 60.f});
-
-    SceneObject& ring = Node(card, "Ring", At::Center, {0.f, 70.f}, {380.f, 380.f});
-    Glow(ring, "Halo", At::Center, {}, {520.f, 520.f}, Palette::Cyan.WithAlpha(0.3f), true);
-    Image& track = ring.AddComponent<Image>();
-    track.shape = Engine::ImageShape::Circle;
-    track.outlineWidth = 30.f;
-    track.color = Palette::Night;
-    track.raycastTarget = false;
-    SceneObject& fillObj = Fill(ring, "CountDown");
-    Image& fill = fillObj.AddComponent<Image>();
-    fill.shape = Engine::ImageShape::Circle;
-    fill.outlineWidth = 30.f;
-    fill.softness = 2.f;
-    fill.color = Palette::Cyan;
-    fill.type = Engine::ImageType::Filled;
-    fill.fillMethod = Engine::FillMethod::Radial360;
-    fill.fillOrigin = Engine::FillOrigin::Top;
-    fill.fillAmount = 1.f;
-    fill.raycastTarget = false;
-    ui.countDownImage = RefTo(fill);
-    Text& seconds = Label(ring, "Seconds", "5", 190.f, Palette::White, FontStyle::Bold, At::Center,
-                          {0.f, 6.f}, {300.f, 240.f});
-    seconds.shadowOffset = {0.f, -8.f};
-    seconds.shadowColor = Palette::Cyan.WithAlpha(0.55f);
-    ui.countDownText = RefTo(seconds);
-
-    PillButton(card, "Revive", "REVIVE", At::Bottom, {0.f, 250.f}, {560.f, 150.f}, Looks::Hot,
-               Bind(ui, &UIController::Revive));
-    Engine::Button& noThanks = PillButton(card, "NoThanks", "No thanks", At::Bottom, {0.f, 100.f},
-                                          {360.f, 90.f}, Looks::Quiet, Bind(ui, &UIController::NoThanks));
-    noThanks.gameObject().SetActive(false);
-    ui.noThanksBtn = RefTo(noThanks.gameObject());
-
-    panel.SetActive(false);
-    ui.continuePanel = RefTo(panel);
-}
-
-void BuildPausePanel(SceneObject& canvas, UIController& ui) {
-    SceneObject& panel = Backdrop(canvas, "PausePanel", 0.8f);
-    SceneObject& card = Card(panel, {760.f, 760.f}, Palette::Cyan);
-    Title(card, "PAUSED", Palette::Cyan, -130.f);
-    PillButton(card, "Resume", "RESUME", At::Center, {0.f, -10.f}, {540.f, 150.f}, Looks::Primary,
-               Bind(ui, &UIController::Resume));
-    PillButton(card, "Home", "HOME", At::Bottom, {0.f, 150.f}, {540.f, 130.f}, Looks::Quiet,
-               Bind(ui, &UIController::LoadMenu));
-    panel.SetActive(false);
-    ui.pausePanel = RefTo(panel);
-}
-
-SongCard& BuildSongCard(SceneObject& parent, std::string_view name, float x) {
-    SceneObject& obj = Node(parent, name, At::Center, {x, 0.f}, {420.f, 500.f});
-    Panel(obj, Palette::NavyLight.WithAlpha(0.9f), Palette::Navy.WithAlpha(0.9f), 40.f);
-    Outline(obj, Palette::Violet.WithAlpha(0.7f), 3.f, 40.f);
-    SceneObject& frame = Node(obj, "Frame", At::Top, {0.f, -160.f}, {260.f, 260.f});
-    Panel(frame, Palette::Night, std::nullopt, 24.f).raycastTarget = false;
-    Image& cover = Node(frame, "Cover", At::Center, {}, {240.f, 240.f}).AddComponent<Image>();
-    cover.raycastTarget = false;
-    Text& title =
-        Label(obj, "Title", "", 40.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -335.f}, {380.f, 60.f});
-
-    auto& card = obj.AddComponent<SongCard>();
-    Engine::Button& button = PillButton(obj, "Play", "PLAY", At::Bottom, {0.f, 75.f}, {300.f, 96.f},
-                                        Looks::Primary, Bind(card, &SongCard::Press));
-    SceneObject* label = button.gameObject().Find("Label");
-    Image& coin = Icon(button.gameObject(), "Coin", kCoin, At::Left, {48.f, 0.f}, {54.f, 54.f});
-    card.cover = RefTo(cover);
-    card.title = RefTo(title);
-    if (label) card.buttonLabel = RefTo(*label->GetComponent<Text>());
-    card.coinIcon = RefTo(coin.gameObject());
-    return card;
-}
-
-struct OutcomeParts {
-    Engine::Ref<SceneObject> panel, tripple;
-    Engine::Ref<Text> score, coins;
-    Engine::Ref<SongCard> song1, song2;
-};
-
-OutcomeParts BuildOutcomePanel(SceneObject& canvas, UIController& ui, std::string_view name,
-                               std::string_view title, std::string_view subtitle, Color accent) {
-    OutcomeParts parts;
-    SceneObject& panel = Backdrop(canvas, name, 0.9f);
-    Glow(panel, "TopGlow", At::Top, {0.f, -260.f}, {1100.f, 420.f}, accent.WithAlpha(0.35f));
-    Title(panel, title, accent, -200.f, 104.f);
-    Label(panel, "Subtitle", subtitle, 40.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -300.f},
-          {900.f, 60.f});
-
-    Label(panel, "ScoreCaption", "SCORE", 36.f, Palette::Cyan, FontStyle::Bold, At::Top, {0.f, -400.f},
-          {500.f, 50.f});
-    Text& score = Label(panel, "Score", "0", 150.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -510.f},
-                        {900.f, 180.f});
-    score.shadowOffset = {0.f, -8.f};
-    score.shadowColor = accent.WithAlpha(0.5f);
-    parts.score = RefTo(score);
-
-    SceneObject& coins = Node(panel, "Coins", At::Top, {0.f, -680.f}, {520.f, 110.f});
-    Panel(coins, Palette::Night.WithAlpha(0.85f), std::nullopt, 55.f);
-    Outline(coins, Palette::Gold.WithAlpha(0.7f), 3.f, 55.f);
-    Icon(coins, "Icon", kCoin, At::Left, {70.f, 0.f}, {84.f, 84.f});
-    Text& coinText = Label(coins, "Value", "0", 72.f, Palette::Gold, FontStyle::Bold, At::Center, {40.f, 0.f},
-                           {300.f, 100.f});
-    parts.coins = RefTo(coinText);
-
-    Engine::Button& tripple = PillButton(panel, "TrippleCoin", "\u25B6  x3 COINS", At::Top, {0.f, -830.f},
-                                         {560.f, 130.f}, Looks::Reward, Bind(ui, &UIController::TrippleCoin));
-    parts.tripple = RefTo(tripple.gameObject());
-
-    Label(panel, "Suggest", "TRY NEXT", 38.f, Palette::Soft, FontStyle::Bold, At::Center, {0.f, -100.f},
-          {600.f, 56.f});
-    SceneObject& songs = Node(panel, "Songs", At::Center, {0.f, -400.f}, {1000.f, 500.f});
-    parts.song1 = RefTo(BuildSongCard(songs, "Song1", -225.f));
-    parts.song2 = RefTo(BuildSongCard(songs, "Song2", 225.f));
-
-    Engine::Button& home = RoundButton(panel, "Home", At::Bottom, {-300.f, 150.f}, 130.f, Looks::Quiet,
-                                       Bind(ui, &UIController::LoadMenu));
-    HomeGlyph(home.gameObject(), Palette::Soft);
-    PillButton(panel, "Replay", "REPLAY", At::Bottom, {110.f, 150.f}, {520.f, 140.f}, Looks::Primary,
-               Bind(ui, &UIController::RePlay));
-
-    panel.SetActive(false);
-    parts.panel = RefTo(panel);
-    return parts;
-}
-
-void BuildNotice(SceneObject& canvas, UIController& ui) {
-    SceneObject& panel = Backdrop(canvas, "NoticePanel", 0.7f);
-    SceneObject& card = Card(panel, {760.f, 560.f}, Palette::Magenta);
-    ui.noticeTitleText = RefTo(Title(card, "", Palette::Magenta, -110.f, 76.f));
-    ui.noticeContentText = RefTo(Label(card, "Content", "", 48.f, Palette::Soft, FontStyle::Bold, At::Center,
-                                       {0.f, 20.f}, {680.f, 80.f}));
-    PillButton(card, "Ok", "OK", At::Bottom, {0.f, 110.f}, {400.f, 130.f}, Looks::Hot,
-               Bind(ui, &UIController::CloseNotice));
-    panel.SetActive(false);
-    ui.noticePanel = RefTo(panel);
-}
-
-void BuildLoadingCover(SceneObject& root, UIController& ui) {
-    SceneObject& canvasObj = root.CreateChild("LoadingCanvas");
-    MakeCanvas(canvasObj, kLoadingSortingOrder);
-    SceneObject& panel = Fill(canvasObj, "LoadingPanel");
-    Panel(panel, Color::Hex(0x1a1450), Palette::Night, 0.f);
-    Glow(panel, "Glow", At::Center, {0.f, 120.f}, {1000.f, 520.f}, Palette::Magenta.WithAlpha(0.35f));
-    Text& logo = Label(panel, "Logo", "TAMBORO", 150.f, Palette::White, FontStyle::Bold, At::Center,
-                       {0.f, 140.f}, {1000.f, 200.f});
-    logo.outlineWidth = 5.f;
-    logo.outlineColor = Palette::Magenta;
-    logo.shadowOffset = {0.f, -10.f};
-    logo.shadowColor = Palette::Cyan.WithAlpha(0.5f);
-    Label(panel, "Caption", "LOADING", 40.f, Palette::Cyan, FontStyle::Bold, At::Center, {0.f, -60.f},
-          {600.f, 60.f});
-
-    SceneObject& bar = Node(panel, "Bar", At::Center, {0.f, -140.f}, {700.f, 20.f});
-    Panel(bar, Palette::Navy, std::nullopt, 10.f);
-    Outline(bar, Palette::Violet.WithAlpha(0.6f), 2.f, 10.f);
-    SceneObject& fillObj = Fill(bar, "Fill");
-    Image& fill = Panel(fillObj, Palette::Cyan, Palette::CyanDeep, 10.f);
-    fill.type = Engine::ImageType::Filled;
-    fill.fillMethod = Engine::FillMethod::Horizontal;
-    fill.fillAmount = 0.f;
-    ui.loadingSlider = RefTo(fill);
-
-    panel.SetActive(false);
-    ui.loadingPanel = RefTo(panel);
-}
-
 }  // namespace
 
 void BuildPlayHud(PlayHudRefs& refs) {
@@ -600,38 +393,4 @@ void BuildPlayHud(PlayHudRefs& refs) {
 
     refs.playUI = &hud;
     refs.canvas = &canvasObj;
-}
-
-UIController& BuildRoundOutcomeUi() {
-    if (auto* existing = Engine::SceneManager::FindObjectOfType<UIController>(true)) return *existing;
-    SceneObject& root = SceneObject::Create("UIController");
-    // Built inactive so the controller wakes with every panel already wired.
-    root.SetActive(false);
-    auto& ui = root.AddComponent<UIController>();
-    SceneObject& canvasObj = root.CreateChild("OutcomeCanvas");
-    MakeCanvas(canvasObj, kOutcomeSortingOrder);
-
-    BuildContinuePanel(canvasObj, ui);
-    BuildPausePanel(canvasObj, ui);
-    OutcomeParts win =
-        BuildOutcomePanel(canvasObj, ui, "WinPanel", "SONG COMPLETE", "Great run!", Palette::Cyan);
-    ui.winPanel = win.panel;
-    ui.winTrippleBtn = win.tripple;
-    ui.winScoreText = win.score;
-    ui.winCoinText = win.coins;
-    ui.winSong1 = win.song1;
-    ui.winSong2 = win.song2;
-    OutcomeParts lose = BuildOutcomePanel(canvasObj, ui, "LosePanel", "GAME OVER",
-                                          "So close. Your coins are still yours", Palette::Magenta);
-    ui.losePanel = lose.panel;
-    ui.loseTrippleBtn = lose.tripple;
-    ui.loseScoreText = lose.score;
-    ui.loseCoinText = lose.coins;
-    ui.loseSong1 = lose.song1;
-    ui.loseSong2 = lose.song2;
-    BuildNotice(canvasObj, ui);
-    BuildLoadingCover(root, ui);
-
-    root.SetActive(true);
-    return ui;
 }

@@ -7,7 +7,6 @@
 #include "platform/storage/resources.h"
 #include "platform/ui/ui_pixels.h"
 #include "play_screen/round_fixture.h"
-#include "play_screen/song_card.h"
 
 namespace {
 
@@ -136,6 +135,7 @@ TEST_F(HudLookTest, PauseLoseAndNotice) {
     Press(Ui("PausePanel/Card/Resume"));
     Post(EventID::OnPlayerHitCoin, true);
     Post(EventID::OnPlayerHitCoin, false);
+    ui->ShowContinue();
     ui->NoThanks();
     Press(ui->loseTrippleBtn.Get());
     StepSeconds(0.5);

@@ -11,6 +11,7 @@
 #include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "gameplay/game_controller.h"
+#include "menus/song.h"
 #include "platform/core/scene_manager.h"
 #include "platform/input/screen.h"
 #include "platform/input/touch_script.h"

@@ -5,7 +5,9 @@
 
 #include "ads/advertisment_synthetic.h"
 #include "play_screen/round_fixture.h"
-#include "play_screen/song_card.h"
+#include "menus/song.h"
+#include "menus/menu_screen.h"
+#include "scenes/menu_scene.h"
 #include "services/tracking_event.h"
 
 namespace {
@@ -179,6 +181,7 @@ TEST_F(UIControllerTest, WatchAdsAsksForBrisaAndCorvoAdsInTurnWhateverTheOffer) 
     ui->WatchAds([] {});
     ui->Revive();  // no video: does not count
     ui->WatchAds([] {});
+    StepSeconds(1.0);  // a second triple-coins press so soon would be the same tap
     ui->TrippleCoin();
     const std::vector<TypeAds> expected = {TypeAds::Brisa, TypeAds::CorvoAds, TypeAds::Brisa,
                                            TypeAds::CorvoAds};
@@ -280,7 +283,7 @@ TEST_F(UIControllerTest, ASecondPressWhileLoadingDoesNotStartASecondLoad) {
     StepSeconds(1.5);
     EXPECT_FALSE(log.Contains("replaces a pending load"));
     EXPECT_FALSE(Shown(ui->loadingPanel.Get()));
-    EXPECT_EQ(ui->countRate, 2) << "both presses are transitions";
+    EXPECT_EQ(ui->countRate, 1) << "the refused press is no transition";
     // The load has ended, so the next replay is free to go.
     ui->RePlay();
     EXPECT_TRUE(Shown(ui->loadingPanel.Get()));
@@ -296,40 +299,57 @@ TEST_F(UIControllerTest, OutcomePanelsSuggestTheFirstSongsNotBoughtYet) {
     ASSERT_TRUE(ui->loseSong1 && ui->loseSong2);
     EXPECT_EQ(ui->loseSong1->songInfo, &songs[4]);
     EXPECT_EQ(ui->loseSong2->songInfo, &songs[5]);
-    EXPECT_EQ(TextOf(ui->loseSong1->title), "Song 4");
-    EXPECT_EQ(TextOf(ui->loseSong1->buttonLabel), std::to_string(songs[4].coinsOpen));
+    EXPECT_EQ(TextOf(ui->loseSong1->nameText), "Song 4");
+    EXPECT_EQ(TextOf(ui->loseSong1->coinsText), std::to_string(songs[4].coinsOpen));
+    EXPECT_TRUE(Shown(ui->loseSong1->buyByCoin.Get()));
+    EXPECT_TRUE(Shown(ui->loseSong1->buyByWatchAds.Get()));
+    EXPECT_FALSE(Shown(ui->loseSong1->playButton.Get()));
 }
 
 TEST_F(UIControllerTest, ASuggestedBoughtSongStartsThroughTheTransitionHook) {
     auto& songs = SongData::Instance().songInfos;
     for (auto& s : songs) s.isBought = true;
-    ui->LoadWin(10, 0);
     GameManager::Instance()->SetStateWin();
-    SongCard& card = *ui->winSong1;
-    const int id = card.songInfo->id;
+    ui->LoadWin(10, 0);
+    Song& entry = *ui->winSong1;
+    const int id = entry.songInfo->id;
     ui->countRate = 0;
-    Press(card.gameObject().Find("Play"));
+    ASSERT_TRUE(Shown(entry.playButton.Get()));
+    Press(entry.playButton.Get());
     EXPECT_EQ(Engine::Prefs::GetInt(SaveKeys::currentSong), id);
     EXPECT_EQ(ui->countRate, 1);
     EXPECT_TRUE(Shown(ui->loadingPanel.Get()));
 }
 
-TEST_F(UIControllerTest, ASuggestedSongNotBoughtIsBoughtWithCoinsWhenThereAreEnough) {
+// Too few coins opens the not-enough-coins panel over the outcome panel; enough buys and plays.
+TEST_F(UIControllerTest, ASuggestedSongIsBoughtWithEnoughCoinsAndOtherwiseTheNotEnoughPanelComesOnTop) {
+    MenuScreen& menu = BuildMenuScreen();
+    menu.menuPanel->SetActive(false);
+    Step(1);
     auto& songs = SongData::Instance().songInfos;
     for (auto& s : songs) s.isBought = s.id < 3;
-    ui->LoadWin(10, 0);
     GameManager::Instance()->SetStateWin();
-    SongCard& card = *ui->winSong1;
-    ASSERT_EQ(card.songInfo, &songs[3]);
+    ui->LoadWin(10, 0);
+    Song& entry = *ui->winSong1;
+    ASSERT_EQ(entry.songInfo, &songs[3]);
     const int price = songs[3].coinsOpen;
     Engine::Prefs::SetInt(Wallet::kKey, price - 1);
-    Press(card.gameObject().Find("Play"));
+    Press(entry.buyByCoin.Get());
     EXPECT_FALSE(songs[3].isBought);
     EXPECT_EQ(Coins(), price - 1);
     EXPECT_FALSE(Shown(ui->loadingPanel.Get()));
+    Engine::SceneObject* notEnough = menu.notEnoughtPanel.Get();
+    ASSERT_TRUE(Shown(notEnough)) << "the panel opens even though the menu is hidden";
+    // It is the topmost thing under a finger: its own button takes the tap at the card's middle.
+    Engine::UiSystem::RefreshLayout();
+    Engine::SceneObject* later = notEnough->Find("Card/Later");
+    ASSERT_NE(later, nullptr);
+    Press(later);
+    EXPECT_FALSE(Shown(notEnough));
+    EXPECT_TRUE(Shown(ui->winPanel.Get()));
 
     Engine::Prefs::SetInt(Wallet::kKey, price + 7);
-    Press(card.gameObject().Find("Play"));
+    Press(entry.buyByCoin.Get());
     EXPECT_TRUE(songs[3].isBought);
     EXPECT_EQ(Engine::Prefs::GetInt(SaveKeys::Song(3)), 1);
     EXPECT_EQ(Coins(), 7);

@@ -154,8 +154,10 @@ TEST_F(PlaySceneTest, ARoundStoresItsScoreAsTheBestOnlyWhenItBeatsTheStoredOne) 
             ASSERT_EQ(s.playUI->currentScore(), 100 * c.shots);
             if (win)
                 Post(EventID::OnPlayerWin);
-            else
+            else {
+                ui->ShowContinue();
                 ui->NoThanks();
+            }
             SCOPED_TRACE(std::string(win ? "won" : "lost") + " over a best of " + std::to_string(c.best));
             EXPECT_FALSE(s.gameController->isPlaying);
             EXPECT_EQ(song.endlessScore, c.stored ? 100 * c.shots : c.best);
