@@ -15,6 +15,8 @@
 #include "data/wallet.h"
 #include "menus/intro.h"
 #include "menus/menu_screen.h"
+#include "menus/shop_controll.h"
+#include "menus/shop_item_button.h"
 #include "platform/backend/display.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -22,10 +24,14 @@
 #include "platform/storage/prefs.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/temp_dir.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "play_screen/hud_widgets.h"
 #include "scenes/intro_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/play_hud_scene.h"
+#include "scenes/shop_layout.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -53,6 +59,8 @@ protected:
         Prefs::SetInt(SaveKeys::isStart, 1);
         Prefs::SetInt(Wallet::kKey, 320);
         for (int id : {0, 1, 2, 4}) Prefs::SetInt(SaveKeys::Song(id), 1);
+        Prefs::SetInt(SaveKeys::Gun(0), 1);
+        Prefs::SetInt(SaveKeys::Tile(0), 1);
         Prefs::SetInt(SaveKeys::Item(SaveKeys::songNormalStar, 0), 3);
         Prefs::SetInt(SaveKeys::Item(SaveKeys::songHardStar, 0), 2);
         Prefs::SetInt(SaveKeys::Item(SaveKeys::songNormalStar, 1), 1);
@@ -95,6 +103,35 @@ protected:
         return colours.size();
     }
 
+    // The colour at a point of a control, as drawn: at a fraction of its rectangle (0.5, 0.5 is
+    // its centre; y up), moved by some pixels.
+    static Color PixelAt(const RectTransform& rt, Vector2 fraction = {0.5f, 0.5f}, Vector2 offset = {}) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!Display::ReadPixels(rgba, w, h)) return Color::Clear();
+        const Rect r = rt.GetScreenRect();
+        const int x = std::clamp(static_cast<int>(r.x + r.width * fraction.x + offset.x), 0, w - 1);
+        const int y = std::clamp(h - 1 - static_cast<int>(r.y + r.height * fraction.y + offset.y), 0, h - 1);
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1.f};
+    }
+    // Distinct colours within a control's rectangle, at 5 bits a channel.
+    static size_t ColoursIn(const RectTransform& rt) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!Display::ReadPixels(rgba, w, h)) return 0;
+        const Rect r = rt.GetScreenRect();
+        std::set<uint32_t> colours;
+        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.y + r.height));
+             y += 3)
+            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.x + r.width));
+                 x += 3) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            }
+        return colours.size();
+    }
+
     Testing::TempDir prefsDir{"look"};
 };
 
@@ -128,6 +165,60 @@ TEST_F(SceneLookTest, IntroAndMenuAreDrawnAsDesignedScreens) {
     MenuScreen::Instance()->notEnoughtPanel->SetActive(true);
     Frames(2, kDt);
     ASSERT_TRUE(Display::SaveScreenshot(Shot("menu_not_enough.png")));
+}
+
+// The shop's two tabs with an item in focus, and the panel that presents a new item.
+TEST_F(SceneLookTest, TheShopTabsAndTheNewItemPanelAreDrawnAsDesigned) {
+    // Straight to the menu: the intro is drawn by the test above.
+    Frames(1, kDt);
+    SceneManager::LoadScene(1);
+    Frames(2, kDt);
+    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex, 1);
+    MenuScreen& screen = *MenuScreen::Instance();
+    SceneObject& panel = HudWidgets::Fill(*screen.menuPanel, "ShopPanel");
+    RectTransform::Of(panel).Stretch(0.f, 210.f, 0.f, 190.f);
+    panel.SetActive(false);
+    ShopControll& shop = ShopLayout::BuildShop(panel, screen.gameObject());
+    screen.listMusicPanel->SetActive(false);
+    panel.SetActive(true);
+    shop.PressGun();
+    RunFor(0.2, kDt);
+    shop.Right();
+    shop.Right();  // the third gun in focus, one sold for coins
+    RunFor(0.8, kDt);
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("shop_guns.png")));
+    EXPECT_GT(Colours(), 300u);
+    const auto& card = *shop.GunButtons().at(2)->GetComponent<ShopItemButton>();
+    ASSERT_TRUE(card.IsHighlighted());
+    // The focused card wears the cyan rim; the stage shows its gun in many colours.
+    const Color rim = PixelAt(RectTransform::Of(card.gameObject()), {0.5f, 1.f}, {0.f, -1.f});
+    EXPECT_GT(rim.g, 0.6f);
+    EXPECT_GT(rim.b, 0.6f);
+    EXPECT_GT(ColoursIn(*shop.gunPicture->gameObject().GetComponent<RectTransform>()), 120u);
+    // The selected tab is lit cyan.
+    const Color tab = PixelAt(*shop.gunButton->gameObject().GetComponent<RectTransform>(), {0.2f, 0.5f});
+    EXPECT_GT(tab.b, 0.7f);
+    EXPECT_GT(tab.g, 0.5f);
+
+    shop.PressTile();
+    RunFor(0.3, kDt);
+    shop.Right();
+    RunFor(0.6, kDt);
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("shop_tiles.png")));
+    EXPECT_GT(ColoursIn(*shop.tileImage->gameObject().GetComponent<RectTransform>()), 60u);
+
+    shop.ShowNewItem(ShopItem::Gun, 3);
+    RunFor(0.6, kDt);
+    ASSERT_TRUE(Display::SaveScreenshot(Shot("shop_new_item.png")));
+    ASSERT_NE(shop.newItemTitle.Get(), nullptr);
+    // The title is gold: strong red and green, little blue.
+    // Sampled across the title's middle line: some of it is the gold of the letters.
+    const RectTransform& titleRect = *shop.newItemTitle->gameObject().GetComponent<RectTransform>();
+    Color title = Color::Clear();
+    for (float f = 0.2f; f < 0.8f && title.r < 0.8f; f += 0.01f) title = PixelAt(titleRect, {f, 0.5f});
+    EXPECT_GT(title.r, 0.8f);
+    EXPECT_LT(title.b, 0.5f);
+    EXPECT_GT(ColoursIn(*shop.newGunPicture->gameObject().GetComponent<RectTransform>()), 120u);
 }
 
 }  // namespace
