@@ -4,6 +4,7 @@
 
 #include "app/launch_options.h"
 #include "app/game_app.h"
+#include "import/chart_command.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
         std::fputs(LaunchUsage(), stdout);
         return 0;
     }
+    if (!parsed.options.chartFile.empty())
+        return RunChartCommand(parsed.options.chartFile, parsed.options.chartLevel);
     return RunGame(parsed.options);
 }

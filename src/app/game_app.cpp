@@ -11,6 +11,7 @@
 #include "data/catalogs.h"
 #include "data/save_data.h"
 #include "app/round_runner.h"
+#include "import/my_music.h"
 #include "platform/backend/screenshot.h"
 #include "platform/render/render_pipeline.h"
 #include "platform/ui/font.h"
@@ -76,6 +77,7 @@ int RunGame(const LaunchOptions& o) {
 
     if (!o.dataDir.empty()) DataPaths::SetOverride(o.dataDir);
     Prefs::Open(DataPaths::PrefsFile());
+    MyMusic::ImportAtStart({o.importPaths.begin(), o.importPaths.end()});
     World::Boot();
 
     DisplayOptions display;

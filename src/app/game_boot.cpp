@@ -5,6 +5,7 @@
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/scene_index.h"
+#include "import/my_music.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_manager.h"
 #include "scenes/intro_scene.h"
@@ -24,6 +25,8 @@ void Persistent(const char* name) {
 }  // namespace
 
 void CreatePersistentManagers() {
+    // Before the save data, which checks the stored song against the catalog the imports join.
+    Persistent<MyMusic>("MyMusic");
     Persistent<SaveData>("SaveData");
     Persistent<GameManager>("GameManager");
     Persistent<AudioManager>("AudioManager");

@@ -33,6 +33,9 @@ const char* LaunchUsage() {
            "  --mode M                normal, hard or endless\n"
            "  --loops K               endless passes to play before stopping (default 3)\n"
            "  --result-json           print the round's result as one JSON line\n"
+           "  --chart FILE            analyse an audio file, print its chart as JSON and exit\n"
+           "  --level L               the chart's level for --chart: easy, medium or hard\n"
+           "  --import PATH...        add audio files or folders (searched recursively) to My music\n"
            "  --help                  this text\n";
 }
 
@@ -98,6 +101,15 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
                 return fail("--mode needs normal, hard or endless");
         } else if (a == "--loops") {
             if (!value(v) || !ToNumber(v, o.loops) || o.loops < 1) return fail("--loops needs a count");
+        } else if (a == "--chart") {
+            if (!value(o.chartFile) || o.chartFile.empty()) return fail("--chart needs an audio file");
+        } else if (a == "--level") {
+            if (!value(o.chartLevel) ||
+                (o.chartLevel != "easy" && o.chartLevel != "medium" && o.chartLevel != "hard"))
+                return fail("--level needs easy, medium or hard");
+        } else if (a == "--import") {
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.importPaths.push_back(args[++i]);
+            if (o.importPaths.empty()) return fail("--import needs at least one file or folder");
         } else {
             return fail("unknown option " + a);
         }

@@ -24,6 +24,11 @@ struct LaunchOptions {
     std::string mode = "normal";
     int loops = 3;
     bool resultJson = false;
+    // Analyse one audio file and print its chart, touching nothing else.
+    std::string chartFile;
+    std::string chartLevel = "hard";
+    // Audio files or folders to add to My music before the game starts.
+    std::vector<std::string> importPaths;
     bool help = false;
 };
 

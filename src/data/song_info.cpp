@@ -9,6 +9,10 @@ std::shared_ptr<Engine::Texture> SongInfo::LoadSongImage() const {
 }
 
 const std::shared_ptr<Engine::AudioClip>& SongInfo::LoadAudioClip() const {
+    if (!audioClipAsset && !externalAudio.empty()) {
+        audioClipAsset = Engine::AudioClip::LoadFile(externalAudio, Engine::AudioClipLoadType::Streaming);
+        if (audioClipAsset) audioClipAsset->SetGainDb(gainDb);
+    }
     if (!audioClipAsset && !audioClip.empty())
         audioClipAsset = Engine::AudioClip::Load(audioClip, Engine::AudioClipLoadType::Streaming);
     return audioClipAsset;

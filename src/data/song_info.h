@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,22 @@ public:
     // 0 single tile, 1 to 4 the long-tile variants, 10 invisible tile.
     std::vector<int> typeSpawn;
 
+    // A song the player imported: the hash of its audio, which names its stored keys in place of
+    // the id, so that built-in songs added later never shift them. Empty for built-in songs.
+    std::string importKey;
+    // An imported song's audio file (a built-in song names a resource in audioClip instead), and
+    // the gain that brings it to the game's loudness.
+    std::filesystem::path externalAudio;
+    float gainDb = 0.f;
+    // Greyed out: an imported song whose file is gone. It keeps its scores and cannot be played.
+    bool isMissing = false;
+
     std::size_t NoteCount() const { return note.size(); }
+    bool IsImported() const { return !importKey.empty(); }
+    // A per-song key of the store: the prefix and the id, or the import key for imported songs.
+    std::string StoreKey(const char* prefix) const {
+        return prefix + (importKey.empty() ? std::to_string(id) : "My" + importKey);
+    }
 
     // The cover picture, through the texture cache; null while no display is open.
     std::shared_ptr<Engine::Texture> LoadSongImage() const;

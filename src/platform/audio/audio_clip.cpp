@@ -1,5 +1,6 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/sound_file.h"
@@ -30,6 +31,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view name, AudioClipLoadT
     auto clip = LoadFile(*file, type);
     clip->clipName = std::string(name);
     return clip;
+}
+
+void AudioClip::SetGainDb(float db) {
+    // Within what a song may need: far quieter or louder is a broken measurement, not music.
+    linearGain = std::isfinite(db) ? std::pow(10.f, std::clamp(db, -40.f, 24.f) / 20.f) : 1.f;
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file, AudioClipLoadType type) {

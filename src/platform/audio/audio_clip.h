@@ -44,6 +44,10 @@ public:
     int rate() const { return sampleRate; }
     bool IsStreaming() const { return streaming; }
     bool IsValid() const { return valid; }
+    // A level correction every source playing the clip applies, as a linear factor: a song brought
+    // to the game's loudness without changing its file. 1 by default.
+    float gain() const { return linearGain; }
+    void SetGainDb(float db);
 
     // Mixer side.
     const std::shared_ptr<const ClipPcm>& pcm() const { return data; }
@@ -63,6 +67,7 @@ private:
     int64_t frameCount = 0;
     bool streaming = false;
     bool valid = false;
+    float linearGain = 1.f;
     std::shared_ptr<const ClipPcm> data;
 };
 

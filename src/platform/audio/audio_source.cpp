@@ -48,7 +48,7 @@ void AudioSource::SendParams() {
     Command c;
     c.type = CommandType::SourceParams;
     c.source = static_cast<uint32_t>(slot);
-    c.volume = currentVolume;
+    c.volume = currentVolume * (currentClip ? currentClip->gain() : 1.f);
     c.pitch = currentPitch;
     c.flag = muted;
     c.group = static_cast<uint8_t>(group ? group->index() : Mix::kMasterGroup);
@@ -82,6 +82,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     if (playing || paused) Stop();
     currentClip = std::move(clip);
     startTime = 0.f;
+    SendParams();
 }
 
 void AudioSource::SetVolume(float volume) {

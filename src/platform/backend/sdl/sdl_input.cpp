@@ -9,6 +9,7 @@
 #include "platform/backend/sdl/event_pump.h"
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/input/dropped_files.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
 
@@ -195,6 +196,12 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             Input::InjectScroll(y);
             break;
         }
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                DroppedFiles::Push(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
         case SDL_KEYDOWN:
             HandleKey(e.key, true);
             break;

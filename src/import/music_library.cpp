@@ -1,0 +1,555 @@
+#include "import/music_library.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+#include "data/save_keys.h"
+#include "data/song_data.h"
+#include "import/music_cover.h"
+#include "platform/core/log.h"
+#include "platform/render/png_image.h"
+#include "platform/storage/prefs.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+MusicLibrary* g_instance = nullptr;
+
+// Bumped whenever the analysis or the charts change, so old caches are made again.
+constexpr int kCacheVersion = 1;
+constexpr const char* kListFile = "mymusic.json";
+constexpr const char* kLevelKey = "MyMusicLevel";
+constexpr int kCoverSize = 256;
+
+std::string TitleFromFileName(const fs::path& p) {
+    std::string stem = p.stem().string();
+    std::replace(stem.begin(), stem.end(), '_', ' ');
+    return stem.empty() ? "Untitled" : stem;
+}
+
+bool WriteFileAtomically(const fs::path& file, const std::string& text) {
+    fs::path temp = file;
+    temp += ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+    if (ec) fs::remove(temp, ec);
+    return !ec;
+}
+
+json ChartToJson(const AutoChart& c) {
+    json t = json::array();
+    for (const AutoTile& x : c.tiles) t.push_back({x.time, x.position, x.length, x.kind});
+    return t;
+}
+
+bool ChartFromJson(const json& j, AutoChart& c) {
+    if (!j.is_array()) return false;
+    c.tiles.clear();
+    for (const json& x : j) {
+        if (!x.is_array() || x.size() != 4) return false;
+        AutoTile t;
+        t.time = x[0].get<double>();
+        t.position = std::clamp(x[1].get<float>(), -1.f, 1.f);
+        t.length = x[2].get<double>();
+        t.kind = std::clamp(x[3].get<int>(), 0, 4);
+        if (!c.tiles.empty() && t.time < c.tiles.back().time) return false;
+        c.tiles.push_back(t);
+    }
+    return true;
+}
+
+}  // namespace
+
+MusicLibrary* MusicLibrary::Instance() { return g_instance; }
+void MusicLibrary::SetInstance(MusicLibrary* library) { g_instance = library; }
+
+MusicLibrary::MusicLibrary(fs::path dir, SongData& s) : MusicLibrary(std::move(dir), s, Settings{}) {}
+
+MusicLibrary::MusicLibrary(fs::path dir, SongData& s, Settings set)
+    : dataDir(std::move(dir)), songs(&s), settings(set) {
+    // Records are held by pointer everywhere: room for every import now, so none ever moves.
+    songs->songInfos.reserve(songs->songInfos.size() + settings.maxSongs);
+    worker = std::thread([this] { Worker(); });
+}
+
+MusicLibrary::~MusicLibrary() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        cancelCurrent = true;
+    }
+    wake.notify_all();
+    if (worker.joinable()) worker.join();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+fs::path MusicLibrary::MusicFolder() const { return dataDir / "music"; }
+fs::path MusicLibrary::CacheDir() const { return dataDir / "library" / "mymusic"; }
+
+void MusicLibrary::Load() {
+    const fs::path file = dataDir / kListFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    json list;
+    try {
+        std::ifstream in(file);
+        list = json::parse(in);
+        if (!list.is_object() || !list.value("songs", json()).is_array()) throw std::runtime_error("no song list");
+    } catch (const std::exception& e) {
+        // Keep the unreadable list for whoever wants to look at it; the songs are found again by import.
+        const fs::path aside = fs::path(file).concat(".corrupt");
+        fs::rename(file, aside, ec);
+        Engine::Log::Errorf("My music: {} cannot be read ({}); moved aside to {}", file.string(), e.what(),
+                            aside.string());
+        return;
+    }
+    for (const json& e : list["songs"]) {
+        if (!e.is_object() || !e.value("hash", json()).is_string() || !e.value("path", json()).is_string()) continue;
+        ImportedTrack t;
+        t.hash = e["hash"].get<std::string>();
+        if (t.hash.size() != 16 || t.hash.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+        if (Find(t.hash)) continue;
+        t.path = e["path"].get<std::string>();
+        t.title = e.value("title", TitleFromFileName(t.path));
+        t.artist = e.value("artist", std::string());
+        const bool cached = ReadCache(t.hash, t);
+        if (!fs::exists(t.path, ec)) {
+            t.state = ImportedTrack::State::Missing;
+            t.problem = "the file is gone: " + t.path.string();
+            tracks.push_back(std::move(t));
+            if (cached) JoinCatalog(tracks.back());
+            continue;
+        }
+        if (cached) {
+            t.state = ImportedTrack::State::Ready;
+            tracks.push_back(std::move(t));
+            JoinCatalog(tracks.back());
+            continue;
+        }
+        t.state = ImportedTrack::State::Queued;
+        const fs::path p = t.path;
+        const std::string h = t.hash;
+        tracks.push_back(std::move(t));
+        std::lock_guard lock(mutex);
+        jobs.push_back({p, h});
+        ++pending;
+    }
+    wake.notify_all();
+}
+
+int MusicLibrary::Import(const std::vector<fs::path>& paths) {
+    std::vector<fs::path> files;
+    for (const fs::path& p : paths) {
+        std::error_code ec;
+        const fs::path abs = fs::absolute(p, ec);
+        if (fs::is_directory(abs, ec)) {
+            for (auto it = fs::recursive_directory_iterator(abs, fs::directory_options::skip_permission_denied, ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+                if (it->is_regular_file(ec) && Engine::LooksLikeAudioFile(it->path())) files.push_back(it->path());
+        } else if (fs::is_regular_file(abs, ec)) {
+            // A file named on purpose is tried whatever its name; the analysis says if it is not audio.
+            files.push_back(abs);
+        } else {
+            Engine::Log::Warningf("My music: {} is neither a file nor a folder", p.string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    int queued = 0;
+    {
+        std::lock_guard lock(mutex);
+        for (const fs::path& f : files) {
+            const bool known = std::any_of(tracks.begin(), tracks.end(), [&](const ImportedTrack& t) {
+                return t.path == f && t.state != ImportedTrack::State::Missing;
+            });
+            const bool waiting = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.path == f; });
+            if (known || waiting) continue;
+            jobs.push_back({f, {}});
+            ++pending;
+            ++queued;
+        }
+    }
+    wake.notify_all();
+    if (queued > 0) Engine::Log::Infof("My music: {} file(s) queued for analysis", queued);
+    return queued;
+}
+
+int MusicLibrary::ScanMusicFolder() {
+    std::error_code ec;
+    fs::create_directories(MusicFolder(), ec);
+    return Import({MusicFolder()});
+}
+
+void MusicLibrary::Cancel(const std::string& hash) {
+    std::lock_guard lock(mutex);
+    if (current == hash) cancelCurrent = true;
+    cancelled.push_back(hash);
+}
+
+const ImportedTrack* MusicLibrary::Find(const std::string& hash) const {
+    for (const ImportedTrack& t : tracks)
+        if (t.hash == hash) return &t;
+    return nullptr;
+}
+
+ImportedTrack* MusicLibrary::FindMutable(const std::string& hash) {
+    return const_cast<ImportedTrack*>(Find(hash));
+}
+
+const ImportedTrack* MusicLibrary::ForSong(int songId) const {
+    for (const ImportedTrack& t : tracks)
+        if (t.songId == songId && songId >= 0) return &t;
+    return nullptr;
+}
+
+ChartLevel MusicLibrary::Level(const std::string& hash) const {
+    const int v = Engine::Prefs::GetInt(kLevelKey + hash, static_cast<int>(ChartLevel::Medium) + 1) - 1;
+    return v >= 0 && v <= 2 ? static_cast<ChartLevel>(v) : ChartLevel::Medium;
+}
+
+void MusicLibrary::SetLevel(const std::string& hash, ChartLevel level) {
+    Engine::Prefs::SetInt(kLevelKey + hash, static_cast<int>(level) + 1);
+    if (ImportedTrack* t = FindMutable(hash)) {
+        ApplyChart(*t);
+        if (onChanged) onChanged(*t);
+    }
+}
+
+// ---- Worker thread -------------------------------------------------------------------------
+
+void MusicLibrary::Worker() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+            if (stopping) return;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+            cancelCurrent = false;
+            current = job.knownHash;
+        }
+        Process(job);
+        std::lock_guard lock(mutex);
+        current.clear();
+        --pending;
+    }
+}
+
+void MusicLibrary::Post(Result r) {
+    std::lock_guard lock(mutex);
+    // Progress replaces the previous progress of the same song, so a slow frame never piles them up.
+    if (!r.final)
+        for (Result& old : results)
+            if (!old.final && old.hash == r.hash) {
+                old.progress = r.progress;
+                return;
+            }
+    results.push_back(std::move(r));
+}
+
+void MusicLibrary::Process(const Job& job) {
+    Result r;
+    r.path = job.path;
+    r.hash = job.knownHash.empty() ? Engine::HashFileContent(job.path) : job.knownHash;
+    r.final = true;
+    if (r.hash.empty()) {
+        r.track.problem = "cannot be read";
+        r.hash = "unreadable:" + job.path.string();
+        Post(std::move(r));
+        return;
+    }
+    {
+        std::lock_guard lock(mutex);
+        current = r.hash;
+        if (std::find(cancelled.begin(), cancelled.end(), r.hash) != cancelled.end()) cancelCurrent = true;
+    }
+    // A song seen before, here or under another name: its cache holds everything.
+    if (ReadCache(r.hash, r.track)) {
+        r.fromCache = true;
+        r.state = ImportedTrack::State::Ready;
+        Post(std::move(r));
+        return;
+    }
+    {
+        Result started;
+        started.path = job.path;
+        started.hash = r.hash;
+        started.state = ImportedTrack::State::Analysing;
+        Post(std::move(started));
+    }
+    ++analysesRun;
+    const std::string hash = r.hash;
+    Engine::MusicAnalysis a = Engine::AnalyseMusic(job.path, settings.analysis, &cancelCurrent, [&](float p) {
+        Result step;
+        step.hash = hash;
+        step.path = job.path;
+        step.state = ImportedTrack::State::Analysing;
+        step.progress = p;
+        Post(std::move(step));
+    });
+    if (!a.ok()) {
+        r.state = ImportedTrack::State::Failed;
+        r.track.problem = a.error;
+        Post(std::move(r));
+        return;
+    }
+    ImportedTrack& t = r.track;
+    t.hash = hash;
+    t.path = job.path;
+    t.title = a.title.empty() ? TitleFromFileName(job.path) : a.title;
+    t.artist = a.artist;
+    t.seconds = a.seconds;
+    t.bpm = a.bpm;
+    t.gainDb = a.gainDb;
+    for (ChartLevel l : {ChartLevel::Easy, ChartLevel::Medium, ChartLevel::Hard})
+        t.charts[static_cast<int>(l)] = MakeAutoChart(a, l);
+    WriteCache(t, a);
+    r.state = ImportedTrack::State::Ready;
+    Post(std::move(r));
+}
+
+bool MusicLibrary::ReadCache(const std::string& hash, ImportedTrack& out) const {
+    const fs::path file = CacheDir() / (hash + ".json");
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return false;
+    try {
+        std::ifstream in(file);
+        const json j = json::parse(in);
+        if (j.value("version", 0) != kCacheVersion) return false;
+        ImportedTrack t;
+        t.hash = hash;
+        t.title = j.at("title").get<std::string>();
+        t.artist = j.value("artist", std::string());
+        t.seconds = j.at("seconds").get<double>();
+        t.bpm = j.at("bpm").get<float>();
+        t.gainDb = std::clamp(j.at("gainDb").get<float>(), -40.f, 24.f);
+        const json& charts = j.at("charts");
+        for (ChartLevel l : {ChartLevel::Easy, ChartLevel::Medium, ChartLevel::Hard}) {
+            AutoChart& c = t.charts[static_cast<int>(l)];
+            c.bpm = t.bpm;
+            c.seconds = t.seconds;
+            if (!ChartFromJson(charts.at(ChartLevelName(l)), c)) return false;
+        }
+        if (t.charts[static_cast<int>(ChartLevel::Easy)].tiles.size() < SongData::minimumNotes) return false;
+        // What the caller already knows of the song (its path, a title from the list) stays.
+        out.hash = t.hash;
+        if (out.title.empty()) out.title = t.title;
+        if (out.artist.empty()) out.artist = t.artist;
+        out.seconds = t.seconds;
+        out.bpm = t.bpm;
+        out.gainDb = t.gainDb;
+        for (int k = 0; k < 3; ++k) out.charts[k] = std::move(t.charts[k]);
+        return true;
+    } catch (const std::exception& e) {
+        Engine::Log::Warningf("My music: the cache {} is unreadable ({}); analysing again", file.string(), e.what());
+        return false;
+    }
+}
+
+void MusicLibrary::WriteCache(const ImportedTrack& t, const Engine::MusicAnalysis& a) const {
+    std::error_code ec;
+    fs::create_directories(CacheDir(), ec);
+    json onsets = json::array();
+    for (const Engine::MusicOnset& o : a.onsets)
+        onsets.push_back({std::round(o.time * 1e4) / 1e4, o.strength, o.midi, o.pitchConfidence,
+                          std::round(o.sustain * 1e3) / 1e3, o.startsNote});
+    json j = {{"version", kCacheVersion},
+              {"title", t.title},
+              {"artist", t.artist},
+              {"seconds", t.seconds},
+              {"bpm", t.bpm},
+              {"gainDb", t.gainDb},
+              {"lufs", a.integratedLufs},
+              {"peakDb", a.samplePeakDb},
+              {"bands", {a.bandShare[0], a.bandShare[1], a.bandShare[2]}},
+              {"beats", a.beats},
+              {"onsets", std::move(onsets)},
+              {"charts", json::object()}};
+    for (ChartLevel l : {ChartLevel::Easy, ChartLevel::Medium, ChartLevel::Hard})
+        j["charts"][ChartLevelName(l)] = ChartToJson(t.charts[static_cast<int>(l)]);
+    const fs::path file = CacheDir() / (t.hash + ".json");
+    if (!WriteFileAtomically(file, j.dump()))
+        Engine::Log::Warningf("My music: cannot write the cache {}; the song will be analysed again next time",
+                              file.string());
+
+    CoverTraits traits;
+    for (int b = 0; b < 3; ++b) traits.bandShare[b] = a.bandShare[b];
+    traits.bpm = a.bpm;
+    const AutoChart& hard = t.charts[static_cast<int>(ChartLevel::Hard)];
+    traits.tilesPerSecond = a.seconds > 0 ? static_cast<float>(hard.tiles.size() / a.seconds) : 2.f;
+    traits.contour = CoverContour(a.energyDb);
+    traits.hash = t.hash;
+    const std::vector<uint8_t> px = DrawMusicCover(traits, kCoverSize);
+    std::string error;
+    // Written aside and renamed, so the menu never reads half a picture.
+    const fs::path cover = CacheDir() / (t.hash + ".png");
+    const fs::path part = CacheDir() / (t.hash + ".png.part");
+    if (!Engine::PngImage::Write(part, px.data(), kCoverSize, kCoverSize, 4, error)) {
+        Engine::Log::Warningf("My music: cannot save the cover of {} ({})", t.title, error);
+        return;
+    }
+    fs::rename(part, cover, ec);
+    if (ec) Engine::Log::Warningf("My music: cannot save the cover of {} ({})", t.title, ec.message());
+}
+
+// ---- Main thread ---------------------------------------------------------------------------
+
+void MusicLibrary::Pump() {
+    std::vector<Result> done;
+    {
+        std::lock_guard lock(mutex);
+        if (results.empty()) return;
+        done.swap(results);
+    }
+    for (Result& r : done) Apply(r);
+}
+
+void MusicLibrary::Apply(Result& r) {
+    ImportedTrack* t = FindMutable(r.hash);
+    if (!r.final) {
+        if (!t) {
+            ImportedTrack fresh;
+            fresh.hash = r.hash;
+            fresh.path = r.path;
+            fresh.title = TitleFromFileName(r.path);
+            tracks.push_back(std::move(fresh));
+            t = &tracks.back();
+        }
+        if (t->state == ImportedTrack::State::Ready) return;
+        t->state = ImportedTrack::State::Analysing;
+        t->progress = r.progress;
+        if (onChanged) onChanged(*t);
+        return;
+    }
+    if (r.state != ImportedTrack::State::Ready) {
+        const std::string line = fmt::format("My music: {} cannot be played: {}", r.path.string(), r.track.problem);
+        // A cancel is the player's own choice, not a fault.
+        if (r.track.problem == "cancelled") Engine::Log::Info(line);
+        else Engine::Log::Warning(line);
+        if (!t) {
+            ImportedTrack fresh;
+            fresh.hash = r.hash;
+            fresh.path = r.path;
+            fresh.title = TitleFromFileName(r.path);
+            tracks.push_back(std::move(fresh));
+            t = &tracks.back();
+        }
+        t->state = ImportedTrack::State::Failed;
+        t->problem = r.track.problem;
+        t->progress = 0;
+        if (onChanged) onChanged(*t);
+        return;
+    }
+    if (t && t->state == ImportedTrack::State::Ready && t->path != r.path) {
+        // The same music under a second name: one song.
+        Engine::Log::Infof("My music: {} is the same music as {}", r.path.string(), t->path.string());
+        return;
+    }
+    if (t && t->state == ImportedTrack::State::Missing) {
+        Engine::Log::Infof("My music: found {} again at {}", t->title, r.path.string());
+        if (t->songId >= 0)
+            if (SongInfo* s = songs->Find(t->songId)) {
+                s->isMissing = false;
+                s->externalAudio = r.path;
+            }
+    }
+    if (!t) {
+        tracks.emplace_back();
+        t = &tracks.back();
+    }
+    const int songId = t->songId;
+    const std::string keptTitle = t->title.empty() || t->state != ImportedTrack::State::Missing ? std::string() : t->title;
+    *t = std::move(r.track);
+    t->hash = r.hash;
+    t->path = r.path;
+    t->songId = songId;
+    if (!keptTitle.empty()) t->title = keptTitle;
+    t->state = ImportedTrack::State::Ready;
+    t->progress = 1;
+    t->problem.clear();
+    if (r.fromCache) Engine::Log::Infof("My music: {} from the cache, no analysis needed", t->title);
+    else Engine::Log::Infof("My music: {} analysed ({} tiles on hard)", t->title,
+                            t->charts[static_cast<int>(ChartLevel::Hard)].tiles.size());
+    JoinCatalog(*t);
+    SaveList();
+    if (onChanged) onChanged(*t);
+}
+
+void MusicLibrary::JoinCatalog(ImportedTrack& t) {
+    SongInfo* s = t.songId >= 0 ? songs->Find(t.songId) : nullptr;
+    if (!s) {
+        if (songs->songInfos.size() >= songs->songInfos.capacity()) {
+            Engine::Log::Warningf("My music: no room for {} (at most {} songs)", t.title, settings.maxSongs);
+            t.state = ImportedTrack::State::Failed;
+            t.problem = "My music is full";
+            return;
+        }
+        SongInfo& added = songs->songInfos.emplace_back();
+        added.id = static_cast<int>(songs->songInfos.size() - 1);
+        added.importKey = t.hash;
+        s = &added;
+        t.songId = added.id;
+    }
+    s->songName = t.title;
+    s->author = t.artist.empty() ? "My music" : t.artist;
+    s->externalAudio = t.path;
+    s->gainDb = t.gainDb;
+    s->isMissing = t.state == ImportedTrack::State::Missing;
+    s->isBought = true;
+    s->coinsOpen = 0;
+    s->songImage = "mymusic/" + t.hash;
+    s->isFavourite = Engine::Prefs::GetInt(s->StoreKey(SaveKeys::loveSong)) == 1;
+    s->normalScore = Engine::Prefs::GetInt(s->StoreKey(SaveKeys::songNormalScore));
+    s->normalStar = Engine::Prefs::GetInt(s->StoreKey(SaveKeys::songNormalStar));
+    s->hardScore = Engine::Prefs::GetInt(s->StoreKey(SaveKeys::songHardScore));
+    s->hardStar = Engine::Prefs::GetInt(s->StoreKey(SaveKeys::songHardStar));
+    s->endlessScore = Engine::Prefs::GetInt(s->StoreKey(SaveKeys::songEndlessScore));
+    s->endlessStar = Engine::Prefs::GetInt(s->StoreKey(SaveKeys::songEndlessStar));
+    ApplyChart(t);
+}
+
+void MusicLibrary::ApplyChart(ImportedTrack& t) {
+    SongInfo* s = t.songId >= 0 ? songs->Find(t.songId) : nullptr;
+    if (!s) return;
+    ApplyAutoChart(t.charts[static_cast<int>(Level(t.hash))], *s);
+}
+
+void MusicLibrary::SaveList() const {
+    json list = {{"version", 1}, {"songs", json::array()}};
+    for (const ImportedTrack& t : tracks)
+        if (t.songId >= 0)
+            list["songs"].push_back({{"hash", t.hash}, {"path", t.path.string()}, {"title", t.title}, {"artist", t.artist}});
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!WriteFileAtomically(dataDir / kListFile, list.dump(1)))
+        Engine::Log::Warningf("My music: cannot save the list of songs in {}", dataDir.string());
+}
+
+bool MusicLibrary::WaitIdle(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        bool idle;
+        {
+            std::lock_guard lock(mutex);
+            idle = pending == 0 && results.empty();
+        }
+        Pump();
+        if (idle) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}

@@ -1,0 +1,307 @@
+#include "platform/audio/music_analysis.h"
+
+#include <aubio/aubio.h>
+#include <ebur128.h>
+#include <fmt/format.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "platform/audio/sound_file.h"
+
+namespace Engine {
+namespace {
+
+// aubio works on a mono mix in hops of kHop samples: 5.8 ms at 44.1 kHz, fine enough to place a
+// tile within a few milliseconds of its attack.
+constexpr uint_t kHop = 256;
+constexpr uint_t kOnsetWindow = 512;
+// The beat tracker runs every second hop and pitch every fourth (a 2048-sample window hears a low
+// note; 23 ms steps follow a melody): all they need, at a fraction of the cost.
+constexpr uint_t kTempoHop = 512;
+constexpr uint_t kTempoWindow = 1024;
+constexpr uint_t kPitchHop = 1024;
+constexpr uint_t kPitchWindow = 2048;
+constexpr int64_t kReadFrames = 8192;
+// Confidence below which the pitch tracker hears noise (drums, chords, silence).
+constexpr float kPitchConfident = 0.8f;
+
+struct AubioDeleter {
+    void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
+    void operator()(aubio_tempo_t* o) const { del_aubio_tempo(o); }
+    void operator()(aubio_pitch_t* o) const { del_aubio_pitch(o); }
+    void operator()(fvec_t* o) const { del_fvec(o); }
+    void operator()(ebur128_state* s) const { ebur128_destroy(&s); }
+};
+template <class T>
+using AubioPtr = std::unique_ptr<T, AubioDeleter>;
+
+double Db(double linear) { return linear > 1e-12 ? 20.0 * std::log10(linear) : -240.0; }
+
+std::string TagOf(SNDFILE* f, int which) {
+    const char* s = sf_get_string(f, which);
+    if (!s) return {};
+    std::string out(s);
+    // Tags are outside text: keep printable characters only, and a sane length.
+    out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+              out.end());
+    if (out.size() > 200) out.resize(200);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+void ReadTags(const std::filesystem::path& file, MusicAnalysis& out) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+    if (!f) return;
+    out.title = TagOf(f, SF_STR_TITLE);
+    out.artist = TagOf(f, SF_STR_ARTIST);
+    sf_close(f);
+}
+
+// Pitch per kPitchHop, kept to measure how long a note holds after its attack.
+struct PitchTrack {
+    std::vector<float> midi;
+    std::vector<float> confidence;
+};
+
+double Sustain(const PitchTrack& track, double from, double until, float midi, int rate) {
+    if (midi <= 0) return 0;
+    const double hopSeconds = static_cast<double>(kPitchHop) / rate;
+    size_t i = static_cast<size_t>(std::max(0.0, from / hopSeconds)) + 2;
+    const size_t end = std::min(track.midi.size(), static_cast<size_t>(until / hopSeconds));
+    size_t held = i;
+    int misses = 0;
+    for (; i < end; ++i) {
+        const bool same = track.confidence[i] >= kPitchConfident * 0.75f && std::abs(track.midi[i] - midi) < 0.75f;
+        if (same) {
+            held = i;
+            misses = 0;
+        } else if (++misses > 3) {
+            break;
+        }
+    }
+    return std::max(0.0, held * hopSeconds - from);
+}
+
+}  // namespace
+
+const char* AnalysisProblemName(AnalysisProblem p) {
+    switch (p) {
+        case AnalysisProblem::None: return "ok";
+        case AnalysisProblem::NotAudio: return "not audio";
+        case AnalysisProblem::Truncated: return "truncated";
+        case AnalysisProblem::TooShort: return "too short";
+        case AnalysisProblem::TooLong: return "too long";
+        case AnalysisProblem::Silent: return "silent";
+        case AnalysisProblem::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+bool LooksLikeAudioFile(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    static constexpr std::array<const char*, 9> known = {".ogg", ".oga", ".opus", ".flac", ".wav",
+                                                         ".mp3", ".aif", ".aiff", ".wv"};
+    return std::find(known.begin(), known.end(), ext) != known.end();
+}
+
+std::string HashFileContent(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return {};
+    uint64_t h = 1469598103934665603ull;
+    std::array<unsigned char, 1 << 16> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+        for (size_t i = 0; i < n; ++i) h = (h ^ buf[i]) * 1099511628211ull;
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) return {};
+    return fmt::format("{:016x}", h);
+}
+
+MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysisSettings& settings,
+                           const std::atomic<bool>* cancel, const AnalysisProgress& progress) {
+    MusicAnalysis out;
+    auto fail = [&](AnalysisProblem p, std::string why) {
+        out.problem = p;
+        out.error = std::move(why);
+        return out;
+    };
+
+    SoundFile sound;
+    std::string error;
+    if (!sound.Open(file, error)) return fail(AnalysisProblem::NotAudio, fmt::format("not an audio file ({})", error));
+    const int rate = sound.rate();
+    out.sampleRate = rate;
+    out.channels = sound.channels();
+    const int64_t promised = sound.frames();
+    if (promised > 0 && promised / static_cast<double>(rate) > settings.maxSeconds + 1)
+        return fail(AnalysisProblem::TooLong, fmt::format("too long: {:.0f} min, the most is {:.0f} min",
+                                                          promised / static_cast<double>(rate) / 60,
+                                                          settings.maxSeconds / 60));
+    ReadTags(file, out);
+
+    AubioPtr<aubio_onset_t> onset(new_aubio_onset("default", kOnsetWindow, kHop, static_cast<uint_t>(rate)));
+    AubioPtr<aubio_tempo_t> tempo(new_aubio_tempo("default", kTempoWindow, kTempoHop, static_cast<uint_t>(rate)));
+    AubioPtr<aubio_pitch_t> pitch(new_aubio_pitch("yinfast", kPitchWindow, kPitchHop, static_cast<uint_t>(rate)));
+    AubioPtr<fvec_t> hop(new_fvec(kHop)), tempoIn(new_fvec(kTempoHop)), pitchIn(new_fvec(kPitchHop)), onsetOut(new_fvec(1)), tempoOut(new_fvec(2)),
+        pitchOut(new_fvec(1));
+    ebur128_state* meterRaw = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK);
+    std::unique_ptr<ebur128_state, AubioDeleter> meter(meterRaw);
+    if (!onset || !tempo || !pitch || !meter) return fail(AnalysisProblem::NotAudio, "the analysis could not start");
+    aubio_pitch_set_unit(pitch.get(), "midi");
+    aubio_pitch_set_silence(pitch.get(), -50.f);
+    aubio_onset_set_minioi_ms(onset.get(), 60.f);
+
+    std::vector<float> stereo(static_cast<size_t>(kReadFrames) * 2);
+    const int64_t energyBlock = std::max<int64_t>(1, static_cast<int64_t>(rate * MusicAnalysis::kEnergyBlockSeconds));
+    double blockSum = 0;
+    int64_t blockCount = 0;
+    uint_t hopFill = 0;
+    uint_t hopIndex = 0;
+    // One-pole splits of the mono mix into three bands, for the song's colour.
+    const float lowK = 1.f - std::exp(-2.f * 3.14159265f * 250.f / rate);
+    const float highK = 1.f - std::exp(-2.f * 3.14159265f * 4000.f / rate);
+    float lowState = 0, midState = 0;
+    double band[3] = {0, 0, 0};
+    int64_t total = 0;
+    PitchTrack track;
+    if (promised > 0) track.midi.reserve(static_cast<size_t>(promised / kPitchHop + 1));
+    track.confidence.reserve(track.midi.capacity());
+    float lastProgress = -1;
+
+    for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return fail(AnalysisProblem::Cancelled, "cancelled");
+        const int64_t got = sound.ReadStereo(stereo.data(), kReadFrames);
+        if (got <= 0) break;
+        ebur128_add_frames_float(meter.get(), stereo.data(), static_cast<size_t>(got));
+        for (int64_t i = 0; i < got; ++i) {
+            const float m = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+            blockSum += static_cast<double>(m) * m;
+            lowState += lowK * (m - lowState);
+            midState += highK * (m - midState);
+            const float mid = midState - lowState, high = m - midState;
+            band[0] += static_cast<double>(lowState) * lowState;
+            band[1] += static_cast<double>(mid) * mid;
+            band[2] += static_cast<double>(high) * high;
+            if (++blockCount == energyBlock) {
+                out.energyDb.push_back(static_cast<float>(10.0 * std::log10(blockSum / blockCount + 1e-20)));
+                blockSum = 0;
+                blockCount = 0;
+            }
+            hop->data[hopFill++] = m;
+            if (hopFill < kHop) continue;
+            hopFill = 0;
+            aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
+            if (onsetOut->data[0] != 0) {
+                MusicOnset o;
+                o.time = aubio_onset_get_last_s(onset.get());
+                o.strength = aubio_onset_get_descriptor(onset.get());
+                out.onsets.push_back(o);
+            }
+            const uint_t tempoSlot = hopIndex % (kTempoHop / kHop), pitchSlot = hopIndex % (kPitchHop / kHop);
+            std::copy(hop->data, hop->data + kHop, tempoIn->data + tempoSlot * kHop);
+            std::copy(hop->data, hop->data + kHop, pitchIn->data + pitchSlot * kHop);
+            if (tempoSlot == kTempoHop / kHop - 1) {
+                aubio_tempo_do(tempo.get(), tempoIn.get(), tempoOut.get());
+                if (tempoOut->data[0] != 0) out.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
+            }
+            if (pitchSlot == kPitchHop / kHop - 1) {
+                aubio_pitch_do(pitch.get(), pitchIn.get(), pitchOut.get());
+                const float conf = aubio_pitch_get_confidence(pitch.get());
+                track.midi.push_back(conf >= kPitchConfident * 0.75f ? pitchOut->data[0] : 0.f);
+                track.confidence.push_back(conf);
+            }
+            ++hopIndex;
+        }
+        total += got;
+        if (progress && promised > 0) {
+            const float p = std::min(0.99f, static_cast<float>(total) / static_cast<float>(promised));
+            if (p - lastProgress >= 0.01f) {
+                progress(p);
+                lastProgress = p;
+            }
+        }
+        if (got < kReadFrames) break;
+    }
+
+    out.seconds = static_cast<double>(total) / rate;
+    const int64_t tolerance = std::max<int64_t>(rate / 10, promised / 100);
+    if (total == 0) return fail(AnalysisProblem::NotAudio, "not an audio file (nothing decodes)");
+    if (sound.HeaderOverstates() || promised == SoundFile::kUnknownLength || total + tolerance < promised)
+        return fail(AnalysisProblem::Truncated,
+                    fmt::format("truncated: {:.1f} s of audio decode{}", out.seconds,
+                                promised > 0 ? fmt::format(", the header promises {:.1f} s", promised / double(rate))
+                                             : std::string()));
+    if (out.seconds < settings.minSeconds)
+        return fail(AnalysisProblem::TooShort,
+                    fmt::format("too short: {:.1f} s, a song needs {:.0f} s", out.seconds, settings.minSeconds));
+    if (out.seconds > settings.maxSeconds + 1)
+        return fail(AnalysisProblem::TooLong, fmt::format("too long: {:.0f} min, the most is {:.0f} min",
+                                                          out.seconds / 60, settings.maxSeconds / 60));
+
+    double lufs = -HUGE_VAL;
+    ebur128_loudness_global(meter.get(), &lufs);
+    double peak = 0;
+    for (unsigned c = 0; c < 2; ++c) {
+        double p = 0;
+        if (ebur128_sample_peak(meter.get(), c, &p) == EBUR128_SUCCESS) peak = std::max(peak, p);
+    }
+    out.integratedLufs = std::isfinite(lufs) ? lufs : -120.0;
+    out.samplePeakDb = Db(peak);
+    if (out.integratedLufs < settings.silentBelowLufs)
+        return fail(AnalysisProblem::Silent, fmt::format("silent: {:.0f} LUFS", out.integratedLufs));
+    const double wanted = settings.targetLufs - out.integratedLufs;
+    out.gainDb = static_cast<float>(std::min(wanted, settings.maxPeakDb - out.samplePeakDb));
+    out.bpm = aubio_tempo_get_bpm(tempo.get());
+    // The tracker's own estimate drifts on a short song; the beats it found say the pulse better.
+    if (out.beats.size() >= 8) {
+        std::vector<double> gaps;
+        for (size_t i = 1; i < out.beats.size(); ++i) gaps.push_back(out.beats[i] - out.beats[i - 1]);
+        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+        if (gaps[gaps.size() / 2] > 0) out.bpm = static_cast<float>(60.0 / gaps[gaps.size() / 2]);
+    }
+    // A beat tracker often locks on half or double the pulse a listener taps; songs sit in 70-180.
+    while (out.bpm > 0 && out.bpm < 70) out.bpm *= 2;
+    while (out.bpm >= 180) out.bpm /= 2;
+    const double bandTotal = band[0] + band[1] + band[2] + 1e-20;
+    for (int b = 0; b < 3; ++b) out.bandShare[b] = static_cast<float>(band[b] / bandTotal);
+
+    // Pitch and hold of each onset, and its level, from the tracks.
+    const double pitchHopSeconds = static_cast<double>(kPitchHop) / rate;
+    for (size_t k = 0; k < out.onsets.size(); ++k) {
+        MusicOnset& o = out.onsets[k];
+        const double next = k + 1 < out.onsets.size() ? out.onsets[k + 1].time : out.seconds;
+        // The pitch settles a few hops after the attack: take the most confident of the next 60 ms.
+        const size_t first = static_cast<size_t>(o.time / pitchHopSeconds) + 1;
+        const size_t last = std::min(track.midi.size(), first + static_cast<size_t>(0.06 / pitchHopSeconds) + 1);
+        for (size_t i = first; i < last; ++i)
+            if (track.confidence[i] > o.pitchConfidence) {
+                o.pitchConfidence = track.confidence[i];
+                o.midi = track.midi[i];
+            }
+        if (o.pitchConfidence < kPitchConfident) o.midi = 0;
+        // What sounded in the 50 ms before the attack.
+        const size_t beforeEnd = static_cast<size_t>(std::max(0.0, o.time / pitchHopSeconds));
+        const size_t beforeBegin = beforeEnd > static_cast<size_t>(0.05 / pitchHopSeconds)
+                                       ? beforeEnd - static_cast<size_t>(0.05 / pitchHopSeconds)
+                                       : 0;
+        bool same = false;
+        for (size_t i = beforeBegin; i < std::min(beforeEnd, track.midi.size()); ++i)
+            if (track.midi[i] > 0 && std::abs(track.midi[i] - o.midi) < 0.5f) same = true;
+        o.startsNote = o.midi > 0 && !same;
+        o.sustain = Sustain(track, o.time, next, o.midi, rate);
+        const size_t block = static_cast<size_t>(o.time / MusicAnalysis::kEnergyBlockSeconds);
+        if (block < out.energyDb.size()) o.loudnessDb = out.energyDb[block];
+    }
+    if (progress) progress(1.f);
+    return out;
+}
+
+}  // namespace Engine
