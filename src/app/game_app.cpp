@@ -12,6 +12,7 @@
 #include "data/save_data.h"
 #include "app/round_runner.h"
 #include "import/my_music.h"
+#include "menus/menu_screen.h"
 #include "platform/backend/screenshot.h"
 #include "platform/render/render_pipeline.h"
 #include "platform/ui/font.h"
@@ -95,6 +96,15 @@ int RunGame(const LaunchOptions& o) {
         return 1;
     }
     AudioEngine::Init(o.headless ? DeviceKind::Null : DeviceKind::System);
+    if (!o.recordAudio.empty()) {
+        std::string why;
+        if (!AudioEngine::StartRecording(o.recordAudio, why)) {
+            std::fprintf(stderr, "tamboro: cannot record to %s: %s
+", o.recordAudio.c_str(), why.c_str());
+            Shutdown();
+            return 1;
+        }
+    }
     Vibration::Init();
 
     // A broken built-in catalog stops the game here, with the file, record and field named.
@@ -153,6 +163,8 @@ int RunGame(const LaunchOptions& o) {
             return 2;
         } else {
             RegisterGameScenes();
+            // The game greets a player whose daily reward waits with the calendar.
+            MenuScreen::autoShowDailyReward = true;
         }
         SceneManager::LoadScene(0);
         while (!quit) {

@@ -13,6 +13,7 @@
 #include "scenes/play_hud_scene.h"
 #include "scenes/play_scene.h"
 #include "scenes/play_templates.h"
+#include "scenes/settings_layout.h"
 
 namespace {
 template <class T>
@@ -34,6 +35,7 @@ void CreatePersistentManagers() {
     // The tile and marker copies are made now, not during the first play scene's load.
     RegisterPlayPools();
     BuildRoundOutcomeUi();
+    BuildSettings();
 }
 
 void RegisterGameScenes() {

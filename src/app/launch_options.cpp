@@ -27,6 +27,7 @@ const char* LaunchUsage() {
            "  --screenshot PATH       save a PNG of the frame at --at seconds (or the last frame)\n"
            "  --at SECONDS            when to take the screenshot\n"
            "  --play-audio FILE       play an audio file and exit at its end\n"
+           "  --record-audio FILE     write the mixed sound to a WAV file (48 kHz float stereo)\n"
            "  --pitch P               playback rate for --play-audio (0.5 to 3)\n"
            "  --autoplay              let the bot play\n"
            "  --play-song ID          open the play scene for song ID\n"
@@ -91,6 +92,8 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ToNumber(v, o.screenshotAt) || o.screenshotAt < 0) return fail("--at needs seconds");
         } else if (a == "--play-audio") {
             if (!value(o.playAudio)) return fail("--play-audio needs a file");
+        } else if (a == "--record-audio") {
+            if (!value(o.recordAudio) || o.recordAudio.empty()) return fail("--record-audio needs a file");
         } else if (a == "--pitch") {
             if (!value(v) || !ToNumber(v, o.pitch) || o.pitch < 0.5f || o.pitch > 3.f)
                 return fail("--pitch needs 0.5 to 3");

@@ -18,6 +18,7 @@ struct LaunchOptions {
     std::string screenshotPath;
     double screenshotAt = -1;  // -1: at the last frame
     std::string playAudio;
+    std::string recordAudio;
     float pitch = 1.f;
     bool autoplay = false;
     int playSong = -1;

@@ -7,6 +7,7 @@
 
 #include "data/gun_data.h"
 #include "data/save_keys.h"
+#include "data/stored_flag.h"
 #include "data/song_data.h"
 #include "foundation/callback.h"
 #include "foundation/event_dispatcher_extension.h"
@@ -67,7 +68,7 @@ void AudioManager::OnAwake() {
 
 void AudioManager::Start() {
     Register();
-    isVbration = Engine::Prefs::GetInt(SaveKeys::vibration) == 1;
+    isVbration = StoredFlag(SaveKeys::vibration);
     Engine::Vibration::Init();
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "data/save_keys.h"
+#include "data/stored_flag.h"
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
 #include "platform/storage/prefs.h"
@@ -53,7 +54,7 @@ void CheckDay::CountInday(int count) {
 
 void CheckDay::LoadData() {
     const std::string today = DayText(Now());
-    if (Engine::Prefs::GetInt(SaveKeys::firstCheckDay) == 0) {
+    if (!StoredFlag(SaveKeys::firstCheckDay)) {
         LastDayPlay(today);
         Engine::Prefs::SetInt(SaveKeys::firstCheckDay, 1);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/save_keys.h"
+#include "data/stored_flag.h"
 #include "data/wallet.h"
 #include "platform/core/log.h"
 #include "platform/input/screen.h"
@@ -13,7 +14,7 @@ namespace {
 using Engine::Prefs;
 
 bool IsSet(const std::string& key) {
-    return Prefs::GetInt(key) == 1;
+    return StoredFlag(key);
 }
 
 int ReadSelection(const char* key, int count, const char* catalog) {

@@ -21,6 +21,8 @@ void InputHandler::Update() {
     if (!gameManager || gameManager->gameState != GameState::Playing) return;
     if (Engine::Input::touchCount() > 0) {
         touch = Engine::Input::GetTouch(0);
+        // A sensitivity changed during the round (its panel pauses it) counts from the next drag.
+        if (touch.phase == Engine::TouchPhase::Began) sensitive = gameManager->sensitive * 1.5f;
         if (touch.phase == Engine::TouchPhase::Moved && offsetX >= -travelDistance && offsetX <= travelDistance &&
             width > 0.f) {
             const float dx = touch.deltaPosition.x;

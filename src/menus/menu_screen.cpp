@@ -7,6 +7,10 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/ui_controller.h"
+#include "platform/render/animator.h"
+#include "platform/sdk/daily_rewards/daily_rewards.h"
+#include "platform/sdk/daily_rewards/daily_rewards_panel.h"
+#include "services/reward_reminder.h"
 #include "services/tracking_event.h"
 
 using GameCommon::PyraTracking::TrackingEvent;
@@ -22,6 +26,42 @@ void MenuScreen::OnAwake() {
 
 void MenuScreen::ClickSound() {
     if (audioManager) audioManager->SoundPlayOneShot(AudioManager::kClick);
+}
+
+void MenuScreen::PressListMusic(bool click) {
+    if (click) ClickSound();
+    ShowTab(0);
+}
+
+void MenuScreen::PressShop() {
+    ClickSound();
+    ShowTab(1);
+    if (pressGun) pressGun();
+}
+
+void MenuScreen::PressSetting() {
+    ClickSound();
+    ShowTab(2);
+}
+
+void MenuScreen::ShowTab(int k) {
+    const std::array<Engine::SceneObject*, 3> panels{listMusicPanel.Get(), shopPanel.Get(), settingPanel.Get()};
+    // The others close first: closing the settings stores the volumes.
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (static_cast<int>(i) != k && panels[i]) panels[i]->SetActive(false);
+    if (panels[static_cast<size_t>(k)]) panels[static_cast<size_t>(k)]->SetActive(true);
+    ChangeSpriteMenuBtn(k);
+}
+
+void MenuScreen::ChangeSpriteMenuBtn(int k) {
+    selectedTab = k;
+    for (size_t i = 0; i < 3; ++i) {
+        const bool active = static_cast<int>(i) == k;
+        if (Engine::Image* image = menuBtnImage[i].Get()) (active ? activeMenuSprite : unactiveMenuSprite)[i].ApplyTo(*image);
+        if (Engine::Text* label = menuBtnLabel[i].Get())
+            label->color = active ? activeMenuLabelColor : unactiveMenuLabelColor;
+        if (Engine::SceneObject* glow = menuBtnGlow[i].Get()) glow->SetActive(active);
+    }
 }
 
 void MenuScreen::AllSong() {
@@ -53,6 +93,27 @@ void MenuScreen::CheckListSongImage(int k) {
         if (Engine::Text* label = listSongLabel[i].Get())
             label->color = active ? activeLabelColor : unactiveLabelColor;
     }
+}
+
+void MenuScreen::OpenDailyReward() {
+    ClickSound();
+    if (dailyRewardsPanel) dailyRewardsPanel->Show();
+}
+
+void MenuScreen::ClaimDailyReward() {
+    DailyRewardsKit::DailyRewards& calendar = DailyRewardsKit::DailyRewards::Instance();
+    if (!calendar.ClaimPrize()) return;
+    if (dailyRewardsPanel) dailyRewardsPanel->Redraw();
+    RefreshDailyReward();
+    RewardReminder::Schedule();
+}
+
+void MenuScreen::RefreshDailyReward() {
+    DailyRewardsKit::DailyRewards& calendar = DailyRewardsKit::DailyRewards::Instance();
+    if (dailyRewardButton) dailyRewardButton->SetActive(calendar.IsEnabled());
+    const bool ready = calendar.IsClaimable();
+    if (dailyRewardBadge) dailyRewardBadge->SetActive(ready);
+    if (dailyRewardPulse) dailyRewardPulse->SetBool("Ready", ready);
 }
 
 void MenuScreen::GetCoins() {

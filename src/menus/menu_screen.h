@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 
 #include "foundation/singleton_bind_alive.h"
@@ -12,6 +13,13 @@ namespace Engine {
 class Image;
 class Text;
 }  // namespace Engine
+
+namespace DailyRewardsKit {
+class DailyRewardsPanel;
+}
+namespace Engine {
+class Animator;
+}
 
 class AudioManager;
 class MenuCoinDisplay;
@@ -30,8 +38,20 @@ public:
     static constexpr int kCoinsForVideo = 60;
 
     Engine::Ref<Engine::SceneObject> menuPanel;
-    Engine::Ref<Engine::SceneObject> listMusicPanel;
     Engine::Ref<MenuCoinDisplay> coinDisplay;
+
+    // The three menu tabs and their buttons: 0 songs, 1 shop, 2 settings. Each button shows its
+    // picture (menuBtnImage) and label in the selected or unselected look.
+    Engine::Ref<Engine::SceneObject> listMusicPanel, shopPanel, settingPanel;
+    std::array<Engine::Ref<Engine::Image>, 3> menuBtnImage;
+    std::array<ImageLook, 3> activeMenuSprite, unactiveMenuSprite;
+    std::array<Engine::Ref<Engine::Text>, 3> menuBtnLabel;
+    Engine::Color activeMenuLabelColor = Engine::Color::White();
+    Engine::Color unactiveMenuLabelColor = Engine::Color::White();
+    // The glow under the selected tab button.
+    std::array<Engine::Ref<Engine::SceneObject>, 3> menuBtnGlow;
+    // Shows the shop's gun tab each time the shop tab opens (the shop sets it).
+    std::function<void()> pressGun;
 
     // The three song lists and their tab buttons: 0 all songs, 1 hot, 2 favourites.
     Engine::Ref<Engine::SceneObject> allSong, hotSong, favouritesSong;
@@ -44,8 +64,25 @@ public:
 
     Engine::Ref<Engine::SceneObject> notEnoughtPanel;
 
+    // The daily reward: the calendar's panel and the header's gift button, whose badge and pulse
+    // say that today's reward waits.
+    Engine::Ref<DailyRewardsKit::DailyRewardsPanel> dailyRewardsPanel;
+    Engine::Ref<Engine::SceneObject> dailyRewardButton, dailyRewardBadge;
+    Engine::Ref<Engine::Animator> dailyRewardPulse;
+    // The calendar opens by itself when the menu opens with a reward waiting. The game turns it
+    // on; scenes built by tests leave the menu unobstructed unless they ask for it.
+    static inline bool autoShowDailyReward = false;
+
     Engine::Ref<UIController> ui;
     Engine::Ref<AudioManager> audioManager;
+
+    // Menu tabs: each shows its panel and hides the other two. PressListMusic(false) is the
+    // silent start on the songs tab.
+    void PressListMusic(bool click);
+    void PressShop();
+    void PressSetting();
+    // 0 songs, 1 shop, 2 settings.
+    int SelectedTab() const { return selectedTab; }
 
     // Song-list tabs: each shows one list and hides the other two.
     void AllSong();
@@ -53,6 +90,14 @@ public:
     void FavouriteSong();
     // Which list tab is selected: 0, 1 or 2.
     int SelectedList() const { return selectedList; }
+
+    // The gift button: opens the calendar.
+    void OpenDailyReward();
+    // The calendar's claim button: click sound (the panel's), the claim (which credits through
+    // the menu's listener), the redraw, and the daily reminder.
+    void ClaimDailyReward();
+    // The gift button's badge and pulse follow the calendar.
+    void RefreshDailyReward();
 
     // The coins-for-a-video offer.
     void GetCoins();
@@ -62,6 +107,8 @@ protected:
     void OnAwake() override;
 
 private:
+    void ShowTab(int k);
+    void ChangeSpriteMenuBtn(int k);
     void ShowList(int k);
     void CheckListSongImage(int k);
     void ClickSound();
@@ -69,4 +116,5 @@ private:
     static void TakeCoins(Engine::Ref<MenuScreen> menu, std::string rewardId);
 
     int selectedList = 0;
+    int selectedTab = 0;
 };

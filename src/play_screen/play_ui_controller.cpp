@@ -6,6 +6,7 @@
 
 #include "ads/corvo_advertisement.h"
 #include "audio/audio_manager.h"
+#include "data/game_manager.h"
 #include "data/save_keys.h"
 #include "data/song_data.h"
 #include "foundation/event_dispatcher_extension.h"
@@ -171,6 +172,20 @@ void PlayUIController::Pause() {
     if (const RoundModel* round = Round(); round && !round->CanPause()) return;
     EventDispatcherExtension::PostEvent(*this, EventID::OnPlayerPause);
     if (uiController) uiController->ShowPanel(uiController->pausePanel.Get());
+}
+
+void PlayUIController::Sensitive() {
+    if (!uiController) return;
+    // Tiles do not wait while the player tunes the aim: a running round pauses under the panel,
+    // which closes onto the pause panel.
+    const GameManager* game = GameManager::Instance();
+    const bool paused = uiController->pausePanel && uiController->pausePanel->activeSelf();
+    if (game && game->gameState == GameState::Playing && !paused && !IsHalted()) {
+        Pause();
+        SetActive(uiController->sensitivePanel, true);
+        return;
+    }
+    uiController->PressSensitive();
 }
 
 void PlayUIController::PressHand() {

@@ -81,6 +81,8 @@ public:
     void Pause();
     void PressHand();
     void BackHome();
+    // The sensitivity panel of the settings; a running round pauses under it first.
+    void Sensitive();
 
     // From the chart player: lives of the mode and the song clip's length in seconds.
     void AfterStart(int maxLife, float songTime) override;

@@ -351,3 +351,26 @@ void UIController::ShowNotice(std::string_view title, std::string_view content) 
 void UIController::CloseNotice() {
     HidePanel(noticePanel.Get());
 }
+
+void UIController::GetAppNoConection() {
+    ShowNotice("No conection", "");
+}
+
+// ---- Settings entries
+
+void UIController::PressSensitive() {
+    ClickSound();
+    SetActive(sensitivePanel, true);
+}
+
+void UIController::PressMusicAdjustment() {
+    ClickSound();
+    SetActive(musicAdjustmentPanel, true);
+    if (audioManager) audioManager->Stop();
+}
+
+void UIController::CloseMusicAdjustment() {
+    ClickSound();
+    SetActive(musicAdjustmentPanel, false);
+    if (audioManager) audioManager->PlayDemo(Engine::Prefs::GetInt(SaveKeys::currentSong));
+}

@@ -68,6 +68,8 @@ public:
     // Menu side, set by the menu's layout when it exists; every use checks.
     Engine::Ref<Engine::SceneObject> menuPanel, listMusicPanel;
     Engine::Ref<Engine::Text> menuCoinText;
+    // The aiming-sensitivity panel (the settings' own) and the latency calibration panel.
+    Engine::Ref<Engine::SceneObject> sensitivePanel, musicAdjustmentPanel;
 
     Engine::Ref<GameManager> gameManager;
     Engine::Ref<AudioManager> audioManager;
@@ -116,6 +118,14 @@ public:
     static std::string LoseSubtitle(int coin);
     // Closes the notice (its OK button).
     void CloseNotice();
+    // The notice "No conection" (the more-apps list could not be fetched).
+    void GetAppNoConection();
+
+    // Settings entries shared by the menu and the play HUD: click sound, then the panel shows.
+    void PressSensitive();
+    // Calibration: the panel shows and the music stops; closing it restarts the current song's preview.
+    void PressMusicAdjustment();
+    void CloseMusicAdjustment();
 
 protected:
     void OnAwake() override;

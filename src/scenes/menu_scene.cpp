@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "audio/audio_manager.h"
 #include "data/scene_index.h"
 #include "data/song_data.h"
 #include "menus/menu.h"
@@ -22,7 +23,10 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "play_screen/hud_widgets.h"
+#include "platform/sdk/daily_rewards/daily_rewards.h"
+#include "platform/sdk/daily_rewards/daily_rewards_panel.h"
 #include "scenes/menu_templates.h"
+#include "scenes/settings_layout.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -36,12 +40,18 @@ namespace {
 
 constexpr const char* kBackground = "images/background_menu";
 constexpr const char* kCoin = "images/ui_coin";
+constexpr const char* kGift = "images/ui_gift";
+constexpr const char* kTabSongs = "images/ui_tab_songs";
+constexpr const char* kTabShop = "images/ui_tab_shop";
+constexpr const char* kTabSettings = "images/ui_tab_settings";
 
 constexpr float kHeaderHeight = 190.f;
 constexpr float kTabsTop = 212.f;
 // The lists fill the screen below the tabs, inset by this much.
 constexpr float kListTop = 340.f;
 constexpr float kListInset = 40.f;
+// The menu tab bar along the bottom.
+constexpr float kTabBarHeight = 210.f;
 constexpr float kFeaturedGap = 40.f;
 constexpr float kFavouritesHeader = 150.f;
 
@@ -203,6 +213,100 @@ void BuildNotEnoughCoins(SceneObject& canvas, MenuScreen& screen) {
     screen.notEnoughtPanel = RefTo(panel);
 }
 
+// The menu tab bar: songs, shop, settings, each a picture over its label; the selected one lit.
+void BuildMenuTabs(SceneObject& menuPanel, MenuScreen& screen) {
+    constexpr std::array<const char*, 3> kNames{"SongsTab", "ShopTab", "SettingsTab"};
+    constexpr std::array<const char*, 3> kLabels{"SONGS", "SHOP", "SETTINGS"};
+    constexpr std::array<const char*, 3> kPictures{kTabSongs, kTabShop, kTabSettings};
+    SceneObject& bar = Node(menuPanel, "MenuTabs", At::Bottom, {0.f, kTabBarHeight * 0.5f}, {1080.f, kTabBarHeight});
+    Panel(bar, Palette::Navy.WithAlpha(0.96f), Palette::Night, 0.f);
+    SceneObject& rim = Node(bar, "Rim", At::Top, {0.f, -1.5f}, {1080.f, 3.f});
+    Panel(rim, Palette::Violet.WithAlpha(0.6f), std::nullopt, 0.f).raycastTarget = false;
+    screen.activeMenuLabelColor = Palette::Cyan;
+    screen.unactiveMenuLabelColor = Palette::Soft;
+    Engine::Ref<MenuScreen> target(screen);
+    const std::array<std::function<void()>, 3> presses{
+        [target] {
+            if (MenuScreen* s = target.Get()) s->PressListMusic(true);
+        },
+        Bind(screen, &MenuScreen::PressShop), Bind(screen, &MenuScreen::PressSetting)};
+    for (size_t k = 0; k < 3; ++k) {
+        SceneObject& tab = Node(bar, kNames[k], At::Center, {(static_cast<float>(k) - 1.f) * 360.f, -4.f},
+                                {340.f, 190.f});
+        Image& hit = tab.AddComponent<Image>();
+        hit.color = Color::Clear();
+        SceneObject& glow = Node(tab, "Selected", At::Center, {}, {340.f, 190.f});
+        Glow(glow, "Halo", At::Center, {0.f, 22.f}, {200.f, 140.f}, Palette::Cyan.WithAlpha(0.25f), true);
+        Panel(Node(glow, "Bar", At::Top, {0.f, -4.f}, {120.f, 8.f}), Palette::Cyan, std::nullopt, 4.f).raycastTarget =
+            false;
+        Image& icon = Icon(tab, "Icon", kPictures[k], At::Center, {0.f, 24.f}, {88.f, 88.f});
+        Text& label = Label(tab, "Label", kLabels[k], 32.f, Palette::Soft, FontStyle::Bold, At::Center, {0.f, -52.f},
+                            {320.f, 46.f});
+        auto& button = tab.AddComponent<Engine::Button>();
+        button.targetGraphic = Engine::Ref<Engine::Graphic>(icon);
+        button.onClick.AddListener(presses[k]);
+        screen.menuBtnImage[k] = RefTo(icon);
+        screen.menuBtnLabel[k] = RefTo(label);
+        screen.menuBtnGlow[k] = RefTo(glow);
+        const Engine::Sprite picture = Engine::Sprite::Load(kPictures[k]);
+        screen.activeMenuSprite[k] = {picture, Palette::Cyan};
+        screen.unactiveMenuSprite[k] = {picture, Palette::Soft.WithAlpha(0.8f)};
+        (k == 0 ? screen.activeMenuSprite : screen.unactiveMenuSprite)[k].ApplyTo(icon);
+        label.color = k == 0 ? screen.activeMenuLabelColor : screen.unactiveMenuLabelColor;
+        glow.SetActive(k == 0);
+    }
+}
+
+// The gift button in the header and the calendar's own panel over the whole menu.
+void BuildDailyReward(SceneObject& root, MenuScreen& screen) {
+    DailyRewardsKit::DailyRewards& calendar = DailyRewardsKit::DailyRewards::Instance();
+    if (!calendar.IsEnabled()) calendar.Load();
+    DailyRewardsKit::PanelTheme theme;
+    theme.veil = Palette::Night.WithAlpha(0.84f);
+    theme.cardTop = Palette::NavyLight;
+    theme.cardBottom = Palette::Night;
+    theme.rim = Palette::Gold;
+    theme.cellTop = Palette::Navy;
+    theme.cellBottom = Palette::Night;
+    theme.cellEdge = Palette::Violet;
+    theme.today = Palette::Cyan;
+    theme.claimed = Palette::Magenta;
+    theme.softText = Palette::Soft;
+    theme.amount = Palette::Gold;
+    theme.buttonTop = Palette::Gold;
+    theme.buttonBottom = Palette::GoldDeep;
+    theme.buttonLabel = Palette::Night;
+    theme.waitingButton = Palette::NavyLight;
+    theme.coinPicture = kCoin;
+    auto& panel = DailyRewardsKit::DailyRewardsPanel::Build(root, calendar, theme);
+    screen.dailyRewardsPanel = RefTo(panel);
+    Engine::Ref<MenuScreen> target(screen);
+    panel.onClaim = [target] {
+        if (MenuScreen* s = target.Get()) s->ClaimDailyReward();
+    };
+    panel.onButtonSound = [target] {
+        if (MenuScreen* s = target.Get(); s && s->audioManager) s->audioManager->SoundPlayOneShot(0);
+    };
+
+    SceneObject* header = root.Find("MenuPanel/Header");
+    if (!header) return;
+    Engine::Button& gift = RoundButton(*header, "DailyReward", At::Right, {-450.f, 0.f}, 100.f, Looks::Hot,
+                                       Bind(screen, &MenuScreen::OpenDailyReward));
+    Icon(gift.gameObject(), "Icon", kGift, At::Center, {0.f, 2.f}, {62.f, 62.f});
+    SceneObject& badge = Node(gift.gameObject(), "Badge", At::TopRight, {-12.f, -12.f}, {38.f, 38.f});
+    Image& dot = Panel(badge, Palette::Gold, Palette::GoldDeep, 19.f);
+    dot.shape = Engine::ImageShape::Circle;
+    dot.raycastTarget = false;
+    Label(badge, "Mark", "!", 28.f, Palette::Night, FontStyle::Bold, At::Center, {0.f, 1.f}, {38.f, 38.f});
+    auto& pulse = gift.gameObject().AddComponent<Engine::Animator>();
+    pulse.AddClip("Ready", Engine::AnimationClip::Pulse(0.07f, 1.1f));
+    pulse.useUnscaledTime = true;
+    screen.dailyRewardButton = RefTo(gift.gameObject());
+    screen.dailyRewardBadge = RefTo(badge);
+    screen.dailyRewardPulse = RefTo(pulse);
+    if (!calendar.IsEnabled()) gift.gameObject().SetActive(false);
+}
+
 }  // namespace
 
 MenuScreen& BuildMenuScreen() {
@@ -222,7 +326,7 @@ MenuScreen& BuildMenuScreen() {
     SceneObject& listPanel = Fill(menuPanel, "ListMusicPanel");
     BuildTabs(listPanel, screen);
     SceneObject& listArea = listPanel.CreateChild("Lists");
-    Engine::RectTransform::Of(listArea).Stretch(kListInset, kListInset, kListInset, kListTop);
+    Engine::RectTransform::Of(listArea).Stretch(kListInset, kTabBarHeight + 20.f, kListInset, kListTop);
     SongController& all = BuildList(listArea, "AllSong", TypeSongController::AllSong);
     SongController& hot = BuildList(listArea, "HotSong", TypeSongController::HotSong);
     SongController& favourites = BuildList(listArea, "FavouritesSong", TypeSongController::Favorite);
@@ -236,6 +340,15 @@ MenuScreen& BuildMenuScreen() {
     screen.hotSongController = RefTo(hot);
     screen.favouritesSongController = RefTo(favourites);
 
+    SceneObject& shopPanel = Fill(menuPanel, "ShopPanel");
+    Engine::RectTransform::Of(shopPanel).Stretch(0.f, kTabBarHeight, 0.f, kHeaderHeight);
+    shopPanel.SetActive(false);
+    SceneObject& settingPanel = Fill(menuPanel, "SettingPanel");
+    Engine::RectTransform::Of(settingPanel).Stretch(kListInset, kTabBarHeight + 20.f, kListInset, kHeaderHeight + 20.f);
+    BuildSettingsTab(settingPanel, BuildSettings());
+    settingPanel.SetActive(false);
+    BuildMenuTabs(menuPanel, screen);
+
     // The not-enough-coins panel opens from the menu's lists and from the outcome panels'
     // suggested songs, so it lives on a canvas of its own above both.
     SceneObject& notEnough = SceneObject::Create("NotEnoughCanvas");
@@ -244,9 +357,12 @@ MenuScreen& BuildMenuScreen() {
     notEnoughCanvas.sortingOrder = kMenuDialogSortingOrder;
     Engine::SceneManager::DontDestroyOnLoad(notEnough);
     BuildNotEnoughCoins(notEnough, screen);
+    BuildDailyReward(root, screen);
 
     screen.menuPanel = RefTo(menuPanel);
     screen.listMusicPanel = RefTo(listPanel);
+    screen.shopPanel = RefTo(shopPanel);
+    screen.settingPanel = RefTo(settingPanel);
     root.SetActive(true);
     return screen;
 }
@@ -266,7 +382,8 @@ void RegisterMenuScene() {
     definition.build = BuildMenuScene;
     // The pictures are decoded while the loading bar moves, not in the frame the menu appears.
     definition.prepare.push_back([] {
-        for (const char* picture : {kBackground, kCoin, "images/ui_star", "images/ui_heart"})
+        for (const char* picture :
+             {kBackground, kCoin, "images/ui_star", "images/ui_heart", kGift, kTabSongs, kTabShop, kTabSettings})
             Engine::Textures::Load(picture);
     });
     definition.prepare.push_back([] {

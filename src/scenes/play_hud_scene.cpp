@@ -220,6 +220,9 @@ void BuildTopBar(SceneObject& panel, PlayUIController& hud) {
     Engine::Button& pause = RoundButton(panel, "Pause", At::TopRight, {-100.f, -110.f}, 112.f, Looks::Quiet,
                                         Bind(hud, &PlayUIController::Pause));
     PauseGlyph(pause.gameObject());
+    Engine::Button& sensitive = RoundButton(panel, "Sensitive", At::TopRight, {-236.f, -110.f}, 96.f, Looks::Quiet,
+                                            Bind(hud, &PlayUIController::Sensitive));
+    Icon(sensitive.gameObject(), "Icon", "images/ui_crosshair", At::Center, {}, {62.f, 62.f}, Palette::Cyan);
 
     Label(panel, "ScoreCaption", "SCORE", 32.f, Palette::Cyan, FontStyle::Bold, At::Top, {0.f, -62.f},
           {400.f, 44.f});

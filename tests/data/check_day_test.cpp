@@ -98,11 +98,17 @@ TEST_F(CheckDayTest, LaterDayStartsAgainFromZeroAndSavesIt) {
     EXPECT_EQ(Prefs::GetString("LastDayPlay"), "2024-03-10");
     EXPECT_FALSE(log.Contains("to day == last day"));
 
-    // Any non-zero firstCheckDay counts as set: the stored day is compared, not overwritten first.
+    // A flag is set only when it holds 1, as for every flag of the store: a stray 2 starts the
+    // counter over from today (and is mended to 1), it does not compare the stored day.
     Prefs::SetInt("firstCheckDay", 2);
     Prefs::SetString("LastDayPlay", "2024-03-01");
     Prefs::SetInt("countInDay", 4);
     Start(LocalTime(2024, 3, 10, 18, 0));
+    CheckDay::LoadData();
+    EXPECT_EQ(Prefs::GetString("LastDayPlay"), "2024-03-10");
+    EXPECT_EQ(Prefs::GetInt("firstCheckDay"), 1);
+    Prefs::SetInt("firstCheckDay", 1);
+    Prefs::SetString("LastDayPlay", "2024-03-01");
     CheckDay::LoadData();
     EXPECT_EQ(CheckDay::NumInDay.load(), 0);
 }

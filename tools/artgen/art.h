@@ -52,6 +52,11 @@ Canvas UiCoin();
 Canvas UiHeart();
 Canvas TileFace();
 Canvas TileLong();
+// The menu's tab pictures and the daily-reward button.
+Canvas UiTabSongs();
+Canvas UiTabShop();
+Canvas UiTabSettings();
+Canvas UiGift();
 
 // Box parts of the gun's model in the play scene, from the same design.
 struct ModelPart {

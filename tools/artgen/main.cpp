@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
     jobs.emplace_back("images/ui_heart", UiHeart);
     jobs.emplace_back("images/tile_face", TileFace);
     jobs.emplace_back("images/tile_long", TileLong);
+    jobs.emplace_back("images/ui_tab_songs", UiTabSongs);
+    jobs.emplace_back("images/ui_tab_shop", UiTabShop);
+    jobs.emplace_back("images/ui_tab_settings", UiTabSettings);
+    jobs.emplace_back("images/ui_gift", UiGift);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> ok{true};

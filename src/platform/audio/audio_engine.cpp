@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/audio/audio_device_null.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/audio/audio_runtime.h"
 #include "platform/core/reset_list.h"
 #include "platform/core/world.h"
@@ -32,7 +33,44 @@ DeviceKind AudioEngine::Init(DeviceKind kind) {
     return running;
 }
 
-void AudioEngine::Shutdown() { Runtime().reset(); }
+void AudioEngine::Shutdown() {
+    StopRecording();
+    Runtime().reset();
+}
+
+bool AudioEngine::StartRecording(const std::filesystem::path& file, std::string& error) {
+    AudioRuntime* r = Runtime().get();
+    if (!r) {
+        error = "the audio engine is not running";
+        return false;
+    }
+    if (r->recorder) {
+        error = "this run already records to " + r->recorder->File().string();
+        return false;
+    }
+    r->recorder = AudioRecorder::Open(file, error);
+    if (!r->recorder) return false;
+    r->core.recorder.store(r->recorder.get(), std::memory_order_release);
+    return true;
+}
+
+void AudioEngine::StopRecording() {
+    AudioRuntime* r = Runtime().get();
+    // The recorder object stays with the runtime: the device's thread may still hold it.
+    if (!r || !r->recorder) return;
+    r->core.recorder.store(nullptr, std::memory_order_release);
+    r->recorder->Finish();
+}
+
+bool AudioEngine::IsRecording() {
+    AudioRuntime* r = Runtime().get();
+    return r && r->recorder && r->core.recorder.load() != nullptr;
+}
+
+int64_t AudioEngine::RecordedFrames() {
+    AudioRuntime* r = Runtime().get();
+    return r && r->recorder ? r->recorder->FramesWritten() : 0;
+}
 
 bool AudioEngine::IsRunning() { return Runtime() != nullptr; }
 

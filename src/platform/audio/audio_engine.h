@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace Engine {
 
@@ -30,6 +32,14 @@ public:
     // Blocks in which a streamed clip had no decoded data ready.
     static int64_t UnderrunCount();
     static int64_t FramesMixed();
+
+    // Records the mixed output of the running engine to a WAV file until StopRecording or the
+    // engine's shutdown. False (error says why) when the file cannot be written.
+    static bool StartRecording(const std::filesystem::path& file, std::string& error);
+    // Writes out what is pending and closes the file.
+    static void StopRecording();
+    static bool IsRecording();
+    static int64_t RecordedFrames();
 };
 
 }  // namespace Engine

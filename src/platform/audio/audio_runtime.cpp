@@ -7,6 +7,7 @@
 #include "platform/audio/audio_device_null.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/audio/stream_decoder.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -26,8 +27,11 @@ AudioRuntime::AudioRuntime(uint32_t generation) : generation(generation), decode
 
 AudioRuntime::~AudioRuntime() {
     // The device goes first: once it is closed no callback can read what the leases hold.
+    if (recorder) recorder->Finish();
     systemDevice.reset();
     nullDevice.reset();
+    core.recorder.store(nullptr);
+    recorder.reset();
     decoder.reset();
 }
 
@@ -58,6 +62,8 @@ DeviceKind AudioRuntime::Start(DeviceKind wanted) {
 void AudioRuntime::BeforeNullBlock() {
     // A real device would have given the decode thread the time this block lasts.
     if (streamLeases > 0) decoder->WaitFilled(std::chrono::milliseconds(1000));
+    // Headless, the mixer runs ahead of real time: the recording's writer sets the pace.
+    if (recorder) recorder->WaitForRoom(Mix::kBlockFrames);
 }
 
 int AudioRuntime::AcquireSource() {

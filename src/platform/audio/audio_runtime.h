@@ -10,6 +10,7 @@
 namespace Engine {
 
 class AudioClip;
+class AudioRecorder;
 class AudioStream;
 class NullAudioDevice;
 class AudioOutput;
@@ -34,6 +35,8 @@ public:
     std::unique_ptr<StreamDecoder> decoder;
     std::unique_ptr<NullAudioDevice> nullDevice;
     std::unique_ptr<AudioOutput> systemDevice;
+    // Kept until the device is closed: the device's thread may still be handing it a buffer.
+    std::unique_ptr<AudioRecorder> recorder;
 
     // -1 when every slot is taken.
     int AcquireSource();

@@ -1,5 +1,7 @@
 #include "platform/audio/mixer_core.h"
 
+#include "platform/audio/audio_recorder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -181,6 +183,7 @@ void MixerCore::Mix(float* out, int frames) {
     for (int i = 0; i < Mix::kMaxSources; ++i)
         if (voices[i].active) status[i].seconds.store(voices[i].Seconds(), std::memory_order_release);
     framesMixed.fetch_add(frames, std::memory_order_relaxed);
+    if (AudioRecorder* r = recorder.load(std::memory_order_acquire)) r->Push(out, frames);
 }
 
 }  // namespace Engine

@@ -9,6 +9,8 @@
 
 namespace Engine {
 
+class AudioRecorder;
+
 // The mixing engine: one Mix call renders a device buffer. It runs on the audio device's thread
 // (or, headless, on the main thread) and never locks, allocates or does I/O: commands arrive
 // through a lock-free queue, results leave through another one and through atomics.
@@ -31,6 +33,8 @@ public:
     std::atomic<int64_t> starved{0};
     std::atomic<int64_t> lostEvents{0};
     std::atomic<int64_t> framesMixed{0};
+    // When set, every mixed buffer is handed to it as it leaves for the device.
+    std::atomic<AudioRecorder*> recorder{nullptr};
 
 private:
     struct SourceState {

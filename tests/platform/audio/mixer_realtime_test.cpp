@@ -153,6 +153,9 @@ TEST_F(MixerRealtime, MixingNeverAllocatesLocksOrDoesIo) {
     Destroy(doomed.gameObject());
     auto* runtime = AudioRuntime::Get();
     ASSERT_TRUE(runtime->decoder->WaitFilled(std::chrono::seconds(2)));
+    // A recording runs too: handing the buffers to its writer must cost the mixer nothing either.
+    std::string error;
+    ASSERT_TRUE(AudioEngine::StartRecording(dir / "recorded.wav", error)) << error;
 
     std::vector<float> out(AudioEngine::kBufferFrames * 2);
     long allocations = 0, locks = 0, io = 0;
@@ -170,6 +173,8 @@ TEST_F(MixerRealtime, MixingNeverAllocatesLocksOrDoesIo) {
     EXPECT_GT(Peak(Left(out), 0, 0.01), 0.05f) << "the probed mixes played nothing";
     EXPECT_EQ(runtime->core.starved.load(), 0);
     EXPECT_EQ(runtime->core.lostEvents.load(), 0);
+    AudioEngine::StopRecording();
+    EXPECT_EQ(AudioEngine::RecordedFrames(), 10 * AudioEngine::kBufferFrames);
 }
 
 }  // namespace

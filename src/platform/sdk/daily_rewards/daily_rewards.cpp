@@ -216,6 +216,10 @@ int DailyRewards::CurrentDay() const {
     return lastReward;
 }
 
+std::string DailyRewards::LastClaimText() const {
+    return Engine::Prefs::GetString(kLastRewardTime);
+}
+
 int64_t DailyRewards::SecondsToNextDay() const {
     const LocalTime now = Now();
     return kDaySeconds - (now.hour * 3600 + now.minute * 60 + now.second);

@@ -79,6 +79,8 @@ public:
     bool IsClaimable() const { return enabled && availableReward > 0; }
     // The day the calendar shows as the current one: the claimable day, or the one claimed last.
     int CurrentDay() const;
+    // The stored local time of the last claim ("" before the first).
+    std::string LastClaimText() const;
     // Seconds until the next local midnight, when the next day can be claimed.
     int64_t SecondsToNextDay() const;
 

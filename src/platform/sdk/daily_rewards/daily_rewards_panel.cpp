@@ -116,7 +116,6 @@ DailyRewardsPanel& DailyRewardsPanel::Build(SceneObject& parent, DailyRewards& c
     Shape(card, theme.cardTop.WithAlpha(0.98f), theme.cardBottom.WithAlpha(0.98f), theme.cornerRadius);
     Ring(card, theme.rim.WithAlpha(0.85f), 4.f, theme.cornerRadius);
 
-    Halo(card, kTop, {0.f, -130.f}, {620.f, 200.f}, theme.rim.WithAlpha(0.3f), 100.f);
     Text& title = Label(card, "Title", "DAILY REWARD", 84.f, theme.text, Engine::FontStyle::Bold, kTop,
                         {0.f, -130.f}, {880.f, 120.f});
     title.outlineWidth = 3.f;
@@ -128,20 +127,20 @@ DailyRewardsPanel& DailyRewardsPanel::Build(SceneObject& parent, DailyRewards& c
 
     // Days 1 to 6 in two rows of three, the last day as a wide cell under them.
     const int days = calendar.DayCount();
-    const Vector2 cellSize{268.f, 292.f};
+    const Vector2 cellSize{268.f, 280.f};
     for (int d = 1; d <= days; ++d) {
         const bool last = d == days && days > 1;
         const int i = d - 1;
         const Vector2 size = last ? Vector2{848.f, 230.f} : cellSize;
         const float x = last ? 0.f : (static_cast<float>(i % 3) - 1.f) * 290.f;
-        const float y = last ? -1000.f : -446.f - static_cast<float>(i / 3) * 314.f;
+        const float y = last ? -1012.f : -440.f - static_cast<float>(i / 3) * 300.f;
         SceneObject& obj = Node(card, fmt::format("Day{}", d), kTop, {x, y}, size);
         Cell cell;
-        cell.glow = Engine::Ref<Image>(Halo(obj, kCenter, {}, size + Vector2{70.f, 70.f}, theme.today.WithAlpha(0.5f), 70.f));
+        cell.glow = Engine::Ref<Image>(Halo(obj, kCenter, {}, size + Vector2{70.f, 70.f}, theme.today.WithAlpha(0.32f), 70.f));
         cell.face = Engine::Ref<Image>(Shape(obj, theme.cellTop, theme.cellBottom, 36.f));
         cell.face->raycastTarget = false;
         cell.edge = Engine::Ref<Image>(Ring(obj, theme.cellEdge.WithAlpha(0.6f), 3.f, 36.f));
-        const float titleY = last ? 62.f : 104.f;
+        const float titleY = last ? 62.f : 98.f;
         cell.title = Engine::Ref<Text>(Label(obj, "Title", fmt::format("DAY {}", d), 38.f, theme.softText,
                                              Engine::FontStyle::Bold, kCenter, {last ? -250.f : 0.f, last ? 0.f : titleY},
                                              {260.f, 56.f}));
@@ -176,7 +175,7 @@ DailyRewardsPanel& DailyRewardsPanel::Build(SceneObject& parent, DailyRewards& c
     }
 
     SceneObject& buttonObj = Node(card, "Claim", kBottom, {0.f, 130.f}, {600.f, 140.f});
-    Halo(buttonObj, kCenter, {}, {680.f, 220.f}, theme.buttonTop.WithAlpha(0.45f), 100.f);
+    self.claimHalo = Engine::Ref<Image>(Halo(buttonObj, kCenter, {}, {680.f, 220.f}, theme.buttonTop.WithAlpha(0.45f), 100.f));
     Image& face = Shape(buttonObj, theme.buttonTop, theme.buttonBottom, 70.f, Engine::ImageShape::Circle);
     SceneObject& sheen = Node(buttonObj, "Sheen", kTop, {0.f, -34.f}, {480.f, 40.f});
     Shape(sheen, Color::White().WithAlpha(0.22f), std::nullopt, 20.f, Engine::ImageShape::Circle).raycastTarget = false;
@@ -184,6 +183,8 @@ DailyRewardsPanel& DailyRewardsPanel::Build(SceneObject& parent, DailyRewards& c
                                               Engine::FontStyle::Bold, kCenter, {0.f, 2.f}, {580.f, 120.f}));
     auto& claim = buttonObj.AddComponent<Engine::Button>();
     claim.targetGraphic = Engine::Ref<Engine::Graphic>(face);
+    // The waiting look is drawn by the panel itself, not by a grey disabled tint.
+    claim.colors.disabledColor = Color::White();
     Engine::Ref<DailyRewardsPanel> ref(self);
     claim.onClick.AddListener([ref] {
         if (DailyRewardsPanel* p = ref.Get()) p->PressClaim();
@@ -268,7 +269,7 @@ void DailyRewardsPanel::Redraw() {
         if (cell.check) cell.check->gameObject().SetActive(claimed);
         if (cell.tag) cell.tag->SetActive(today);
         if (cell.face) {
-            cell.face->color = today ? theme.today.WithAlpha(0.34f) : theme.cellTop;
+            cell.face->color = today ? Engine::Color::Lerp(theme.cellTop, theme.today, 0.22f) : theme.cellTop;
             cell.face->bottomColor = today ? theme.cellTop : theme.cellBottom;
         }
         if (cell.edge) {
@@ -284,6 +285,7 @@ void DailyRewardsPanel::Redraw() {
         claimFace->bottomColor = claimable ? theme.buttonBottom : theme.cellBottom;
     }
     if (claimLabel) claimLabel->color = claimable ? theme.buttonLabel : theme.softText;
+    if (claimHalo) claimHalo->gameObject().SetActive(claimable);
     if (subtitle)
         subtitle->text = claimable ? fmt::format("Day {} is ready: +{} coins", current, calendar->GetReward(current).coins)
                                    : "Come back tomorrow for the next reward";

@@ -89,7 +89,7 @@ private:
     Engine::Ref<Engine::SceneObject> root;
     std::vector<Cell> cells;
     Engine::Ref<Engine::Button> claimButton, closeButton;
-    Engine::Ref<Engine::Image> claimFace;
+    Engine::Ref<Engine::Image> claimFace, claimHalo;
     Engine::Ref<Engine::Text> claimLabel, subtitle;
     int64_t shownSeconds = -1;
 };

@@ -1,0 +1,7 @@
+#include "menus/check_setting.h"
+
+#include "menus/settings.h"
+
+void CheckSetting::OnDisable() {
+    if (Settings* settings = Settings::Instance()) settings->SaveVolume();
+}

@@ -1,0 +1,293 @@
+#include "scenes/settings_layout.h"
+
+#include <array>
+#include <string>
+
+#include "audio/audio_manager.h"
+#include "menus/check_setting.h"
+#include "menus/settings.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
+#include "play_screen/hud_widgets.h"
+
+using namespace HudWidgets;
+using Engine::Color;
+using Engine::FontStyle;
+using Engine::Image;
+using Engine::SceneObject;
+using Engine::Text;
+using Engine::Vector2;
+
+namespace {
+
+template <class T>
+Engine::Ref<T> RefTo(T& t) {
+    return Engine::Ref<T>(t);
+}
+
+// A slider in the game's look: a thin track, a gradient fill and a glowing knob; the whole strip
+// takes the finger.
+Engine::Slider& NeonSlider(SceneObject& parent, std::string_view name, Vector2 anchor, Vector2 position, float width,
+                           Color fillTop, Color fillBottom) {
+    SceneObject& obj = Node(parent, name, anchor, position, {width, 80.f});
+    Image& hit = obj.AddComponent<Image>();
+    hit.color = Color::Clear();
+    auto& slider = obj.AddComponent<Engine::Slider>();
+
+    SceneObject& track = Node(obj, "Track", At::Center, {}, {width, 22.f});
+    Panel(track, Palette::Night, std::nullopt, 11.f).raycastTarget = false;
+    Outline(track, Palette::Violet.WithAlpha(0.5f), 2.f, 11.f);
+    SceneObject& fillArea = Node(obj, "FillArea", At::Center, {}, {width, 22.f});
+    SceneObject& fill = Fill(fillArea, "Fill");
+    Image& f = Panel(fill, fillTop, fillBottom, 11.f);
+    f.raycastTarget = false;
+
+    SceneObject& handleArea = Node(obj, "HandleArea", At::Center, {}, {width, 80.f});
+    SceneObject& handle = handleArea.CreateChild("Handle");
+    auto& hrt = Engine::RectTransform::Of(handle);
+    hrt.SetAnchors({0.f, 0.5f}, {0.f, 0.5f});
+    hrt.sizeDelta = {64.f, 64.f};
+    Glow(handle, "Halo", At::Center, {}, {120.f, 120.f}, fillTop.WithAlpha(0.55f), true);
+    Image& knob = Panel(Fill(handle, "Knob"), Palette::White, Color::Hex(0xc9cdf0), 32.f);
+    knob.shape = Engine::ImageShape::Circle;
+    knob.raycastTarget = false;
+
+    slider.fillRect = RefTo(Engine::RectTransform::Of(fill));
+    slider.handleRect = RefTo(hrt);
+    return slider;
+}
+
+// An on/off switch: the off track, the lit on track fading in over it, a sliding knob.
+Engine::Toggle& Switch(SceneObject& parent, std::string_view name, Vector2 anchor, Vector2 position) {
+    SceneObject& obj = Node(parent, name, anchor, position, {150.f, 82.f});
+    Image& off = Panel(obj, Palette::Night, Palette::Navy, 41.f);
+    off.shape = Engine::ImageShape::Circle;
+    Outline(obj, Palette::Violet.WithAlpha(0.6f), 2.f, 41.f).shape = Engine::ImageShape::Circle;
+    SceneObject& onObj = Fill(obj, "On");
+    Image& on = Panel(onObj, Palette::Cyan, Palette::CyanDeep, 41.f);
+    on.shape = Engine::ImageShape::Circle;
+    on.raycastTarget = false;
+    SceneObject& knob = Node(obj, "Knob", At::Left, {41.f, 0.f}, {66.f, 66.f});
+    Image& k = Panel(knob, Palette::White, Color::Hex(0xc9cdf0), 33.f);
+    k.shape = Engine::ImageShape::Circle;
+    k.raycastTarget = false;
+    auto& toggle = obj.AddComponent<Engine::Toggle>();
+    toggle.onGraphic = Engine::Ref<Engine::Graphic>(on);
+    toggle.knob = RefTo(Engine::RectTransform::Of(knob));
+    toggle.knobOffX = 41.f;
+    toggle.knobOnX = 109.f;
+    toggle.SetIsOnWithoutNotify(true);
+    return toggle;
+}
+
+SceneObject& Card(SceneObject& parent, std::string_view name, float top, float height, Color rim) {
+    SceneObject& card = Node(parent, name, At::Top, {0.f, -top - height * 0.5f}, {1000.f, height});
+    Panel(card, Palette::NavyLight.WithAlpha(0.92f), Palette::Navy.WithAlpha(0.92f), 44.f).raycastTarget = false;
+    Outline(card, rim.WithAlpha(0.55f), 3.f, 44.f);
+    return card;
+}
+
+Text& SectionTitle(SceneObject& card, std::string_view text, Color color) {
+    Text& t = Label(card, "Heading", text, 34.f, color, FontStyle::Bold, At::TopLeft, {320.f, -55.f},
+                    {420.f, 50.f});
+    t.alignment = Engine::TextAnchor::MiddleLeft;
+    return t;
+}
+
+Text& RowLabel(SceneObject& card, std::string_view name, std::string_view text, float y) {
+    Text& t = Label(card, name, text, 44.f, Palette::White, FontStyle::Bold, At::TopLeft, {400.f, y},
+                    {500.f, 70.f});
+    t.alignment = Engine::TextAnchor::MiddleLeft;
+    return t;
+}
+
+template <class F>
+std::function<void()> Call(Settings& s, F f) {
+    Engine::Ref<Settings> ref(s);
+    return [ref, f] {
+        if (Settings* t = ref.Get()) f(*t);
+    };
+}
+
+Engine::Toggle& SwitchRow(SceneObject& card, std::string_view name, std::string_view text, float y, Settings& s,
+                          void (Settings::*turn)()) {
+    RowLabel(card, std::string(name) + "Label", text, y);
+    Engine::Toggle& toggle = Switch(card, name, At::TopRight, {-125.f, y});
+    Engine::Ref<Settings> ref(s);
+    toggle.onValueChanged.AddListener([ref, turn](bool) {
+        Settings* t = ref.Get();
+        if (!t) return;
+        if (t->audioManager) t->audioManager->SoundPlayOneShot(0);
+        (t->*turn)();
+    });
+    return toggle;
+}
+
+Engine::Slider& VolumeRow(SceneObject& card, std::string_view name, float y, Settings& s, Engine::Ref<Text>& valueText,
+                          void (Settings::*change)()) {
+    Text& value = Label(card, std::string(name) + "Value", "0 dB", 36.f, Palette::Cyan, FontStyle::Bold, At::TopRight,
+                        {-150.f, y}, {180.f, 60.f});
+    value.alignment = Engine::TextAnchor::MiddleRight;
+    valueText = RefTo(value);
+    Engine::Slider& slider =
+        NeonSlider(card, name, At::TopLeft, {440.f, y}, 580.f, Palette::Cyan, Palette::CyanDeep);
+    slider.SetMinValue(Settings::kMinVolume);
+    slider.SetMaxValue(Settings::kMaxVolume);
+    Engine::Ref<Settings> ref(s);
+    slider.onValueChanged.AddListener([ref, change](float) {
+        if (Settings* t = ref.Get()) (t->*change)();
+    });
+    return slider;
+}
+
+// A wide row button of a card: label on the left, a value and a chevron on the right.
+Engine::Button& EntryRow(SceneObject& card, std::string_view name, std::string_view text, float y, Color accent,
+                         std::function<void()> onClick, Text** valueOut = nullptr) {
+    SceneObject& row = Node(card, name, At::Top, {0.f, y}, {920.f, 110.f});
+    Image& face = Panel(row, Palette::Night.WithAlpha(0.7f), Palette::Navy.WithAlpha(0.7f), 34.f);
+    Outline(row, accent.WithAlpha(0.35f), 2.f, 34.f);
+    Text& label = Label(row, "Label", text, 42.f, Palette::White, FontStyle::Bold, At::Left, {290.f, 0.f},
+                        {520.f, 70.f});
+    label.alignment = Engine::TextAnchor::MiddleLeft;
+    Text& value = Label(row, "Value", "", 40.f, accent, FontStyle::Bold, At::Right, {-160.f, 0.f}, {200.f, 70.f});
+    value.alignment = Engine::TextAnchor::MiddleRight;
+    Label(row, "Chevron", "\u203A", 72.f, accent, FontStyle::Bold, At::Right, {-44.f, 4.f}, {60.f, 100.f});
+    if (valueOut) *valueOut = &value;
+    auto& button = row.AddComponent<Engine::Button>();
+    button.targetGraphic = Engine::Ref<Engine::Graphic>(face);
+    button.onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+// ---- The sensitivity panel
+
+void BuildSensitivePanel(SceneObject& canvas, Settings& s) {
+    SceneObject& panel = Fill(canvas, "SensitivePanel");
+    Panel(panel, Palette::Night.WithAlpha(0.82f), Color::Hex(0x1a0a3a).WithAlpha(0.82f), 0.f);
+    panel.AddComponent<Engine::CanvasGroup>();
+    Glow(panel, "CardGlow", At::Center, {}, {1000.f, 1120.f}, Palette::Cyan.WithAlpha(0.22f));
+    SceneObject& card = Node(panel, "Card", At::Center, {}, {900.f, 1000.f});
+    Panel(card, Palette::NavyLight.WithAlpha(0.98f), Palette::Night.WithAlpha(0.98f), 56.f);
+    Outline(card, Palette::Cyan.WithAlpha(0.85f), 4.f, 56.f);
+
+    Text& title = Label(card, "Title", "SENSITIVITY", 76.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -110.f},
+                        {820.f, 110.f});
+    title.outlineWidth = 3.f;
+    title.outlineColor = Palette::CyanDeep;
+    title.shadowOffset = {0.f, -6.f};
+    title.shadowColor = Palette::Cyan.WithAlpha(0.5f);
+    Label(card, "Hint", "How far the aim moves for a drag", 34.f, Palette::Soft, FontStyle::Regular, At::Top,
+          {0.f, -190.f}, {820.f, 50.f});
+
+    Glow(card, "ValueGlow", At::Top, {0.f, -320.f}, {360.f, 180.f}, Palette::Magenta.WithAlpha(0.35f));
+    Text& value = Label(card, "Value", "2.1", 140.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -320.f},
+                        {500.f, 170.f});
+    value.shadowOffset = {0.f, -8.f};
+    value.shadowColor = Palette::Magenta.WithAlpha(0.55f);
+    s.sensitiveText = RefTo(value);
+
+    Engine::Slider& slider =
+        NeonSlider(card, "Slider", At::Top, {0.f, -480.f}, 720.f, Palette::Magenta, Palette::Violet);
+    slider.SetMinValue(Settings::kMinSensitive);
+    slider.SetMaxValue(Settings::kMaxSensitive);
+    slider.onValueChanged.AddListener(
+        [ref = Engine::Ref<Settings>(s)](float) {
+            if (Settings* t = ref.Get()) t->OnSensitiveChange();
+        });
+    s.sensitiveSlider = RefTo(slider);
+    Label(card, "Slow", "SLOW", 28.f, Palette::Soft, FontStyle::Bold, At::Top, {-330.f, -540.f}, {160.f, 40.f});
+    Label(card, "Fast", "FAST", 28.f, Palette::Soft, FontStyle::Bold, At::Top, {330.f, -540.f}, {160.f, 40.f});
+
+    // The marks sit under the preset buttons: container children 0 to 3, in the buttons' order.
+    constexpr std::array<const char*, 4> kNames{"Low", "Medium", "High", "Customize"};
+    constexpr std::array<const char*, 4> kLabels{"LOW", "MEDIUM", "HIGH", "CUSTOM"};
+    const std::array<void (Settings::*)(), 4> presses{&Settings::PressLow, &Settings::PressMedium,
+                                                      &Settings::PressHigh, &Settings::PressCustomize};
+    constexpr float kPresetY = -660.f;
+    constexpr float kPitch = 200.f;
+    SceneObject& marks = Node(card, "BtnPressed", At::Top, {0.f, kPresetY}, {820.f, 120.f});
+    for (size_t i = 0; i < 4; ++i) {
+        const float x = (static_cast<float>(i) - 1.5f) * kPitch;
+        SceneObject& mark = Node(marks, std::string(kNames[i]) + "Mark", At::Center, {x, 0.f}, {184.f, 104.f});
+        Glow(mark, "Halo", At::Center, {}, {250.f, 170.f}, Palette::Magenta.WithAlpha(0.6f));
+        Panel(Fill(mark, "Face"), Palette::Magenta, Palette::Violet, 52.f).raycastTarget = false;
+        mark.SetActive(false);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        const float x = (static_cast<float>(i) - 1.5f) * kPitch;
+        SceneObject& b = Node(card, kNames[i], At::Top, {x, kPresetY}, {180.f, 100.f});
+        Image& face = Panel(b, Palette::Night.WithAlpha(0.35f), std::nullopt, 50.f);
+        Outline(b, Palette::Violet.WithAlpha(0.7f), 2.f, 50.f);
+        Label(b, "Label", kLabels[i], 32.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 1.f}, {170.f, 90.f});
+        auto& button = b.AddComponent<Engine::Button>();
+        button.targetGraphic = Engine::Ref<Engine::Graphic>(face);
+        button.onClick.AddListener(Bind(s, presses[i]));
+    }
+    s.btnPressed = RefTo(marks);
+
+    PillButton(card, "Close", "DONE", At::Bottom, {0.f, 130.f}, {460.f, 130.f}, Looks::Primary,
+               Bind(s, &Settings::PressCloseSensitive));
+    panel.SetActive(false);
+    s.sensitivePanel = RefTo(panel);
+}
+
+}  // namespace
+
+Settings& BuildSettings() {
+    if (auto* existing = Engine::SceneManager::FindObjectOfType<Settings>(true)) return *existing;
+    SceneObject& root = SceneObject::Create("Settings");
+    root.SetActive(false);
+    auto& settings = root.AddComponent<Settings>();
+    SceneObject& canvasObj = root.CreateChild("SettingsCanvas");
+    auto& canvas = canvasObj.AddComponent<Engine::Canvas>();
+    canvas.referenceResolution = {1080.f, 1920.f};
+    canvas.sortingOrder = kSettingsSortingOrder;
+    BuildSensitivePanel(canvasObj, settings);
+    root.SetActive(true);
+    return settings;
+}
+
+void BuildSettingsTab(SceneObject& panel, Settings& s) {
+    // Heading cards down the tab: audio, play, and the game's other buttons.
+    SceneObject& audio = Card(panel, "AudioCard", 0.f, 700.f, Palette::Cyan);
+    Icon(audio, "Icon", "images/ui_tab_settings", At::TopLeft, {76.f, -55.f}, {48.f, 48.f}, Palette::Cyan);
+    SectionTitle(audio, "AUDIO", Palette::Cyan);
+    Icon(audio, "MusicIcon", "images/ui_tab_songs", At::TopLeft, {90.f, -150.f}, {60.f, 60.f}, Palette::Soft);
+    s.musicButton = RefTo(SwitchRow(audio, "Music", "Music", -150.f, s, &Settings::TurnMusic));
+    s.musicSlider = RefTo(VolumeRow(audio, "MusicVolume", -250.f, s, s.musicVolumeText, &Settings::ChangeMusicVolume));
+    Label(audio, "SoundIcon", "\u266A", 64.f, Palette::Soft, FontStyle::Bold, At::TopLeft, {90.f, -370.f},
+          {80.f, 80.f});
+    s.soundButton = RefTo(SwitchRow(audio, "Sound", "Sound effects", -370.f, s, &Settings::TurnSound));
+    s.soundSlider = RefTo(VolumeRow(audio, "SoundVolume", -470.f, s, s.soundVolumeText, &Settings::ChangeSoundVolume));
+    Label(audio, "VibrationIcon", "\u2248", 64.f, Palette::Soft, FontStyle::Bold, At::TopLeft, {90.f, -600.f},
+          {80.f, 80.f});
+    s.vibrationButton = RefTo(SwitchRow(audio, "Vibration", "Vibration", -600.f, s, &Settings::TurnVibration));
+
+    SceneObject& play = Card(panel, "PlayCard", 730.f, 370.f, Palette::Magenta);
+    Icon(play, "Icon", "images/ui_crosshair", At::TopLeft, {76.f, -55.f}, {52.f, 52.f}, Palette::Magenta);
+    SectionTitle(play, "PLAY", Palette::Magenta);
+    Text* sensitiveValue = nullptr;
+    EntryRow(play, "Sensitivity", "Aiming sensitivity", -150.f, Palette::Magenta,
+             Bind(s, &Settings::PressSensitive), &sensitiveValue);
+    EntryRow(play, "Calibration", "Calibrate audio delay", -280.f, Palette::Magenta,
+             Bind(s, &Settings::PressMusicAdjustment));
+    if (sensitiveValue) s.sensitiveSummary = RefTo(*sensitiveValue);
+
+    SceneObject& more = Card(panel, "MoreCard", 1130.f, 230.f, Palette::Gold);
+    PillButton(more, "Rate", "\u2605 RATE", At::Center, {-320.f, 0.f}, {290.f, 116.f}, Looks::Reward,
+               Bind(s, &Settings::PressRate));
+    PillButton(more, "MoreGames", "MORE GAMES", At::Center, {0.f, 0.f}, {290.f, 116.f}, Looks::Quiet,
+               Bind(s, &Settings::GetApp));
+    PillButton(more, "Share", "SHARE", At::Center, {320.f, 0.f}, {290.f, 116.f}, Looks::Hot,
+               Bind(s, &Settings::Share));
+
+    panel.AddComponent<CheckSetting>();
+    s.ShowState();
+}
