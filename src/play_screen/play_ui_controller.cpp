@@ -179,8 +179,8 @@ void PlayUIController::Sensitive() {
     // Tiles do not wait while the player tunes the aim: a running round pauses under the panel,
     // which closes onto the pause panel.
     const GameManager* game = GameManager::Instance();
-    const bool paused = uiController->pausePanel && uiController->pausePanel->activeSelf();
-    if (game && game->gameState == GameState::Playing && !paused && !IsHalted()) {
+    const RoundModel* round = Round();
+    if (game && game->gameState == GameState::Playing && round && round->CanPause()) {
         Pause();
         SetActive(uiController->sensitivePanel, true);
         return;
