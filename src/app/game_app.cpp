@@ -99,8 +99,7 @@ int RunGame(const LaunchOptions& o) {
     if (!o.recordAudio.empty()) {
         std::string why;
         if (!AudioEngine::StartRecording(o.recordAudio, why)) {
-            std::fprintf(stderr, "tamboro: cannot record to %s: %s
-", o.recordAudio.c_str(), why.c_str());
+            std::fprintf(stderr, "tamboro: cannot record to %s: %s\n", o.recordAudio.c_str(), why.c_str());
             Shutdown();
             return 1;
         }
