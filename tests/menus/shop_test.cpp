@@ -275,7 +275,8 @@ TEST_F(ShopTest, ListenersDoNotPileUpOverVisits) {
     EXPECT_EQ(bus.ListenerCount(EventID::OnChooseTile), tiles);
     EXPECT_EQ(bus.ListenerCount(EventID::OnCoinChanged), coins);
     // The shop listens once, and so does every card of the open tab; the hidden tab's cards not.
-    EXPECT_EQ(guns, 1u);
+    // The menu's gun showcase follows the focused gun too.
+    EXPECT_EQ(guns, 1u + 1u);
     EXPECT_EQ(tiles, 1u + 3u);
 }
 
