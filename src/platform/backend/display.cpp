@@ -1,5 +1,7 @@
 #include "platform/backend/display.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
@@ -20,6 +22,11 @@ struct State {
     std::unique_ptr<SoftwareDrawBackend> headless;  // the picture without a window
     bool queueStarted = false;
     DrawBackend* backend = nullptr;  // whichever draws
+    // TAMBORO_FRAME_STATS=1: the wall-clock moment of the first frame shown and the frames
+    // presented, on stderr, for the desktop-load benchmark.
+    bool frameStats = false;
+    int64_t presented = 0;
+    std::chrono::steady_clock::time_point opened;
 };
 
 State& S() {
@@ -65,6 +72,10 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
         s.backend = &s.window->Backend();
     }
     s.mode = options.mode;
+    const char* stats = std::getenv("TAMBORO_FRAME_STATS");
+    s.frameStats = stats && *stats && *stats != '0';
+    s.presented = 0;
+    s.opened = std::chrono::steady_clock::now();
     Textures::Clear();
     DrawBackend::SetCurrent(s.backend);
     if (s.window)
@@ -77,6 +88,9 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
 void Display::Close() {
     auto& s = S();
     if (!s.backend) return;
+    if (s.frameStats)
+        std::fprintf(stderr, "frame-stats: presented=%lld seconds=%.3f\n", static_cast<long long>(s.presented),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - s.opened).count());
     if (DrawBackend::Current() == s.backend) DrawBackend::SetCurrent(nullptr);
     Textures::Clear();
     s.backend = nullptr;
@@ -98,7 +112,13 @@ bool Display::DrawsOnCpu() {
 
 void Display::Present() {
     auto& s = S();
-    if (s.window) s.window->Present();
+    if (!s.window) return;
+    s.window->Present();
+    if (s.frameStats && s.presented++ == 0) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        std::fprintf(stderr, "frame-stats: first-present-ns=%lld\n", static_cast<long long>(ns.count()));
+    }
 }
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
