@@ -1,5 +1,6 @@
 // The yardstick for the desktop-load benchmark: an SDL window that shows one cleared frame
-// and then only waits for events, as a program that draws nothing costs.
+// through its own surface (no renderer, no OpenGL) and then only waits for events, as a program
+// that draws nothing costs.
 #include <SDL.h>
 
 #include <cstdio>
@@ -12,18 +13,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    if (!renderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface) {
         std::fprintf(stderr, "bare_sdl_window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_SetRenderDrawColor(renderer, 20, 10, 40, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 20, 10, 40));
+    SDL_UpdateWindowSurface(window);
     SDL_Event e;
     while (SDL_WaitEvent(&e))
         if (e.type == SDL_QUIT) break;
-    SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;

@@ -4,18 +4,22 @@
 # (Mesa's software OpenGL, as on a desktop without a GPU driver) at the default window size and
 # at 1080x1920, side by side with a bare SDL window in the same run.
 #
-#   bench/desktop/load.sh [--no-build] [--seconds S]
+#   bench/desktop/load.sh [--no-build] [--seconds S] [--game PATH]
+# --game measures another build of the game (an older one, to compare) beside this build's bare
+# window.
 # Env: TAMBORO_RENDERER (auto, sdl, cpu) is passed through to compare the paths.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/bench"
 seconds=6
 build_it=1
+other_game=
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-build) build_it=0 ;;
     --seconds) seconds=$2; shift ;;
-    *) echo "usage: $0 [--no-build] [--seconds S]" >&2; exit 2 ;;
+    --game) other_game=$2; shift ;;
+    *) echo "usage: $0 [--no-build] [--seconds S] [--game PATH]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -25,7 +29,7 @@ if [ $build_it = 1 ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" --target tamboro bare_sdl_window -j "${TB_JOBS:-3}" >/dev/null
 fi
-game="$build/tamboro"
+game="${other_game:-$build/tamboro}"
 bare="$build/bench/bare_sdl_window"
 
 display=:$((90 + RANDOM % 100))
@@ -71,7 +75,10 @@ measure() {
   c1=$(cpu_of $pid); t1=$(date +%s.%N); rss=$(rss_of $pid)
   stop $pid
   local fps
-  fps=$(awk -F'[= ]' '/frame-stats: presented/ {if ($6 > 0) printf "%.0f", $3 / $6}' "$work/err")
+  # Frames shown over the measured window: the first report in it against the last.
+  fps=$(awk -F'[= ]' -v from=2.5 '/frame-stats: presented/ {
+      if ($5 >= from && !have) {n0 = $3; s0 = $5; have = 1} n1 = $3; s1 = $5}
+      END {if (have && s1 > s0) printf "%.0f", (n1 - n0) / (s1 - s0)}' "$work/err")
   awk -v n="$name" -v c=$((c1 - c0)) -v k="$ticks" -v a="$t0" -v b="$t1" -v r="$rss" -v f="${fps:--}" \
     'BEGIN {printf "%-34s %6.2f cores %5d MB %5s fps\n", n, c / k / (b - a), r, f}'
 }

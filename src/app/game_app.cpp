@@ -51,6 +51,10 @@ bool LimitReached(const LaunchOptions& o) {
     return false;
 }
 
+// How long a hidden window's frame waits for an event: routines, tweens and the music's
+// bookkeeping still run, ten times a second.
+constexpr double kHiddenFrameSeconds = 0.1;
+
 // A headless run with no limit would never end; an hour of game time is the most it runs.
 constexpr double kHeadlessSafetySeconds = 3600.0;
 
@@ -125,7 +129,11 @@ int RunGame(const LaunchOptions& o) {
 
     bool quit = false;
     auto frame = [&] {
+        bool shown = true;
         if (!o.headless) {
+            // A window nobody sees draws nothing and wakes only for events, audio and timers.
+            shown = !Display::IsHidden();
+            if (!shown) PlatformEvents::WaitFor(kHiddenFrameSeconds);
             PlatformEvents::Poll();
             if (PlatformEvents::QuitRequested()) quit = true;
         }
@@ -135,8 +143,10 @@ int RunGame(const LaunchOptions& o) {
         if (o.headless)
             RenderPipeline::SetEnabled(Screenshot::Status() == Screenshot::State::Pending &&
                                        Time::unscaledTime() + dt + 1e-9 >= shotAt);
+        else
+            RenderPipeline::SetEnabled(shown);
         World::Step(dt);
-        Display::Present();
+        if (shown) Display::Present();
     };
 
     int code = 0;

@@ -26,6 +26,7 @@ struct State {
     // presented, on stderr, for the desktop-load benchmark.
     bool frameStats = false;
     int64_t presented = 0;
+    double nextStats = 0.0;
     std::chrono::steady_clock::time_point opened;
 };
 
@@ -75,6 +76,7 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
     const char* stats = std::getenv("TAMBORO_FRAME_STATS");
     s.frameStats = stats && *stats && *stats != '0';
     s.presented = 0;
+    s.nextStats = 0.0;
     s.opened = std::chrono::steady_clock::now();
     Textures::Clear();
     DrawBackend::SetCurrent(s.backend);
@@ -114,10 +116,18 @@ void Display::Present() {
     auto& s = S();
     if (!s.window) return;
     s.window->Present();
-    if (s.frameStats && s.presented++ == 0) {
+    if (!s.frameStats) return;
+    if (s.presented++ == 0) {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::system_clock::now().time_since_epoch());
         std::fprintf(stderr, "frame-stats: first-present-ns=%lld\n", static_cast<long long>(ns.count()));
+    }
+    // Once a second, so a run that is killed still tells its frame rate.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.opened).count();
+    if (seconds >= s.nextStats) {
+        s.nextStats = seconds + 1.0;
+        std::fprintf(stderr, "frame-stats: presented=%lld seconds=%.3f\n", static_cast<long long>(s.presented),
+                     seconds);
     }
 }
 
@@ -175,6 +185,10 @@ int Display::Height() {
 
 void Display::SetFullscreen(bool fullscreen) {
     if (auto& w = S().window) w->SetFullscreen(fullscreen);
+}
+
+bool Display::IsHidden() {
+    return S().window && S().window->IsHidden();
 }
 
 bool Display::IsFullscreen() {

@@ -75,6 +75,9 @@ public:
     static int Width();
     static int Height();
 
+    // A window nobody sees (minimised, hidden, unmapped): its frames need not be drawn.
+    static bool IsHidden();
+
     static void SetFullscreen(bool fullscreen);
     static bool IsFullscreen();
 

@@ -8,6 +8,8 @@ class PlatformEvents {
 public:
     // Drains the platform's queue; once per frame, before World::Step.
     static void Poll();
+    // Sleeps until an event arrives or the time is up (a hidden window's frames wait here).
+    static void WaitFor(double seconds);
     // Set by closing the window or the platform's quit; stays set until cleared.
     static bool QuitRequested();
     static void RequestQuit();

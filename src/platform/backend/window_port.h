@@ -30,6 +30,8 @@ public:
     virtual bool ReadRendererPixels(std::vector<uint8_t>& rgba, int width, int height) = 0;
     virtual void SetFullscreen(bool fullscreen) = 0;
     virtual bool IsFullscreen() const = 0;
+    // Minimised, hidden or unmapped: nobody sees its frames.
+    virtual bool IsHidden() const = 0;
     virtual Vector2 WindowToOutput(Vector2 windowPoint) const = 0;
     virtual Vector2 NormalizedToOutput(Vector2 normalizedPoint) const = 0;
     // For the log line: the renderer's name and how frames are drawn.
@@ -41,6 +43,8 @@ public:
 namespace PlatformQueue {
 void Start();
 void Stop();
+// Sleeps until the platform has an event or the time is up.
+void WaitFor(double seconds);
 }  // namespace PlatformQueue
 
 }  // namespace Engine

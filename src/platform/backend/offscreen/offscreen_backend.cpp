@@ -19,8 +19,10 @@ std::unique_ptr<WindowPort> WindowPort::Open(const DisplayOptions&, std::string&
 
 void PlatformQueue::Start() {}
 void PlatformQueue::Stop() {}
+void PlatformQueue::WaitFor(double) {}
 
 void PlatformEvents::Poll() {}
+void PlatformEvents::WaitFor(double) {}
 bool PlatformEvents::QuitRequested() { return quit; }
 void PlatformEvents::RequestQuit() { quit = true; }
 void PlatformEvents::ClearQuitRequest() { quit = false; }

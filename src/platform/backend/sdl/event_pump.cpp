@@ -4,6 +4,7 @@
 
 #include "platform/backend/platform_events.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/window_port.h"
 #include "platform/core/reset_list.h"
 
 namespace Engine {
@@ -73,6 +74,7 @@ void EventPump::ClearQuitRequest() {
 }
 
 void PlatformEvents::Poll() { EventPump::Poll(); }
+void PlatformEvents::WaitFor(double seconds) { PlatformQueue::WaitFor(seconds); }
 bool PlatformEvents::QuitRequested() { return EventPump::QuitRequested(); }
 void PlatformEvents::RequestQuit() { EventPump::RequestQuit(); }
 void PlatformEvents::ClearQuitRequest() { EventPump::ClearQuitRequest(); }

@@ -7,12 +7,62 @@
 
 #include "platform/core/log.h"
 
+#if TB_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace Engine {
 namespace {
 
 bool IsSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The OpenGL driver's own name when the renderer draws through OpenGL and that driver is one
+// that rasterises on the CPU (Mesa's llvmpipe, softpipe, swrast); empty otherwise. SDL calls
+// those accelerated, but they spread over every core and hold about 90 MB.
+std::string SoftwareGlName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return {};
+    if (std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return {};
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (!name) return {};
+    const std::string_view n(name);
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+        if (n.find(soft) != std::string_view::npos) return std::string(n);
+    return {};
+}
+
+// An X server without DRI3 or DRI2 (Xvfb, Xvnc, most remote desktops) gives OpenGL no way to a
+// GPU: Mesa would draw on the CPU. Known before any OpenGL is loaded.
+bool X11WithoutDirectRendering(SDL_Window* window) {
+#if TB_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    ::Display* display = info.info.x11.display;
+    int opcode = 0, event = 0, error = 0;
+    return !XQueryExtension(display, "DRI3", &opcode, &event, &error) &&
+           !XQueryExtension(display, "DRI2", &opcode, &event, &error);
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+SDL_Window* MakeWindow(const SdlWindow::Options& options) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+    if (w) SDL_SetWindowMinimumSize(w, std::max(1, options.width / 4), std::max(1, options.height / 4));
+    return w;
 }
 
 }  // namespace
@@ -28,16 +78,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->aspect = static_cast<float>(options.width) / static_cast<float>(options.height);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 options.width, options.height, flags);
+    w->window = MakeWindow(options);
     if (!w->window) {
         error = std::string("SDL cannot create a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(w->window, std::max(1, options.width / 4), std::max(1, options.height / 4));
     // A software renderer draws into the window's surface. On X11 SDL would show that surface
     // through a second, OpenGL renderer when one exists (on a machine without a GPU, one more
     // software pass per frame); X11's own shared-memory images are the cheaper way. The
@@ -46,9 +92,33 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
     if (driver && std::string_view(driver) == "x11")
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (!w->renderer) {
+    if (!options.keepSoftwareGl && X11WithoutDirectRendering(w->window)) {
+        Log::Info("Display: the X server offers no direct rendering, so OpenGL would draw on the CPU; "
+                  "drawing with the CPU rasteriser through SDL's software renderer instead");
+        w->softwareGl = true;
+    } else {
+        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    }
+    if (w->softwareGl) {
+        // Straight to SDL's software renderer below.
+    } else if (!w->renderer) {
         Log::Warningf("Display: no accelerated renderer ({}); drawing in software", SDL_GetError());
+    } else if (const std::string gl = options.keepSoftwareGl ? std::string() : SoftwareGlName(w->renderer);
+               !gl.empty()) {
+        // A fresh window without OpenGL: destroying the one that had it lets SDL unload what
+        // it can of the driver (the X11 check above avoids loading it at all where it can).
+        Log::Infof("Display: OpenGL draws on the CPU here ({}); drawing with the CPU rasteriser through "
+                   "SDL's software renderer instead",
+                   gl);
+        SDL_DestroyRenderer(w->renderer);
+        w->renderer = nullptr;
+        SDL_DestroyWindow(w->window);
+        w->window = MakeWindow(options);
+        if (!w->window) {
+            error = std::string("SDL cannot create a window (") + SDL_GetError() + ")";
+            return nullptr;
+        }
+        w->softwareGl = true;
     } else if (vsync && IsSoftware(w->renderer)) {
         // SDL_RENDER_DRIVER=software: asked for vsync, the software renderer claims it but only
         // passes it on to whatever shows its surface, which may or may not wait. Without it, the
@@ -94,7 +164,12 @@ SdlWindow::~SdlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+bool SdlWindow::IsHidden() const {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 bool SdlWindow::IsAccelerated() const {
+    if (softwareGl) return false;
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
     return (info.flags & SDL_RENDERER_ACCELERATED) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;

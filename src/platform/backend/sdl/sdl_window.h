@@ -19,6 +19,9 @@ public:
         bool fullscreen = false;
         bool vsync = true;
         std::string title;
+        // Keeps an OpenGL renderer that rasterises on the CPU instead of leaving it for SDL's
+        // software renderer (TAMBORO_RENDERER=sdl).
+        bool keepSoftwareGl = false;
     };
 
     // Null, with the reason, when no display is available or SDL cannot make a window.
@@ -35,8 +38,13 @@ public:
     // the display's refresh rate itself.
     void Present();
 
-    // SDL's software renderer (no GPU driver: VMs, remote desktops, a bare X server) is not.
+    // SDL's software renderer (no GPU driver: VMs, remote desktops, a bare X server) is not,
+    // nor is the software renderer taken in place of an OpenGL that draws on the CPU.
     bool IsAccelerated() const;
+    // The window gave up an OpenGL renderer that draws on the CPU.
+    bool ReplacedSoftwareGl() const { return softwareGl; }
+    // Not shown: minimised, hidden or unmapped.
+    bool IsHidden() const;
     std::string RendererName() const;
 
     // The largest rectangle of the picture's aspect inside the renderer output, centred, in
@@ -58,6 +66,7 @@ private:
     float aspect = 9.f / 16.f;         // width over height
     Clock::duration frameInterval{0};  // zero: no pacing of our own
     Clock::time_point nextFrame{};
+    bool softwareGl = false;
 };
 
 }  // namespace Engine

@@ -50,9 +50,10 @@ public:
         wo.fullscreen = options.fullscreen;
         wo.vsync = options.vsync;
         wo.title = options.title;
+        const WindowRenderer chosen = Chosen(options.renderer);
+        wo.keepSoftwareGl = chosen == WindowRenderer::Sdl;
         window = SdlWindow::Create(wo, error);
         if (!window) return false;
-        const WindowRenderer chosen = Chosen(options.renderer);
         const bool cpu =
             chosen == WindowRenderer::Cpu || (chosen == WindowRenderer::Auto && !window->IsAccelerated());
         viewport = {0, 0, wo.width, wo.height};  // kept if the output has no size yet
@@ -95,6 +96,7 @@ public:
         UpdateViewport();
     }
     bool IsFullscreen() const override { return window->IsFullscreen(); }
+    bool IsHidden() const override { return window->IsHidden(); }
 
     Vector2 WindowToOutput(Vector2 p) const override { return window->WindowToOutput(p, viewport); }
     Vector2 NormalizedToOutput(Vector2 p) const override {
@@ -102,7 +104,8 @@ public:
     }
 
     std::string Describe() const override {
-        return window->RendererName() + " renderer, drawn " + (frame ? "on the CPU" : "by the renderer");
+        return window->RendererName() + " renderer, drawn " + (frame ? "on the CPU" : "by the renderer") +
+               (window->ReplacedSoftwareGl() ? " (OpenGL would have drawn on the CPU too)" : "");
     }
 
     void HandleEvent(const SDL_Event& e) {
@@ -140,6 +143,10 @@ std::unique_ptr<WindowPort> WindowPort::Open(const DisplayOptions& options, std:
 
 namespace {
 bool queueOwned = false;
+}
+
+void PlatformQueue::WaitFor(double seconds) {
+    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
 }
 
 void PlatformQueue::Start() {
