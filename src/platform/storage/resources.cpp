@@ -109,9 +109,24 @@ std::vector<fs::path> Resources::Roots() {
     return s.roots ? *s.roots : DefaultRoots();
 }
 
+std::optional<fs::path> Resources::InstalledRoot() {
+    // An installed game keeps its data in <prefix>/share/tamboro beside <prefix>/bin, wherever the
+    // prefix was put or moved; a build tree has none there.
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return std::nullopt;
+    const fs::path root = exe.parent_path().parent_path() / "share" / "tamboro";
+    if (!fs::is_regular_file(root / "SongData.json", ec)) return std::nullopt;
+    return root;
+}
+
 std::vector<fs::path> Resources::DefaultRoots() {
     std::vector<fs::path> roots;
     if (const char* env = std::getenv("TAMBORO_ASSET_DIR"); env && *env) roots.emplace_back(env);
+    if (auto installed = InstalledRoot()) {
+        roots.push_back(std::move(*installed));
+        return roots;
+    }
     roots.emplace_back(TB_GENERATED_DIR);
     roots.emplace_back(TB_ASSET_DIR);
     return roots;

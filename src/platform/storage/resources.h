@@ -20,7 +20,10 @@ public:
     // Goes back to the default roots (the state after start-up).
     static void UseDefaultRoots();
     static std::vector<std::filesystem::path> Roots();
+    // TAMBORO_ASSET_DIR when set, then the installed data beside the binary
+    // (<prefix>/share/tamboro) or, in a build tree, the generated and hand-written folders.
     static std::vector<std::filesystem::path> DefaultRoots();
+    static std::optional<std::filesystem::path> InstalledRoot();
 
     static bool IsSafeName(std::string_view name);
 
