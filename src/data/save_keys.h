@@ -30,6 +30,10 @@ struct SaveKeys {
     static constexpr const char* vibration = "Vibration";
     static constexpr const char* musicVolume = "MusicVolume";
     static constexpr const char* soundVolume = "SoundVolume";
+    // Keys and gamepad: seconds a held key takes across the lane at full speed, and lane widths
+    // per second the aim may travel after the stick. Absent (0) reads as the default.
+    static constexpr const char* keyAimCrossSeconds = "KeyAimCrossSeconds";
+    static constexpr const char* stickAimSpeed = "StickAimSpeed";
 
     // Day counter of rewarded videos.
     static constexpr const char* lastDayPlay = "LastDayPlay";

@@ -93,4 +93,43 @@ TEST_F(AimTest, AContinueCentresTheAim) {
     EXPECT_EQ(ball->transform().localPosition.x, 0.f);
 }
 
+// Frames at 60 fps until the aim reaches the lane's right edge from its left one, with a key held.
+TEST_F(AimTest, AHeldKeySpeedsUpAndCrossesTheLaneInAQuarterOfASecond) {
+    Manager().SetStatePlaying();
+    aim->offsetX = -aim->travelDistance;
+    Engine::Input::SetAimAxis(Engine::AimSource::Keyboard, 1.f);
+    Frames(1);
+    const float firstStep = aim->offsetX + aim->travelDistance;
+    // A tap is a fine correction: under a twentieth of the lane.
+    EXPECT_GT(firstStep, 0.f);
+    EXPECT_LT(firstStep, 0.05f * 2.f * aim->travelDistance);
+    int frames = 1;
+    while (aim->offsetX < aim->travelDistance && frames < 120) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_LE(frames / 60.0, 0.25) << "frames held: " << frames;
+    EXPECT_FLOAT_EQ(aim->offsetX, aim->travelDistance) << "stops at the edge";
+    EXPECT_FALSE(Engine::Input::touchCount() > 0) << "no virtual finger drags as well";
+    Engine::Input::SetAimAxis(Engine::AimSource::Keyboard, 0.f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(aim->offsetX, aim->travelDistance) << "the aim stays where the key left it";
+}
+
+TEST_F(AimTest, TheStickTiltIsAPlaceOnTheLane) {
+    Manager().SetStatePlaying();
+    struct Case {
+        float tilt, expected;
+    } cases[] = {{1.f, 0.5f}, {-0.5f, -0.25f}, {0.f, 0.f}, {0.2f, 0.1f}};
+    for (const Case& c : cases) {
+        Engine::Input::SetAimAxis(Engine::AimSource::Gamepad, c.tilt);
+        Frames(30);
+        EXPECT_NEAR(aim->offsetX, c.expected, 1e-5f) << "tilt " << c.tilt;
+    }
+    // A finger takes over from a centred stick.
+    Engine::Input::SetAimAxis(Engine::AimSource::Gamepad, 0.f);
+    Drag(108.f);
+    EXPECT_NEAR(aim->offsetX, 0.1575f, 1e-5f);
+}
+
 }  // namespace

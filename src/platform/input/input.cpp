@@ -49,6 +49,7 @@ struct State {
 
     float aim[2] = {0.f, 0.f};
     float fingerSpeed = 1.2f;
+    bool fingerEnabled = true;
     bool installed = false;
     int64_t updates = 0;
 };
@@ -74,6 +75,7 @@ State& S() {
     s.mouse = {};
     s.aim[0] = s.aim[1] = 0.f;
     s.fingerSpeed = 1.2f;
+    s.fingerEnabled = true;
     s.installed = false;  // the World drops its hooks at shutdown
     s.updates = 0;
 });
@@ -147,7 +149,7 @@ bool Apply(State& s, const PointerEvent& e) {
 }
 
 void UpdateVirtualFinger(State& s) {
-    const float axis = Mathf::Clamp(s.aim[0] + s.aim[1], -1.f, 1.f);
+    const float axis = s.fingerEnabled ? Mathf::Clamp(s.aim[0] + s.aim[1], -1.f, 1.f) : 0.f;
     ActiveTouch* a = FindActive(s, TouchSource::Virtual, kVirtualDevice);
     if (axis == 0.f) {
         if (a && !a->beganThisFrame) a->touch.phase = TouchPhase::Ended;
@@ -237,6 +239,17 @@ void Input::SetAimAxis(AimSource source, float value) {
     EnsureInstalled();
     S().aim[source == AimSource::Keyboard ? 0 : 1] =
         std::isfinite(value) ? Mathf::Clamp(value, -1.f, 1.f) : 0.f;
+}
+
+float Input::aimAxis(AimSource source) {
+    return S().aim[source == AimSource::Keyboard ? 0 : 1];
+}
+
+void Input::SetVirtualFingerEnabled(bool enabled) {
+    S().fingerEnabled = enabled;
+}
+bool Input::virtualFingerEnabled() {
+    return S().fingerEnabled;
 }
 
 void Input::SetMousePosition(Vector2 position) {

@@ -40,6 +40,12 @@ public:
     static void PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, Vector2 position);
     // value in [-1, 1]; the virtual finger exists while any aim source is non-zero.
     static void SetAimAxis(AimSource source, float value);
+    // The axis a source holds now (keys: -1, 0 or 1; a stick: its tilt past the dead zone).
+    static float aimAxis(AimSource source);
+    // A screen that aims with the axes itself (the play field) turns the virtual finger off, so
+    // a key or a stick does not also drag; menus keep it on for scrolling and sliders.
+    static void SetVirtualFingerEnabled(bool enabled);
+    static bool virtualFingerEnabled();
     static void SetMousePosition(Vector2 position);
     // Cancels every touch (focus lost, app sent to the background).
     static void CancelAll();
