@@ -88,11 +88,12 @@ void Menu::OnChooseGun(int id) {
 void Menu::Update() {
     if (Engine::SceneObject* turntable = gunContainer.Get()) {
         Engine::Transform& t = turntable->transform();
-        t.localRotation = t.localRotation * Engine::Quaternion::Euler(0.f, 0.f, speed * Engine::Time::deltaTime());
+        t.localRotation = t.localRotation * Engine::Quaternion::AngleAxis(speed * Engine::Time::deltaTime(), {0.f, 1.f, 0.f});
     }
 }
 
 void Menu::Start() {
+    OnChooseGun(Engine::Prefs::GetInt(SaveKeys::currentGun));
     if (!gameManager || gameManager->isOpen) return;
     if (MenuScreen* screen = menuScreen.Get())
         if (SongController* all = screen->allSongController.Get()) all->OnFirstOpening();

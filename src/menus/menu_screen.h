@@ -2,6 +2,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/singleton_bind_alive.h"
 #include "platform/core/math.h"
@@ -50,6 +51,10 @@ public:
     Engine::Color unactiveMenuLabelColor = Engine::Color::White();
     // The glow under the selected tab button.
     std::array<Engine::Ref<Engine::SceneObject>, 3> menuBtnGlow;
+    // The gun showcase's turntable and its models in gun id order (the menu scene's Menu turns
+    // and switches them).
+    Engine::Ref<Engine::SceneObject> gunContainer;
+    std::vector<Engine::Ref<Engine::SceneObject>> gunModels;
     // Shows the shop's gun tab each time the shop tab opens (the shop sets it).
     std::function<void()> pressGun;
 

@@ -6,6 +6,7 @@
 
 #include "audio/audio_manager.h"
 #include "data/scene_index.h"
+#include "data/gun_data.h"
 #include "data/song_data.h"
 #include "menus/menu.h"
 #include "menus/menu_coin_display.h"
@@ -15,10 +16,12 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/animator.h"
+#include "platform/render/materials.h"
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/model_view.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
@@ -27,6 +30,8 @@
 #include "platform/sdk/daily_rewards/daily_rewards_panel.h"
 #include "scenes/menu_templates.h"
 #include "scenes/settings_layout.h"
+#include "scenes/shop_layout.h"
+#include "menus/shop_controll.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -257,6 +262,44 @@ void BuildMenuTabs(SceneObject& menuPanel, MenuScreen& screen) {
     }
 }
 
+// The 3D gun showcase on the shop's stage, where the focused gun stands: a turntable with one
+// model per gun of the catalog, drawn from the same solids as the gun of the round; the flat
+// picture stays under it only for a gun without a model.
+void BuildGunShowcase(SceneObject& shopPanel, MenuScreen& screen) {
+    SceneObject* place = shopPanel.Find("Shop/Stage/GunImage");
+    SceneObject& stage = place ? Fill(*place, "GunShowcase")
+                               : Node(shopPanel, "GunShowcase", At::Top, {0.f, -330.f}, {620.f, 560.f});
+    SceneObject& turntable = Fill(stage, "Turntable");
+    // Three quarters towards the player: the barrel points right and a little forward.
+    turntable.transform().localRotation = Engine::Quaternion::AngleAxis(-62.f, {0.f, 1.f, 0.f});
+    screen.gunContainer = RefTo(turntable);
+    screen.gunModels.clear();
+    try {
+        for (const GunInfo& gun : GunData::Instance().gunInfos) {
+            SceneObject& obj = Fill(turntable, "Gun" + std::to_string(gun.id));
+            auto& view = obj.AddComponent<Engine::ModelView>();
+            view.turntable = RefTo(turntable);
+            for (const GunModelPart& part : gun.gunModel.parts) {
+                const auto material = Engine::Materials::Get(part.material);
+                Engine::ModelBox box;
+                box.size = part.size;
+                box.position = part.pos;
+                box.rotation = Engine::Quaternion::Euler(part.rot.x, part.rot.y, part.rot.z);
+                box.bottom = material->color;
+                box.top = material->color2;
+                box.glow = material->glow;
+                view.boxes.push_back(box);
+            }
+            obj.SetActive(gun.id == 0);
+            screen.gunModels.push_back(RefTo(obj));
+        }
+        if (place && !screen.gunModels.empty())
+            if (auto* picture = place->GetComponent<Image>()) picture->color = Color::Clear();
+    } catch (const std::exception&) {
+        // The catalog has logged what is broken; the showcase stays empty.
+    }
+}
+
 // The gift button in the header and the calendar's own panel over the whole menu.
 void BuildDailyReward(SceneObject& root, MenuScreen& screen) {
     DailyRewardsKit::DailyRewards& calendar = DailyRewardsKit::DailyRewards::Instance();
@@ -345,6 +388,9 @@ MenuScreen& BuildMenuScreen() {
     shopPanel.SetActive(false);
     SceneObject& settingPanel = Fill(menuPanel, "SettingPanel");
     Engine::RectTransform::Of(settingPanel).Stretch(kListInset, kTabBarHeight + 20.f, kListInset, kHeaderHeight + 20.f);
+    ShopControll& shop = ShopLayout::BuildShop(shopPanel, root);
+    screen.pressGun = Bind(shop, &ShopControll::PressGun);
+    BuildGunShowcase(shopPanel, screen);
     BuildSettingsTab(settingPanel, BuildSettings());
     settingPanel.SetActive(false);
     BuildMenuTabs(menuPanel, screen);
@@ -373,6 +419,8 @@ void BuildMenuScene() {
     obj.SetActive(false);
     auto& menu = obj.AddComponent<Menu>();
     menu.menuScreen = RefTo(screen);
+    menu.gunContainer = screen.gunContainer;
+    menu.gun = screen.gunModels;
     obj.SetActive(true);
 }
 

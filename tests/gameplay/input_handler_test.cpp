@@ -133,3 +133,25 @@ TEST_F(AimTest, TheStickTiltIsAPlaceOnTheLane) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sensitivity panel can change the value mid-round (it pauses the round); the drag under way
+// keeps the old value and the next one takes the new.
+TEST_F(AimTest, ASensitivityChangedMidRoundCountsFromTheNextDrag) {
+    Manager().SetStatePlaying();
+    Engine::Input::InjectTouch(TouchPhase::Began, {540.f, 300.f}, 3);
+    Frames(1);
+    Manager().sensitive = 4.f;
+    Engine::Input::InjectTouch(TouchPhase::Moved, {648.f, 300.f}, 3);
+    Frames(1);
+    EXPECT_NEAR(aim->offsetX, 0.1575f, 1e-6f);
+    Engine::Input::InjectTouch(TouchPhase::Ended, {648.f, 300.f}, 3);
+    Frames(1);
+    aim->offsetX = 0.f;
+    Drag(54.f);
+    EXPECT_FLOAT_EQ(aim->sensitive, 6.f);
+    EXPECT_NEAR(aim->offsetX, 0.15f, 1e-6f);
+}
+
+}  // namespace

@@ -11,7 +11,9 @@
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/save_keys.h"
+#include "data/gun_data.h"
 #include "data/wallet.h"
+#include "foundation/event_dispatcher.h"
 #include "menus/menu_screen.h"
 #include "menus/settings.h"
 #include "platform/backend/display.h"
@@ -27,6 +29,7 @@
 #include "platform/storage/temp_dir.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/image.h"
+#include "platform/ui/model_view.h"
 #include "platform/ui/text.h"
 #include "scenes/menu_scene.h"
 #include "scenes/play_hud_scene.h"
@@ -171,6 +174,32 @@ TEST_F(MenuTabsLookTest, EachMenuTabIsLitWhenItsPanelShows) {
     EXPECT_TRUE(Dim(At(Find("MenuPanel/SettingPanel/AudioCard/Vibration"), {10.f, 0.f})));
     EXPECT_EQ(Find("MenuPanel/SettingPanel/AudioCard/MusicVolumeValue").GetComponent<Text>()->text, "-6 dB");
     EXPECT_EQ(Find("MenuPanel/SettingPanel/PlayCard/Sensitivity/Value").GetComponent<Text>()->text, "2.1");
+}
+
+TEST_F(MenuTabsLookTest, TheShowcaseTurnsTheFocusedGunInThreeDimensions) {
+    MenuScreen& screen = *MenuScreen::Instance();
+    Tap(Find("MenuPanel/MenuTabs/ShopTab"));
+    ASSERT_FALSE(screen.gunModels.empty());
+    ASSERT_EQ(screen.gunModels.size(), GunData::Instance().gunInfos.size());
+    // The models are the round's gun solids.
+    for (size_t i = 0; i < screen.gunModels.size(); ++i)
+        EXPECT_EQ(screen.gunModels[i]->GetComponent<ModelView>()->boxes.size(),
+                  GunData::Instance().gunInfos[i].gunModel.parts.size());
+    const Quaternion before = screen.gunContainer->transform().localRotation;
+    Save("menu_showcase_gun0.png");
+    ModelView& first = *screen.gunModels[0]->GetComponent<ModelView>();
+    EXPECT_GT(first.LastFaceCount(), 6);
+    // Focus follows OnChooseGun: only the chosen model shows.
+    Observer::EventDispatcher::Instance().PostEvent(Observer::EventID::OnChooseGun, 2);
+    RunFor(0.5, kDt);
+    for (size_t i = 0; i < screen.gunModels.size(); ++i) EXPECT_EQ(screen.gunModels[i]->activeSelf(), i == 2) << i;
+    Save("menu_showcase_gun2.png");
+    EXPECT_GT(screen.gunModels[2]->GetComponent<ModelView>()->LastFaceCount(), 6);
+    // The turntable has turned about its vertical axis.
+    const Quaternion after = screen.gunContainer->transform().localRotation;
+    EXPECT_FALSE(after == before);
+    const Vector3 up = after * Vector3{0.f, 1.f, 0.f};
+    EXPECT_NEAR(up.y, 1.f, 1e-4f);
 }
 
 TEST_F(MenuTabsLookTest, TheSensitivityPanelAndTheCalendarAreDesignedPanels) {
