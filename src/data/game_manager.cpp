@@ -1,10 +1,12 @@
 #include "data/game_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/save_data.h"
 #include "data/save_keys.h"
 #include "data/song_data.h"
+#include "platform/core/log.h"
 #include "platform/input/screen.h"
 #include "platform/storage/prefs.h"
 
@@ -24,7 +26,7 @@ void GameManager::OnAwake() {
     SongData& songs = SongData::Instance();
     songInfo = songs.Find(SaveData::CurrentSongId(songs));
     sensitive = Engine::Prefs::GetFloat(SaveKeys::sensitive);
-    musicAdjustment = Engine::Prefs::GetFloat(SaveKeys::musicAdjustment);
+    musicAdjustment = ClampMusicAdjustment(Engine::Prefs::GetFloat(SaveKeys::musicAdjustment), "stored");
     resolution = kReferenceAspect;
 }
 
@@ -37,4 +39,12 @@ void GameManager::Start() {
     // Narrower screens get a narrower lane; 9:14 and wider are capped.
     const float x = newResolution / resolution;
     travelDistance = std::clamp(0.5f * x * x, 0.f, kMaxTravelDistance);
+}
+
+float GameManager::ClampMusicAdjustment(float value, const char* what) {
+    const float kept = std::isnan(value) ? 0.f : std::clamp(value, kMinMusicAdjustment, kMaxMusicAdjustment);
+    if (what && !(kept == value))
+        Engine::Log::Warningf("MusicAdjustment: {} offset {} lies outside {}..{} s; using {}", what, value,
+                              kMinMusicAdjustment, kMaxMusicAdjustment, kept);
+    return kept;
 }

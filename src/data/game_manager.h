@@ -20,6 +20,15 @@ public:
     float travelDistance = 0.f;
     // Latency offset added to every tile's lane position, in lane units.
     float musicAdjustment = 0.f;
+    // The range of the latency offset, in seconds: half a second either way covers a display's
+    // lag and a wireless headset's, and keeps every tile of a song above the hit line when the
+    // round starts (the earliest first note of the catalog comes seconds into its song; the chart
+    // player also holds the offset to the current song's first note).
+    static constexpr float kMinMusicAdjustment = -0.5f;
+    static constexpr float kMaxMusicAdjustment = 0.5f;
+    // An offset in range; NaN reads as 0. `what` names a value read from the store, which is then
+    // logged when it had to change.
+    static float ClampMusicAdjustment(float value, const char* what = nullptr);
 
 private:
     // Reference aspect ratio (9:16) and the device's, both width / height.

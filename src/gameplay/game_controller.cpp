@@ -80,7 +80,12 @@ void GameController::Start() {
     xStar = 1;
     if (gameManager) {
         travelDistance = gameManager->travelDistance;
-        musicAdjustment = gameManager->musicAdjustment;
+        musicAdjustment = GameManager::ClampMusicAdjustment(gameManager->musicAdjustment);
+    }
+    // However the offset was set, the song's first tile must not start below the hit line.
+    if (songInfo && !songInfo->noteStart.empty() && songInfo->noteLength > 0) {
+        const float firstNote = songInfo->noteStart.front() / static_cast<float>(songInfo->noteLength) * songLength;
+        musicAdjustment = std::max(musicAdjustment, -firstNote);
     }
     GameCommon::GameAdvertisment::CorvoAdvertisement::ShowBanner(
         GameCommon::GameAdvertisment::BannerPosition::BottomCenter);

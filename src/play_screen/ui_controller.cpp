@@ -322,6 +322,20 @@ void UIController::ShowInterstitial(Action action, int /*typePress*/) {
 
 // ---- Panels and notices
 
+void UIController::PressMusicAdjustment() {
+    if (!musicAdjustmentPanel || musicAdjustmentPanel->activeSelf()) return;
+    ClickSound();
+    musicAdjustmentPanel->SetActive(true);
+    if (audioManager) audioManager->Stop();
+}
+
+void UIController::CloseMusicAdjustment() {
+    if (!musicAdjustmentPanel || !musicAdjustmentPanel->activeSelf()) return;
+    ClickSound();
+    musicAdjustmentPanel->SetActive(false);
+    if (audioManager) audioManager->PlayDemo(Engine::Prefs::GetInt(SaveKeys::currentSong));
+}
+
 void UIController::ShowPanel(Engine::SceneObject* panel) {
     ClickSound();
     if (panel) panel->SetActive(true);

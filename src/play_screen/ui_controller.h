@@ -65,6 +65,9 @@ public:
     Engine::Ref<Engine::SceneObject> noticePanel;
     Engine::Ref<Engine::Text> noticeTitleText, noticeContentText;
 
+    // The latency calibration panel (its MusicAdjustment component).
+    Engine::Ref<Engine::SceneObject> musicAdjustmentPanel;
+
     // Menu side, set by the menu's layout when it exists; every use checks.
     Engine::Ref<Engine::SceneObject> menuPanel, listMusicPanel;
     Engine::Ref<Engine::Text> menuCoinText;
@@ -109,6 +112,10 @@ public:
     // Every replay, return to the menu and start of a suggested song passes here. typePress:
     // 0 home, 1 replay, 2 a suggested song.
     void ShowInterstitial(Action action, int typePress);
+
+    // Calibration: open it (the music stops) or close it (the current song's preview loops again).
+    void PressMusicAdjustment();
+    void CloseMusicAdjustment();
 
     void ShowPanel(Engine::SceneObject* panel);
     void HidePanel(Engine::SceneObject* panel);

@@ -14,6 +14,7 @@
 #include "play_screen/hud_widgets.h"
 #include "play_screen/outcome_summary.h"
 #include "play_screen/ui_controller.h"
+#include "scenes/calibration_panel.h"
 #include "scenes/menu_templates.h"
 #include "scenes/play_hud_scene.h"
 
@@ -320,6 +321,7 @@ UIController& BuildRoundOutcomeUi() {
     ui.loseCoinText = lose.coins;
     ui.loseSong1 = lose.song1;
     ui.loseSong2 = lose.song2;
+    BuildCalibrationPanel(canvasObj, ui);
     BuildNotice(canvasObj, ui);
     BuildLoadingCover(root, ui);
 

@@ -17,6 +17,7 @@ struct PointerEvent {
     int64_t deviceId;
     TouchPhase phase;
     Vector2 position;
+    double time = 0.0;
 };
 
 struct ScheduledEvent {
@@ -127,6 +128,7 @@ bool Apply(State& s, const PointerEvent& e) {
             t.touch.phase = TouchPhase::Began;
             t.touch.position = e.position;
             t.touch.source = e.source;
+            t.touch.time = e.time;
             t.deviceId = e.deviceId;
             t.lastMoveTime = Time::unscaledTime();
             t.beganThisFrame = true;
@@ -135,7 +137,10 @@ bool Apply(State& s, const PointerEvent& e) {
         }
         case TouchPhase::Moved:
         case TouchPhase::Stationary:
-            if (a) MoveTo(*a, e.position);
+            if (a) {
+                MoveTo(*a, e.position);
+                if (!a->beganThisFrame) a->touch.time = e.time;
+            }
             return true;
         case TouchPhase::Ended:
         case TouchPhase::Canceled:
@@ -143,6 +148,7 @@ bool Apply(State& s, const PointerEvent& e) {
             if (a->beganThisFrame) return false;
             MoveTo(*a, e.position);
             a->touch.phase = e.phase;
+            a->touch.time = e.time;
             return true;
     }
     return true;
@@ -160,7 +166,8 @@ void UpdateVirtualFinger(State& s) {
         Apply(s, {TouchSource::Virtual,
                   kVirtualDevice,
                   TouchPhase::Began,
-                  {Screen::width() * 0.5f, Screen::height() * 0.25f}});
+                  {Screen::width() * 0.5f, Screen::height() * 0.25f},
+                  Time::unscaledTime()});
         return;
     }
     // Input runs before time advances, so the last frame's real duration is the best estimate.
@@ -228,11 +235,12 @@ void Input::InjectScroll(float notches) {
     S().scrollQueued += notches;
 }
 
-void Input::PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, Vector2 position) {
+void Input::PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, Vector2 position, double time) {
     EnsureInstalled();
     auto& s = S();
+    if (std::isnan(time)) time = Time::unscaledTime();
     std::lock_guard lock(s.queueMutex);
-    s.queue.push_back({source, deviceId, phase, position});
+    s.queue.push_back({source, deviceId, phase, position, time});
 }
 
 void Input::SetAimAxis(AimSource source, float value) {
@@ -260,7 +268,7 @@ void Input::CancelAll() {
     auto& s = S();
     std::lock_guard lock(s.queueMutex);
     for (const auto& a : s.active)
-        s.queue.push_back({a.touch.source, a.deviceId, TouchPhase::Canceled, a.touch.position});
+        s.queue.push_back({a.touch.source, a.deviceId, TouchPhase::Canceled, a.touch.position, Time::unscaledTime()});
     s.aim[0] = s.aim[1] = 0.f;
 }
 
@@ -303,6 +311,7 @@ void Input::Update() {
         for (auto it = s.scheduled.begin(); it != s.scheduled.end();) {
             if (it->dueFrame <= s.updates) {
                 s.queue.push_back(it->event);
+                s.queue.back().time = Time::unscaledTime();
                 it = s.scheduled.erase(it);
             } else {
                 ++it;

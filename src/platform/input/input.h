@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -36,8 +37,11 @@ public:
     static void ScheduleTouch(int framesFromNow, TouchPhase phase, Vector2 position, int fingerId = 0);
     static void InjectBack();
     static void InjectScroll(float notches);
-    // For device translations: deviceId tells fingers of one source apart.
-    static void PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, Vector2 position);
+    // For device translations: deviceId tells fingers of one source apart. `time` is when the
+    // event happened on Time::unscaledTime()'s clock; left out (NaN), the push moment stands in.
+    static void PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, Vector2 position,
+                            double time = kUnknownTime);
+    static constexpr double kUnknownTime = std::numeric_limits<double>::quiet_NaN();
     // value in [-1, 1]; the virtual finger exists while any aim source is non-zero.
     static void SetAimAxis(AimSource source, float value);
     // The axis a source holds now (keys: -1, 0 or 1; a stick: its tilt past the dead zone).

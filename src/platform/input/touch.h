@@ -21,6 +21,10 @@ struct Touch {
     // Seconds since this touch last moved.
     float deltaTime = 0.f;
     TouchSource source = TouchSource::Finger;
+    // When this frame's event of the touch happened (its press, move or release), on the clock of
+    // Time::unscaledTime(): the device's own timestamp where it gives one, so a tap can be timed
+    // finer than the frame that delivered it.
+    double time = 0.0;
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "platform/backend/sdl/event_pump.h"
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/core/time.h"
 #include "platform/input/dropped_files.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
@@ -150,6 +152,16 @@ void SdlInput::Attach() {
     EventPump::AddListener([](const SDL_Event& e) { SdlInput::HandleEvent(e); });
 }
 
+namespace {
+// When an event happened on the game's unscaled clock: SDL stamps it in milliseconds of its own
+// clock, so its age now is subtracted from the game clock's now.
+double EventTime(Uint32 timestamp) {
+    const Uint32 now = SDL_GetTicks();
+    const double age = timestamp <= now ? static_cast<double>(now - timestamp) / 1000.0 : 0.0;
+    return std::max(0.0, Time::unscaledTime() - age);
+}
+}  // namespace
+
 void SdlInput::HandleEvent(const SDL_Event& e) {
     auto& s = S();
     // The display may open after input is installed; the first event means SDL is up.
@@ -166,7 +178,8 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                         : TouchPhase::Moved;
-            Input::PushPointer(TouchSource::Finger, static_cast<int64_t>(f.fingerId), phase, p);
+            Input::PushPointer(TouchSource::Finger, static_cast<int64_t>(f.fingerId), phase, p,
+                               EventTime(f.timestamp));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -178,7 +191,7 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             Input::SetMousePosition(p);
             s.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
             Input::PushPointer(TouchSource::Mouse, kMouseDevice,
-                               s.mouseDown ? TouchPhase::Began : TouchPhase::Ended, p);
+                               s.mouseDown ? TouchPhase::Began : TouchPhase::Ended, p, EventTime(b.timestamp));
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -186,7 +199,8 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             if (m.which == SDL_TOUCH_MOUSEID) break;
             Vector2 p = FromWindow(static_cast<float>(m.x), static_cast<float>(m.y));
             Input::SetMousePosition(p);
-            if (s.mouseDown) Input::PushPointer(TouchSource::Mouse, kMouseDevice, TouchPhase::Moved, p);
+            if (s.mouseDown)
+                Input::PushPointer(TouchSource::Mouse, kMouseDevice, TouchPhase::Moved, p, EventTime(m.timestamp));
             break;
         }
         case SDL_MOUSEWHEEL: {
