@@ -6,6 +6,7 @@
 #include "platform/backend/display.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/ui_pixels.h"
+#include "play_screen/outcome_summary.h"
 #include "play_screen/round_fixture.h"
 
 namespace {
@@ -114,17 +115,65 @@ TEST_F(HudLookTest, ContinuePanel) {
     EXPECT_GT(hand.Brightness(static_cast<int>(at.x) - 150, static_cast<int>(at.y)), 100);
 }
 
-TEST_F(HudLookTest, WinPanel) {
+// A played round on the win panel: the stars fill one by one, the counts and the aim picture
+// tell the round (this player aims left of the tiles), and two real song entries follow.
+TEST_F(HudLookTest, WinPanelTellsTheRound) {
     EnterPlayScene();
     StartRound();
+    RoundModel& round = gc->Round();
+    round.Begin(120.f);
+    for (int i = 0; i < 40; ++i) Post(EventID::OnPlayerShoot, i % 5 == 0 ? 1 : i % 7 == 0 ? 2 : 0);
+    // Tiles met the cross-hair mostly on its right: the player aims to their left.
+    for (int i = 0; i < 40; ++i) round.RecordAim(0.05f + 0.5f * static_cast<float>(i % 9) / 9.f);
+    for (int i = 0; i < 3; ++i) round.RecordAim(1.5f);
+    for (int i = 0; i < 3; ++i) round.RecordMiss();
+    round.Progress(120.f);
     for (int i = 0; i < 5; ++i) Post(EventID::OnPlayerHitCoin, true);
-    gc->Round().SetScoreForTest(12345);
     Post(EventID::OnPlayerWin);
-    StepSeconds(0.5);
+    OutcomeSummary& summary = *ui->winSummary;
+    StepSeconds(0.95);  // the first star has filled, the second is on its way
+    EXPECT_EQ(summary.StarsShown(), 1);
+    const FramePixels mid = Shot("hud_win_stars_filling");
+    const Engine::Vector2 star0 = Where(summary.starFill[0].Get(), mid);
+    const Engine::Vector2 star2 = Where(summary.starFill[2]->parent(), mid);
+    const uint8_t* gold = mid.At(static_cast<int>(star0.x), static_cast<int>(star0.y));
+    EXPECT_GT(gold[0], 200);
+    EXPECT_GT(gold[1], 150);
+    EXPECT_LT(gold[2], 120) << "the first star is gold";
+    EXPECT_LT(mid.Brightness(static_cast<int>(star2.x), static_cast<int>(star2.y)), 90) << "the third is empty";
+
+    StepSeconds(1.2);
+    EXPECT_EQ(summary.StarsShown(), 3);
     const FramePixels f = Shot("hud_win_panel");
     EXPECT_GT(Colours(f), 200u);
-    EXPECT_EQ(TextOf(ui->winScoreText), "12345");
-    EXPECT_TRUE(ui->winSong1->songInfo && ui->winSong2->songInfo);
+    EXPECT_EQ(TextOf(ui->winScoreText), std::to_string(round.Score()));
+    EXPECT_EQ(TextOf(summary.countText[0]), std::to_string(round.Count(RoundModel::Perfect)));
+    EXPECT_EQ(TextOf(summary.countText[3]), "3");
+    EXPECT_TRUE(Shown(summary.newBest.Get()));
+    // The aim picture: the right half's bars stand taller than the left half's, the right edge
+    // (misses) is red and lit.
+    float left = 0.f, right = 0.f;
+    const int bins = RoundModel::kAimBins;
+    for (int b = 1; b < bins - 1; ++b) {
+        const float height = summary.aimBar[static_cast<size_t>(b)]->rectTransform().sizeDelta.y;
+        (b < bins / 2 ? left : right) += height;
+    }
+    EXPECT_GT(right, left * 4.f);
+    const Engine::Vector2 miss = Where(&summary.aimBar[bins - 1]->gameObject(), f);
+    const uint8_t* red = f.At(static_cast<int>(miss.x), static_cast<int>(miss.y));
+    EXPECT_GT(red[0], 180);
+    EXPECT_LT(red[1], 120);
+    // The suggestions are whole song entries on the screen, side by side with nothing cut off.
+    for (Song* entry : {ui->winSong1.Get(), ui->winSong2.Get()}) {
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->songInfo, nullptr);
+        const Engine::Rect r = Engine::RectTransform::Of(entry->gameObject()).GetScreenRect();
+        EXPECT_GE(r.xMin(), 0.f);
+        EXPECT_LE(r.xMax(), 1080.f);
+        EXPECT_GE(r.yMin(), 0.f);
+        EXPECT_TRUE(Shown(entry->buyByCoin.Get()) || Shown(entry->playButton.Get()));
+        EXPECT_EQ(TextOf(entry->nameText), entry->songInfo->songName);
+    }
 }
 
 TEST_F(HudLookTest, PauseLoseAndNotice) {
@@ -137,6 +186,8 @@ TEST_F(HudLookTest, PauseLoseAndNotice) {
     Post(EventID::OnPlayerHitCoin, false);
     ui->ShowContinue();
     ui->NoThanks();
+    StepSeconds(0.1);
+    Shot("hud_lose_panel");
     Press(ui->loseTrippleBtn.Get());
     StepSeconds(0.5);
     const FramePixels f = Shot("hud_lose_notice");

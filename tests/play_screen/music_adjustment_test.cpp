@@ -1,11 +1,16 @@
 #include "play_screen/music_adjustment.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "gameplay/play_fixture.h"
+#include "platform/backend/display.h"
+#include "platform/storage/resources.h"
+#include "platform/ui/ui_pixels.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -223,6 +228,66 @@ TEST_F(MusicAdjustmentTest, TapsSpreadFiftyMillisecondsAreRejectedAndChangeNothi
     EXPECT_EQ(a.tapResultText->text, "Too uneven \u2014 try again");
     EXPECT_FLOAT_EQ(a.startPos, 0.05f);
     EXPECT_EQ(Shown(a), "0.05");
+}
+
+// The panel as a player sees it, drawn headless (TB_LOOK_DIR keeps the pictures): mid-test with
+// tiles above and on the line, and the tap assist's verdict.
+class CalibrationLookTest : public MusicAdjustmentTest {
+protected:
+    FramePixels Shot(const std::string& name) {
+        FramePixels f;
+        EXPECT_TRUE(Engine::Display::Open({Engine::DisplayMode::Headless, 1080, 1920}));
+        Frames(1, kDt);
+        const char* dir = std::getenv("TB_LOOK_DIR");
+        const std::filesystem::path out =
+            std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / (name + ".png");
+        EXPECT_TRUE(Engine::Display::SaveScreenshot(out)) << out;
+        EXPECT_TRUE(f.Read());
+        Engine::Display::Close();
+        return f;
+    }
+    static Engine::Vector2 Where(Engine::SceneObject& obj, const FramePixels& f) {
+        Engine::UiSystem::RefreshLayout();
+        const Engine::Rect r = Engine::RectTransform::Of(obj).GetScreenRect();
+        return {r.center().x, static_cast<float>(f.height) - r.center().y};
+    }
+};
+
+TEST_F(CalibrationLookTest, MidTestAndTheTapAssistsVerdict) {
+    MusicAdjustment& a = Open();
+    a.StartTest();
+    a.PlayTest();
+    Frames(static_cast<int>(1.3 / kDt), kDt);  // two tiles gone, the third close to the line
+    ASSERT_TRUE(a.isStarting);
+    const FramePixels mid = Shot("calibration_mid_test");
+    const Engine::Vector2 line = Where(*a.checkShoot, mid);
+    const uint8_t* cyan = mid.At(static_cast<int>(line.x), static_cast<int>(line.y));
+    EXPECT_GT(cyan[1], 180);
+    EXPECT_GT(cyan[2], 180) << "the check line is lit cyan";
+    int tilesSeen = 0;
+    for (const auto& t : a.note) {
+        if (!t || !t->activeInHierarchy()) continue;
+        const Engine::Vector2 at = Where(*t, mid);
+        if (at.y < 0.f || at.y >= mid.height) continue;  // above the lane's window
+        const uint8_t* p = mid.At(static_cast<int>(at.x), static_cast<int>(at.y));
+        if (p[0] > 150 && p[2] > 150 && p[1] < 140) ++tilesSeen;  // magenta to violet
+    }
+    EXPECT_GE(tilesSeen, 1) << "a falling tile is drawn in the lane";
+
+    while (a.isStarting) Frames(1, kDt);
+    a.TapAlong();
+    TapAt(a, Beats(a, 18, 0.040, 0.0));
+    const FramePixels done = Shot("calibration_tap_result");
+    EXPECT_EQ(a.startPosText->text, "0.04");
+    const Engine::Vector2 result = Where(a.tapResultText->gameObject(), done);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    EXPECT_TRUE(done.LitBox(200, x0, y0, x1, y1));
+    bool goldText = false;
+    for (int dx = -300; dx <= 300 && !goldText; dx += 2) {
+        const uint8_t* p = done.At(static_cast<int>(result.x) + dx, static_cast<int>(result.y));
+        goldText = p[0] > 200 && p[1] > 160 && p[2] < 120;
+    }
+    EXPECT_TRUE(goldText) << "the verdict is written in gold";
 }
 
 TEST(TapAssist, DropsStraysNeedsSixteenAndTakesTheRoundedMedian) {

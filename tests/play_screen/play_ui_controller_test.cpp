@@ -226,6 +226,18 @@ TEST_F(PlayUIControllerTest, PauseOverTheHandWaitResumesToTheWaitAndTheHandResto
     EXPECT_EQ(gc->speed, speed);
 }
 
+// A revived round starts clean: the last miss's red frame and word do not stay on the screen.
+TEST_F(PlayUIControllerTest, AReviveClearsTheLastMissFromTheScreen) {
+    StartRound("Endless");
+    Post(EventID::OnPlayerMiss);
+    ASSERT_TRUE(Shown(hud->missPartical.Get()));
+    Press(Ui("ContinuePanel/Card/Revive"));
+    EXPECT_FALSE(Shown(hud->missPartical.Get()));
+    Press(hud->handButton.Get());
+    StepSeconds(2.0);
+    EXPECT_FALSE(Shown(hud->missPartical.Get()));
+}
+
 TEST_F(PlayUIControllerTest, AContinueShowsTheHandAndOneFullLife) {
     StartRound();
     for (int i = 0; i < 3; ++i) {

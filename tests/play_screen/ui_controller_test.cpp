@@ -358,3 +358,72 @@ TEST_F(UIControllerTest, ASuggestedSongIsBoughtWithEnoughCoinsAndOtherwiseTheNot
 }
 
 }  // namespace
+
+namespace {
+
+// Two quick taps on every button of the round's end do each button's work once.
+class DoubleTapTest : public UIControllerTest {
+protected:
+    void DoubleTap(Engine::SceneObject* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(Shown(button)) << button->Path();
+        Engine::UiSystem::RefreshLayout();
+        const Engine::Vector2 at = Engine::RectTransform::Of(*button).GetScreenRect().center();
+        Engine::TouchScript::Tap(at);
+        Step(2);
+        Engine::TouchScript::Tap(at);
+        Step(3);
+    }
+};
+
+TEST_F(DoubleTapTest, ReviveAndTheHandAndPauseAndResumeActOnce) {
+    auto& continues = Record(EventID::OnPlayerContinue);
+    auto& resumes = Record(EventID::OnPlayerResume);
+    LoseAllLives();
+    DoubleTap(Ui("ContinuePanel/Card/Revive"));
+    EXPECT_EQ(continues.size(), 1u);
+    ASSERT_TRUE(Shown(hud->handButton.Get()));
+    DoubleTap(hud->handButton.Get());
+    EXPECT_EQ(resumes.size(), 1u);
+    const float speed = gc->speed;
+    EXPECT_GT(speed, 0.f);
+    DoubleTap(Hud("HudCanvas/PlayPanel/Pause"));
+    ASSERT_TRUE(Shown(ui->pausePanel.Get()));
+    DoubleTap(Ui("PausePanel/Card/Resume"));
+    EXPECT_EQ(resumes.size(), 2u);
+    EXPECT_EQ(gc->speed, speed);
+}
+
+TEST_F(DoubleTapTest, NoThanksTripleAndHomeActOnce) {
+    auto& lost = Record(EventID::OnPlayerLose);
+    Post(EventID::OnPlayerHitCoin, true);  // 3 coins
+    LoseAllLives();
+    StepSeconds(2.1);
+    const int before = Coins();
+    DoubleTap(ui->noThanksBtn.Get());
+    EXPECT_EQ(lost.size(), 1u);
+    EXPECT_EQ(Coins(), before + 3) << "the round pays once";
+    CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished);
+    DoubleTap(ui->loseTrippleBtn.Get());
+    StepSeconds(0.5);
+    EXPECT_EQ(AdvertismentSynthetic::Requests().size(), 1u) << "one video asked for";
+    EXPECT_EQ(Coins(), before + 9);
+    ui->countRate = 0;
+    DoubleTap(Ui("LosePanel/Home"));
+    EXPECT_EQ(ui->countRate, 1) << "one transition";
+    StepSeconds(1.5);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().buildIndex, 1);
+}
+
+TEST_F(DoubleTapTest, ASuggestedSongsPlayAndReplayStartOneLoad) {
+    for (auto& s : SongData::Instance().songInfos) s.isBought = true;
+    ui->ShowContinue();
+    ui->NoThanks();
+    ui->countRate = 0;
+    DoubleTap(ui->loseSong1->playButton.Get());
+    EXPECT_EQ(ui->countRate, 1);
+    StepSeconds(1.5);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().buildIndex, 2);
+}
+
+}  // namespace
