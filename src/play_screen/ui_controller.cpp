@@ -377,14 +377,3 @@ void UIController::PressSensitive() {
     SetActive(sensitivePanel, true);
 }
 
-void UIController::PressMusicAdjustment() {
-    ClickSound();
-    SetActive(musicAdjustmentPanel, true);
-    if (audioManager) audioManager->Stop();
-}
-
-void UIController::CloseMusicAdjustment() {
-    ClickSound();
-    SetActive(musicAdjustmentPanel, false);
-    if (audioManager) audioManager->PlayDemo(Engine::Prefs::GetInt(SaveKeys::currentSong));
-}

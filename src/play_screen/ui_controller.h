@@ -65,9 +65,6 @@ public:
     Engine::Ref<Engine::SceneObject> noticePanel;
     Engine::Ref<Engine::Text> noticeTitleText, noticeContentText;
 
-    // The latency calibration panel (its MusicAdjustment component).
-    Engine::Ref<Engine::SceneObject> musicAdjustmentPanel;
-
     // Menu side, set by the menu's layout when it exists; every use checks.
     Engine::Ref<Engine::SceneObject> menuPanel, listMusicPanel;
     Engine::Ref<Engine::Text> menuCoinText;
@@ -113,10 +110,6 @@ public:
     // 0 home, 1 replay, 2 a suggested song.
     void ShowInterstitial(Action action, int typePress);
 
-    // Calibration: open it (the music stops) or close it (the current song's preview loops again).
-    void PressMusicAdjustment();
-    void CloseMusicAdjustment();
-
     void ShowPanel(Engine::SceneObject* panel);
     void HidePanel(Engine::SceneObject* panel);
     // The notice "REWARD VIDEO" / "IS NOT AVAILABLE".
@@ -130,7 +123,9 @@ public:
 
     // Settings entries shared by the menu and the play HUD: click sound, then the panel shows.
     void PressSensitive();
-    // Calibration: the panel shows and the music stops; closing it restarts the current song's preview.
+    // Calibration (the panel's MusicAdjustment component): the panel shows and the music stops;
+    // closing it restarts the current song's preview. A second press while it is open, or a second
+    // close, does nothing.
     void PressMusicAdjustment();
     void CloseMusicAdjustment();
 
