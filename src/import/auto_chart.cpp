@@ -65,7 +65,7 @@ std::vector<size_t> Pick(const MusicAnalysis& a, const std::vector<double>& sect
     std::vector<std::pair<double, size_t>> order;
     for (size_t i : from) {
         const MusicOnset& o = a.onsets[i];
-        const double rank = o.startsNote ? 2.0 : 0.0;
+        const double rank = o.startsNote ? 10.0 : 0.0;
         order.emplace_back(rank + std::min(4.0, o.strength / typical) * (1.0 + o.pitchConfidence), i);
     }
     std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
@@ -79,7 +79,7 @@ std::vector<size_t> Pick(const MusicAnalysis& a, const std::vector<double>& sect
         const double loud = LoudnessAt(section, t);
         double gap = r.quietGap[level] + (r.loudGap[level] - r.quietGap[level]) * loud;
         // A drum hit only keeps a stretch without tune alive.
-        if (o.midi <= 0) gap = std::max(gap, r.fillGap);
+        if (!o.startsNote) gap = std::max(gap, r.fillGap);
         const auto it = std::lower_bound(taken.begin(), taken.end(), t);
         if (it != taken.end() && *it - t < gap) continue;
         if (it != taken.begin() && t - *(it - 1) < gap) continue;

@@ -33,7 +33,7 @@ struct AutoChartRules {
     double quietGap[3] = {0.80, 0.50, 0.34};
     double loudGap[3] = {0.45, 0.30, 0.20};
     // An attack with no pitch (a drum) becomes a tile only this far from any other.
-    double fillGap = 0.0;
+    double fillGap = 0.6;
     // A finger crosses the lane (2 units) in about 0.8 s at the most.
     double maxSideSpeed = 2.4;
     double edge = 0.95;

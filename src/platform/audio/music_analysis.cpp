@@ -170,6 +170,9 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     const float highK = 1.f - std::exp(-2.f * 3.14159265f * 4000.f / rate);
     float lowState = 0, midState = 0;
     double band[3] = {0, 0, 0};
+    // The pitch tracker listens to the middle band only, where a tune sits above the bass and
+    // below the cymbals, so neither pulls it off the melody.
+    std::array<float, kHop> melodyHop{};
     int64_t total = 0;
     PitchTrack track;
     if (promised > 0) track.midi.reserve(static_cast<size_t>(promised / kPitchHop + 1));
@@ -195,6 +198,7 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
                 blockSum = 0;
                 blockCount = 0;
             }
+            melodyHop[hopFill] = mid;
             hop->data[hopFill++] = m;
             if (hopFill < kHop) continue;
             hopFill = 0;
@@ -207,7 +211,7 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             }
             const uint_t tempoSlot = hopIndex % (kTempoHop / kHop), pitchSlot = hopIndex % (kPitchHop / kHop);
             std::copy(hop->data, hop->data + kHop, tempoIn->data + tempoSlot * kHop);
-            std::copy(hop->data, hop->data + kHop, pitchIn->data + pitchSlot * kHop);
+            std::copy(melodyHop.begin(), melodyHop.end(), pitchIn->data + pitchSlot * kHop);
             if (tempoSlot == kTempoHop / kHop - 1) {
                 aubio_tempo_do(tempo.get(), tempoIn.get(), tempoOut.get());
                 if (tempoOut->data[0] != 0) out.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
