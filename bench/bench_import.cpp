@@ -21,6 +21,7 @@
 #include "platform/input/screen.h"
 #include "platform/storage/prefs.h"
 #include "play_screen/ui_controller.h"
+#include "scenes/play_hud_scene.h"
 #include "scenes/play_scene.h"
 #include "app/round_runner.h"
 
@@ -77,21 +78,28 @@ void BM_RoundFramesWhileAnalysing(benchmark::State& state) {
         if (analysing) library.Import({fs::path(TB_GENERATED_DIR) / "songs"});
         double worst = 0, total = 0;
         long frames = 0;
-        RoundRequest request;
-        request.songId = 0;
-        request.mode = PlayMode::Hard;
-        request.printJson = false;
-        request.stepFrame = [&] {
-            const auto t0 = Clock::now();
-            library.Pump();
-            Engine::World::Step(1.0 / 60.0);
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            worst = std::max(worst, ms);
-            total += ms;
-            ++frames;
-        };
-        const RoundResult result = PlayRound(request);
-        benchmark::DoNotOptimize(result.score);
+        // Rounds one after another until every analysis is done (one round without analyses).
+        int rounds = 0;
+        std::string outcome;
+        do {
+            RoundRequest request;
+            request.songId = rounds % SongData::Instance().Count();
+            request.mode = PlayMode::Hard;
+            request.printJson = false;
+            request.stepFrame = [&] {
+                const auto t0 = Clock::now();
+                library.Pump();
+                Engine::World::Step(1.0 / 60.0);
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                worst = std::max(worst, ms);
+                total += ms;
+                ++frames;
+            };
+            outcome = PlayRound(request).outcome;
+            ++rounds;
+        } while (analysing && !library.WaitIdle(0) && rounds < 300);
+        state.SetLabel(outcome);
+        state.counters["rounds"] = rounds;
         state.counters["worst_frame_ms"] = worst;
         state.counters["mean_frame_ms"] = total / std::max(1L, frames);
         state.counters["analyses_run"] = library.AnalysesRun();

@@ -17,13 +17,15 @@ namespace Engine {
 namespace {
 
 // aubio works on a mono mix in hops of kHop samples: 5.8 ms at 44.1 kHz, fine enough to place a
-// tile within a few milliseconds of its attack.
+// tile within a few milliseconds of its attack. Music at 32 kHz or more is heard at half its rate
+// (the sizes below halve with it, so every step lasts as long): nothing a chart needs lies above
+// 11 kHz, and it halves the cost.
 constexpr uint_t kHop = 256;
 constexpr uint_t kOnsetWindow = 512;
-// The beat tracker runs every second hop and pitch every fourth (a 2048-sample window hears a low
+// The beat tracker and pitch run every fourth hop (a 2048-sample window hears a low
 // note; 23 ms steps follow a melody): all they need, at a fraction of the cost.
-constexpr uint_t kTempoHop = 512;
-constexpr uint_t kTempoWindow = 1024;
+constexpr uint_t kTempoHop = 1024;
+constexpr uint_t kTempoWindow = 2048;
 constexpr uint_t kPitchHop = 1024;
 constexpr uint_t kPitchWindow = 2048;
 constexpr int64_t kReadFrames = 8192;
@@ -147,10 +149,13 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
                                                           settings.maxSeconds / 60));
     ReadTags(file, out);
 
-    AubioPtr<aubio_onset_t> onset(new_aubio_onset("default", kOnsetWindow, kHop, static_cast<uint_t>(rate)));
-    AubioPtr<aubio_tempo_t> tempo(new_aubio_tempo("default", kTempoWindow, kTempoHop, static_cast<uint_t>(rate)));
-    AubioPtr<aubio_pitch_t> pitch(new_aubio_pitch("yinfast", kPitchWindow, kPitchHop, static_cast<uint_t>(rate)));
-    AubioPtr<fvec_t> hop(new_fvec(kHop)), tempoIn(new_fvec(kTempoHop)), pitchIn(new_fvec(kPitchHop)), onsetOut(new_fvec(1)), tempoOut(new_fvec(2)),
+    const uint_t decim = rate >= 32000 ? 2 : 1;
+    const uint_t aRate = static_cast<uint_t>(rate) / decim;
+    const uint_t hopN = kHop / decim, tempoHopN = kTempoHop / decim, pitchHopN = kPitchHop / decim;
+    AubioPtr<aubio_onset_t> onset(new_aubio_onset("default", kOnsetWindow / decim, hopN, aRate));
+    AubioPtr<aubio_tempo_t> tempo(new_aubio_tempo("default", kTempoWindow / decim, tempoHopN, aRate));
+    AubioPtr<aubio_pitch_t> pitch(new_aubio_pitch("yinfast", kPitchWindow / decim, pitchHopN, aRate));
+    AubioPtr<fvec_t> hop(new_fvec(hopN)), tempoIn(new_fvec(tempoHopN)), pitchIn(new_fvec(pitchHopN)), onsetOut(new_fvec(1)), tempoOut(new_fvec(2)),
         pitchOut(new_fvec(1));
     ebur128_state* meterRaw = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK);
     std::unique_ptr<ebur128_state, AubioDeleter> meter(meterRaw);
@@ -173,6 +178,8 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     // The pitch tracker listens to the middle band only, where a tune sits above the bass and
     // below the cymbals, so neither pulls it off the melody.
     std::array<float, kHop> melodyHop{};
+    float pairMono = 0, pairMid = 0;
+    uint_t pairFill = 0;
     int64_t total = 0;
     PitchTrack track;
     if (promised > 0) track.midi.reserve(static_cast<size_t>(promised / kPitchHop + 1));
@@ -198,9 +205,15 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
                 blockSum = 0;
                 blockCount = 0;
             }
-            melodyHop[hopFill] = mid;
-            hop->data[hopFill++] = m;
-            if (hopFill < kHop) continue;
+            // Pairs are averaged when heard at half the rate: a gentle low-pass and the decimation.
+            pairMono += m;
+            pairMid += mid;
+            if (++pairFill < decim) continue;
+            melodyHop[hopFill] = pairMid / static_cast<float>(decim);
+            hop->data[hopFill++] = pairMono / static_cast<float>(decim);
+            pairMono = pairMid = 0;
+            pairFill = 0;
+            if (hopFill < hopN) continue;
             hopFill = 0;
             aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
             if (onsetOut->data[0] != 0) {
@@ -209,14 +222,14 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
                 o.strength = aubio_onset_get_descriptor(onset.get());
                 out.onsets.push_back(o);
             }
-            const uint_t tempoSlot = hopIndex % (kTempoHop / kHop), pitchSlot = hopIndex % (kPitchHop / kHop);
-            std::copy(hop->data, hop->data + kHop, tempoIn->data + tempoSlot * kHop);
-            std::copy(melodyHop.begin(), melodyHop.end(), pitchIn->data + pitchSlot * kHop);
-            if (tempoSlot == kTempoHop / kHop - 1) {
+            const uint_t tempoSlot = hopIndex % (tempoHopN / hopN), pitchSlot = hopIndex % (pitchHopN / hopN);
+            std::copy(hop->data, hop->data + hopN, tempoIn->data + tempoSlot * hopN);
+            std::copy(melodyHop.begin(), melodyHop.begin() + hopN, pitchIn->data + pitchSlot * hopN);
+            if (tempoSlot == tempoHopN / hopN - 1) {
                 aubio_tempo_do(tempo.get(), tempoIn.get(), tempoOut.get());
                 if (tempoOut->data[0] != 0) out.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
             }
-            if (pitchSlot == kPitchHop / kHop - 1) {
+            if (pitchSlot == pitchHopN / hopN - 1) {
                 aubio_pitch_do(pitch.get(), pitchIn.get(), pitchOut.get());
                 const float conf = aubio_pitch_get_confidence(pitch.get());
                 track.midi.push_back(conf >= kPitchConfident * 0.75f ? pitchOut->data[0] : 0.f);
