@@ -55,6 +55,8 @@ void BM_AnalysePerMinuteOfAudio(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalysePerMinuteOfAudio)->Unit(benchmark::kMillisecond)->Iterations(12);
 
+constexpr int kRounds = 250;
+
 // Frames of a headless round played by the bot, each timed on the main thread, with or without
 // the library analysing every built-in song on its worker thread meanwhile.
 void BM_RoundFramesWhileAnalysing(benchmark::State& state) {
@@ -78,7 +80,7 @@ void BM_RoundFramesWhileAnalysing(benchmark::State& state) {
         if (analysing) library.Import({fs::path(TB_GENERATED_DIR) / "songs"});
         double worst = 0, total = 0;
         long frames = 0;
-        // Rounds one after another until every analysis is done (one round without analyses).
+        // The same run of rounds with and without analyses, which end well within it.
         int rounds = 0;
         std::string outcome;
         do {
@@ -97,7 +99,8 @@ void BM_RoundFramesWhileAnalysing(benchmark::State& state) {
             };
             outcome = PlayRound(request).outcome;
             ++rounds;
-        } while (analysing && !library.WaitIdle(0) && rounds < 300);
+            library.Pump();
+        } while (rounds < kRounds);
         state.SetLabel(outcome);
         state.counters["rounds"] = rounds;
         state.counters["worst_frame_ms"] = worst;

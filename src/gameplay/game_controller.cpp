@@ -39,13 +39,15 @@ void GameController::CreationStep() {
     currentTile = SaveData::CurrentTileId(tiles);
     songLength = 0.f;
     if (songInfo) {
-        const auto clip = Engine::AudioClip::Load(songInfo->audioClip);
+        const auto& clip = songInfo->LoadAudioClip();
         if (clip && clip->IsValid()) songLength = clip->length();
         if (songLength <= 0.f) {
             // Without its audio the chart still lays out over the song's charted length.
             songLength = static_cast<float>(songInfo->noteLength) / 1000.f;
             Engine::Log::Errorf("Song '{}' has no playable audio '{}'; its chart is laid out over {} s",
-                                songInfo->songName, songInfo->audioClip, songLength);
+                                songInfo->songName,
+                                songInfo->externalAudio.empty() ? songInfo->audioClip : songInfo->externalAudio.string(),
+                                songLength);
         }
     }
 }
