@@ -22,10 +22,10 @@ namespace {
 // 11 kHz, and it halves the cost.
 constexpr uint_t kHop = 256;
 constexpr uint_t kOnsetWindow = 512;
-// The beat tracker and pitch run every fourth hop (a 2048-sample window hears a low
+// The beat tracker runs every second hop and pitch every fourth (a 2048-sample window hears a low
 // note; 23 ms steps follow a melody): all they need, at a fraction of the cost.
-constexpr uint_t kTempoHop = 1024;
-constexpr uint_t kTempoWindow = 2048;
+constexpr uint_t kTempoHop = 512;
+constexpr uint_t kTempoWindow = 1024;
 constexpr uint_t kPitchHop = 1024;
 constexpr uint_t kPitchWindow = 2048;
 constexpr int64_t kReadFrames = 8192;
@@ -278,11 +278,21 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     out.gainDb = static_cast<float>(std::min(wanted, settings.maxPeakDb - out.samplePeakDb));
     out.bpm = aubio_tempo_get_bpm(tempo.get());
     // The tracker's own estimate drifts on a short song; the beats it found say the pulse better.
+    // Each beat is placed to a hop, so the gaps near the typical one are averaged, not just ranked.
     if (out.beats.size() >= 8) {
         std::vector<double> gaps;
         for (size_t i = 1; i < out.beats.size(); ++i) gaps.push_back(out.beats[i] - out.beats[i - 1]);
-        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
-        if (gaps[gaps.size() / 2] > 0) out.bpm = static_cast<float>(60.0 / gaps[gaps.size() / 2]);
+        std::vector<double> sorted = gaps;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+        const double typical = sorted[sorted.size() / 2];
+        double sum = 0;
+        int n = 0;
+        for (double g : gaps)
+            if (std::fabs(g - typical) < 0.2 * typical) {
+                sum += g;
+                ++n;
+            }
+        if (n > 0 && sum > 0) out.bpm = static_cast<float>(60.0 * n / sum);
     }
     // A beat tracker often locks on half or double the pulse a listener taps; songs sit in 70-180.
     while (out.bpm > 0 && out.bpm < 70) out.bpm *= 2;
