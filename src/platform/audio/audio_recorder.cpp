@@ -15,7 +15,8 @@ std::unique_ptr<AudioRecorder> AudioRecorder::Open(const std::filesystem::path& 
     SF_INFO info{};
     info.samplerate = Mix::kRate;
     info.channels = Mix::kChannels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    // The extensible header is the standard one for float samples; tools read it without warnings.
+    info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
     SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!f) {
         error = sf_strerror(nullptr);

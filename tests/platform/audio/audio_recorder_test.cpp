@@ -49,7 +49,7 @@ TEST_F(AudioRecorderTest, TheHeadlessRecordingIsExactlyWhatTheDeviceMixed) {
     const std::vector<float> recorded = ReadWav(file, info);
     EXPECT_EQ(info.samplerate, 48000);
     EXPECT_EQ(info.channels, 2);
-    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
     ASSERT_EQ(recorded.size(), Device().Capture().size());
     EXPECT_EQ(recorded, Device().Capture());
     EXPECT_NEAR(Peak(Left(recorded), 1.0, 2.0), 0.05f, 1e-3f);
