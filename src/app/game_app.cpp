@@ -12,7 +12,6 @@
 #include "data/save_data.h"
 #include "app/round_runner.h"
 #include "import/my_music.h"
-#include "menus/menu_screen.h"
 #include "platform/backend/screenshot.h"
 #include "platform/render/render_pipeline.h"
 #include "platform/ui/font.h"
@@ -172,8 +171,6 @@ int RunGame(const LaunchOptions& o) {
             return 2;
         } else {
             RegisterGameScenes();
-            // The game greets a player whose daily reward waits with the calendar.
-            MenuScreen::autoShowDailyReward = true;
         }
         SceneManager::LoadScene(0);
         while (!quit) {

@@ -74,8 +74,9 @@ public:
     Engine::Ref<DailyRewardsKit::DailyRewardsPanel> dailyRewardsPanel;
     Engine::Ref<Engine::SceneObject> dailyRewardButton, dailyRewardBadge;
     Engine::Ref<Engine::Animator> dailyRewardPulse;
-    // The calendar opens by itself when the menu opens with a reward waiting. The game turns it
-    // on; scenes built by tests leave the menu unobstructed unless they ask for it.
+    // Whether the calendar opens by itself when the menu opens with a reward waiting. Off: the
+    // gift button's badge and pulse invite the player instead, and nothing covers the menu a
+    // player (or a script) came to use.
     static inline bool autoShowDailyReward = false;
 
     Engine::Ref<UIController> ui;
