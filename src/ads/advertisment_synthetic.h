@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/brisa_advertisement.h"
 #include "ads/corvo_advertisement.h"
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
@@ -52,6 +53,19 @@ public:
         requests().push_back(request);
         if (adsNotAvailable) adsNotAvailable();
         return TypeAds::Null;
+    }
+
+    // Whether today's completed videos are under the daily limit.
+    static bool CheckHasVideoOnDay() {
+        BrisaAdvertisement* brisa = BrisaAdvertisement::Live();
+        return brisa && brisa->CheckLimitVideo();
+    }
+
+    // The first network's loaded video first; only without one, the second network's.
+    static bool CheckHasVideo() {
+        BrisaAdvertisement* brisa = BrisaAdvertisement::Live();
+        if (brisa && brisa->checkHasVideo()) return true;
+        return CorvoAdvertisement::CheckHasVideoReward();
     }
 
     // Every ShowVideoReward of the run, oldest first.

@@ -1,109 +1,80 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
-#include <utility>
 
-#include "platform/core/log.h"
-#include "platform/core/reset_list.h"
+#include "foundation/singleton_bind_alive.h"
+#include "platform/core/routine.h"
+#include "platform/sdk/ad_sim.h"
 
 namespace GameCommon::GameAdvertisment {
 
 enum class BannerPosition { TopCenter, BottomCenter };
 
 // What the network reports when a rewarded video ends.
-enum class ShowResult { Failed, Skipped, Finished };
+using ShowResult = Engine::AdShowResult;
 
-// The second advertising network: the banner and every rewarded video the game shows. The
-// network itself is not built yet, so it never has a video ready and its banner is only
-// bookkeeping; every call is recorded (Calls) and logged at debug level so that callers can be
-// checked now and keep working unchanged once the network lands.
-//
-// SetVideoStandIn lets a test or a tool give it a ready video with a chosen outcome. The
-// completion of a finished video then runs on a worker thread, as a real network's callback
-// does, and the call returns once that thread is done.
-class CorvoAdvertisement {
+// The second network's data asset ("CorvoAdsData").
+struct CorvoAdsData {
+    std::string idAndroid;
+    std::string idIos;
+    std::string placementVideoRewardAnd = "rewardedVideo";
+    std::string placementVideoRewardIOS = "rewardedVideo";
+    std::string placementBannerAnd = "myBanner";
+    std::string placementBannerIOS = "myBanner";
+
+    // Missing or malformed: a log line and the defaults.
+    static CorvoAdsData Load();
+};
+
+// The second advertising network: the banner and every rewarded video the game shows. It lives
+// for the whole run on an object that survives scene loads; its operations are static, as the
+// screens reach it without holding it. The banner's readiness checks are timed routines of the
+// live component.
+class CorvoAdvertisement : public GameCommon::SingletonBindAlive<CorvoAdvertisement> {
 public:
+    // What the game asked of it this run, for tests and diagnostics.
     struct Record {
         int showBanner = 0;
         int hideBanner = 0;
         BannerPosition lastBannerPosition = BannerPosition::BottomCenter;
+        // Asked for and not hidden since (the strip itself appears once the banner has loaded).
         bool bannerVisible = false;
         int showVideoReward = 0;
-        int completionsRun = 0;
+        // Completions run; raised on the network's thread.
+        std::atomic<int> completionsRun{0};
     };
 
-    static void ShowBanner(BannerPosition pos) {
-        Engine::Log::Debug("show banner");
-        ++state().record.showBanner;
-        state().record.lastBannerPosition = pos;
-        state().record.bannerVisible = true;
-    }
+    // Logs "show banner" and starts a routine that shows the banner at pos once it is ready.
+    static void ShowBanner(BannerPosition pos);
+    // Hides the banner and stops every banner routine still waiting, so that a banner asked for
+    // by a screen that has gone never appears on the next one.
+    static void HideBanner();
 
-    // Hides the banner without destroying it.
-    static void HideBanner() {
-        Engine::Log::Debug("hide banner");
-        ++state().record.hideBanner;
-        state().record.bannerVisible = false;
-    }
+    static bool CheckHasVideoReward();
+    // Initialises the network first if it is not; then whether placement has an advert ready.
+    static bool CheckReady(const std::string& placement);
+    // Stores completeAction (until it runs or the next call replaces it) and shows the video.
+    // The completion runs at most once, on the network's thread, and only for a finished video.
+    static void ShowVideoReward(std::function<void()> completeAction);
 
-    static bool CheckHasVideoReward() { return state().videoReady; }
+    // A test double for the network: ready or not, and how every video ends, at once.
+    static void SetVideoStandIn(bool ready, ShowResult result = ShowResult::Finished, int reports = 1);
 
-    // Stores the completion (it stays stored until the next call) and shows the video. A video
-    // that fails or is skipped runs nothing.
-    static void ShowVideoReward(std::function<void()> completeAction) {
-        State& s = state();
-        ++s.record.showVideoReward;
-        s.rewardCompleteAction = std::move(completeAction);
-        if (!s.videoReady) {
-            Engine::Log::Debugf("Ads not ready for placement '{}'", kPlacementVideoReward);
-            return;
-        }
-        switch (s.result) {
-            case ShowResult::Failed:
-                Engine::Log::Error("The ad failed to be shown.");
-                return;
-            case ShowResult::Skipped:
-                Engine::Log::Debug("The ad was skipped before reaching the end.");
-                return;
-            case ShowResult::Finished:
-                Engine::Log::Debug("The ad was successfully shown.");
-                // Some networks report one video's end more than once; the stand-in can too.
-                for (int i = 0; i < s.reports && s.rewardCompleteAction; ++i) {
-                    std::thread callback(s.rewardCompleteAction);
-                    callback.join();
-                    ++s.record.completionsRun;
-                }
-                return;
-        }
-    }
+    static const Record& Calls();
+    static const CorvoAdsData& Data();
+    // Banner routines still waiting.
+    static int WaitingBannerRoutines();
 
-    // Stand-in for the missing network: whether a video is ready and how it ends.
-    // reports: how many times a finished video's completion runs.
-    static void SetVideoStandIn(bool ready, ShowResult result = ShowResult::Finished, int reports = 1) {
-        state().videoReady = ready;
-        state().result = result;
-        state().reports = reports;
-    }
-
-    static const Record& Calls() { return state().record; }
+protected:
+    void OnAwake() override;
+    void DestructionStep() override;
 
 private:
-    static constexpr const char* kPlacementVideoReward = "rewardedVideo";
-
-    struct State {
-        Record record;
-        bool videoReady = false;
-        ShowResult result = ShowResult::Finished;
-        int reports = 1;
-        std::function<void()> rewardCompleteAction;
-    };
-    static State& state() {
-        static State s;
-        static const bool registered = Engine::ResetList::Add([] { s = State{}; });
-        (void)registered;
-        return s;
-    }
+    static void ActiveCorvoAds();
+    static void ShowRewardedAd();
+    static void HandleRewardShowResult(ShowResult result);
+    Engine::Routine BannerRoutine(BannerPosition pos);
 };
 
 }  // namespace GameCommon::GameAdvertisment

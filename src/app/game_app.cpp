@@ -22,12 +22,14 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/platform_events.h"
 #include "platform/backend/real_clock.h"
+#include "platform/core/app_events.h"
 #include "platform/core/frame_clock.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/sdk/ad_sim.h"
 #include "platform/sdk/vibration.h"
 #include "platform/storage/data_paths.h"
 #include "platform/storage/prefs.h"
@@ -65,7 +67,17 @@ double ScreenshotMoment(const LaunchOptions& o) {
     return 1e18;
 }
 
+void ConfigureAdverts(const LaunchOptions& o) {
+    AdSimSettings ads = AdSimSettings::Desktop();
+    if (o.adFill >= 0) ads.fill = o.adFill;
+    if (o.adSeconds >= 0) ads.videoSeconds = o.adSeconds;
+    ads.offline = o.offline;
+    AdSim::Configure(ads);
+    if (o.seed) AdSim::SetSeed(*o.seed);
+}
+
 void Shutdown() {
+    AppEvents::NotifyQuit();
     World::Shutdown();
     Display::Close();
     Prefs::Close();
@@ -80,6 +92,7 @@ int RunGame(const LaunchOptions& o) {
     if (!o.playAudio.empty()) return PlayAudioFile(o.playAudio, o.pitch);
 
     if (!o.dataDir.empty()) DataPaths::SetOverride(o.dataDir);
+    ConfigureAdverts(o);
     Prefs::Open(DataPaths::PrefsFile());
     MyMusic::ImportAtStart({o.importPaths.begin(), o.importPaths.end()});
     World::Boot();

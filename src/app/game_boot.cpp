@@ -1,5 +1,7 @@
 #include "app/game_boot.h"
 
+#include "ads/brisa_advertisement.h"
+#include "ads/corvo_advertisement.h"
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
@@ -32,6 +34,8 @@ void CreatePersistentManagers() {
     Persistent<GameManager>("GameManager");
     Persistent<AudioManager>("AudioManager");
     Persistent<CorvoMainThread>("CorvoMainThread");
+    Persistent<GameCommon::GameAdvertisment::BrisaAdvertisement>("BrisaAdvertisement");
+    Persistent<GameCommon::GameAdvertisment::CorvoAdvertisement>("CorvoAdvertisement");
     // The tile and marker copies are made now, not during the first play scene's load.
     RegisterPlayPools();
     BuildRoundOutcomeUi();

@@ -37,6 +37,9 @@ const char* LaunchUsage() {
            "  --chart FILE            analyse an audio file, print its chart as JSON and exit\n"
            "  --level L               the chart's level for --chart: easy, medium or hard\n"
            "  --import PATH...        add audio files or folders (searched recursively) to My music\n"
+           "  --ad-fill P             chance (0 to 1) that an advert is found\n"
+           "  --ad-seconds S          length of a rewarded video in seconds\n"
+           "  --offline               no network: adverts and web requests find nothing\n"
            "  --help                  this text\n";
 }
 
@@ -61,6 +64,14 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--ad-fill") {
+            if (!value(v) || !ToNumber(v, o.adFill) || o.adFill < 0 || o.adFill > 1)
+                return fail("--ad-fill needs 0 to 1");
+        } else if (a == "--ad-seconds") {
+            if (!value(v) || !ToNumber(v, o.adSeconds) || o.adSeconds < 0 || o.adSeconds > 600)
+                return fail("--ad-seconds needs 0 to 600");
         } else if (a == "--result-json") {
             o.resultJson = true;
         } else if (a == "--screen") {

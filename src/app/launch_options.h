@@ -31,6 +31,10 @@ struct LaunchOptions {
     // Audio files or folders to add to My music before the game starts.
     std::vector<std::string> importPaths;
     bool help = false;
+    // The simulated ad networks: fill rate (0 to 1), the video's length, no network at all.
+    double adFill = -1;     // -1: the default
+    double adSeconds = -1;  // -1: the default
+    bool offline = false;
 };
 
 struct ParseResult {

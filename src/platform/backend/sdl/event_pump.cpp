@@ -5,6 +5,7 @@
 #include "platform/backend/platform_events.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/window_port.h"
+#include "platform/core/app_events.h"
 #include "platform/core/reset_list.h"
 
 namespace Engine {
@@ -31,6 +32,24 @@ State& S() {
     S().quit = false;
 });
 
+// A minimised window is a desktop's background; the mobile app events say the same directly.
+void TranslateLifecycle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_APP_WILLENTERBACKGROUND: AppEvents::NotifyPause(true); return;
+        case SDL_APP_DIDENTERFOREGROUND: AppEvents::NotifyPause(false); return;
+        case SDL_APP_TERMINATING: AppEvents::NotifyQuit(); return;
+        case SDL_WINDOWEVENT: break;
+        default: return;
+    }
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: AppEvents::NotifyFocus(false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: AppEvents::NotifyFocus(true); break;
+        case SDL_WINDOWEVENT_MINIMIZED: AppEvents::NotifyPause(true); break;
+        case SDL_WINDOWEVENT_RESTORED: AppEvents::NotifyPause(false); break;
+        default: break;
+    }
+}
+
 }  // namespace
 
 int EventPump::AddListener(Listener listener) {
@@ -54,6 +73,7 @@ void EventPump::Dispatch(const SDL_Event& event) {
     if (event.type == SDL_QUIT) S().quit = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) S().quit = true;
     SdlBackend::HandleWindowEvent(event);
+    TranslateLifecycle(event);
     // A listener may add or remove listeners; iterate over ids present at the start.
     auto& l = S().listeners;
     const size_t n = l.size();
