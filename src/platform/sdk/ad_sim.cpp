@@ -398,9 +398,14 @@ void AdBannerView::Show(Position position, const std::string& network, unsigned 
         MakeCanvas(root, kBannerSortingOrder);
         // A phone banner of 320 x 50 points on a 360-point wide screen.
         SceneObject& strip = Node(root, "Strip", kTop, {0.f, -84.f}, {960.f, 150.f});
-        Glow(strip, "Shadow", kCenter, {0.f, -8.f}, {1010.f, 190.f}, kInk.WithAlpha(0.5f), false).blendMode =
-            BlendMode::Alpha;
-        Image& face = Shape(strip, Color::Hex(0xfdfcff), Color::Hex(0xe6e8ff), 22.f);
+        // The shadow lies under the strip's face, so it is drawn first, as the strip's first child
+        // covering nothing but the margin around it.
+        SceneObject& shadow = Node(strip, "Shadow", kCenter, {0.f, -6.f}, {1000.f, 180.f});
+        Image& shade = Shape(shadow, kInk.WithAlpha(0.45f), std::nullopt, 40.f);
+        shade.softness = 24.f;
+        SceneObject& faceObj = strip.CreateChild("Face");
+        RectTransform::Of(faceObj).Stretch();
+        Image& face = Shape(faceObj, Color::Hex(0xfdfcff), Color::Hex(0xe6e8ff), 22.f);
         face.raycastTarget = true;
         SceneObject& icon = Node(strip, "Icon", kLeft, {85.f, 0.f}, {110.f, 110.f});
         Shape(icon, Color::Hex(0x1b1457), Color::Hex(0x06131f), 26.f);
