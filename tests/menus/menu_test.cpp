@@ -172,7 +172,7 @@ TEST_F(MenuSceneTest, CoinsForAVideoCloseTheNotEnoughCoinsPanel) {
     CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);
     Press(*screen.notEnoughtPanel, "Card/GetCoins");
     Frames(1);
-    EXPECT_EQ(CorvoAdvertisement::Calls().completionsRun, 2);
+    EXPECT_EQ(CorvoAdvertisement::Calls().completionsRun, 1) << "the second report finds the completion spent";
     EXPECT_EQ(Coins(), 10 + MenuScreen::kCoinsForVideo);
     EXPECT_FALSE(screen.notEnoughtPanel->activeSelf());
     RunFor(1.0);

@@ -221,7 +221,7 @@ TEST_F(SongEntryTest, AWatchedVideoUnlocksTheSongItWasAskedForOnTheMainThread) {
     Frames(1);
     Press(s.gameObject(), "Actions/BuyByWatchAds");
     EXPECT_FALSE(SongAt(5).isBought) << "the network's callback only queues the unlock";
-    EXPECT_EQ(CorvoMainThread::PendingJobs(), 2u);
+    EXPECT_EQ(CorvoMainThread::PendingJobs(), 1u) << "the second report finds the completion spent";
     Engine::LogCapture log;
     const auto& sent = GameCommon::PyraTracking::TrackingEvent::SentEvents();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "ADS_VideoReward_position_BuySong"), sent.end());
@@ -236,7 +236,7 @@ TEST_F(SongEntryTest, AWatchedVideoUnlocksTheSongItWasAskedForOnTheMainThread) {
     EXPECT_EQ(CurrentSong(), 5);
     EXPECT_TRUE(PlaySceneRequested());
     EXPECT_EQ(log.Count("song 5 is now owned"), 1);
-    EXPECT_EQ(log.Count("was already granted"), 1);
+    EXPECT_EQ(log.Count("was already granted"), 0) << "the repeated report never reaches the wallet";
 }
 
 TEST_F(SongEntryTest, WithoutAVideoTheNoticeShowsAndTheSongStaysLocked) {
