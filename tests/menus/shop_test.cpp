@@ -226,7 +226,7 @@ TEST_F(ShopTest, AVideoRewardReportedTwiceGrantsOnceAndShowsWhatWasBoughtAfterAT
     CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);
     Engine::LogCapture log;
     Press(Gun(2).gameObject(), "BuyContainer/BuyByVideo");
-    EXPECT_EQ(CorvoMainThread::PendingJobs(), 2u);
+    EXPECT_EQ(CorvoMainThread::PendingJobs(), 1u) << "the second report finds the completion spent";
     // The player switches to the tiles before the reward lands.
     shop->PressTile();
     Frames(1);
@@ -238,7 +238,7 @@ TEST_F(ShopTest, AVideoRewardReportedTwiceGrantsOnceAndShowsWhatWasBoughtAfterAT
     EXPECT_EQ(shop->newGunPicture->sprite.name, "guns/2");
     EXPECT_EQ(shop->newItemTitle->text, "NEW GUN!");
     EXPECT_EQ(log.Count("new gun 2"), 1) << "presented once";
-    EXPECT_EQ(log.Count("was already granted"), 1);
+    EXPECT_EQ(log.Count("was already granted"), 0) << "the repeated report never reaches the wallet";
     const auto& sent = GameCommon::PyraTracking::TrackingEvent::SentEvents();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "ADS_VideoReward_position_TakeGun"), sent.end());
 
