@@ -9,6 +9,7 @@
 #include "data/tile_data.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -41,21 +42,31 @@ float Intro::BarValue(float progress) {
     return std::min(std::clamp(progress, 0.f, 1.f) / 0.9f, 1.f);
 }
 
-std::string Intro::LoadingText(float progress) {
-    return "Loading... " + std::to_string(static_cast<int>(BarValue(progress) * 100.f)) + "%";
+float Intro::Overall(double waited, float progress) {
+    const float wait = static_cast<float>(std::clamp(waited / kWaitSeconds, 0.0, 1.0));
+    return kWaitShare * wait + (1.f - kWaitShare) * BarValue(progress);
 }
 
-void Intro::ShowProgress(float progress) {
-    if (loadingSlider) loadingSlider->SetValue(BarValue(progress));
-    if (text) text->text = LoadingText(progress);
+std::string Intro::LoadingText(float overall) {
+    const float v = std::clamp(overall, 0.f, 1.f);
+    return "Loading... " + std::to_string(static_cast<int>(v * 100.f + 1e-4f)) + "%";
+}
+
+void Intro::Show(float overall) {
+    if (loadingSlider) loadingSlider->SetValue(overall);
+    if (text) text->text = LoadingText(overall);
 }
 
 Engine::Routine Intro::LoadAsynchronously() {
-    co_await Engine::WaitForSeconds{kWaitSeconds};
+    const double start = Engine::Time::time();
+    while (Engine::Time::time() - start < kWaitSeconds) {
+        Show(Overall(Engine::Time::time() - start, 0.f));
+        co_await Engine::NextFrame{};
+    }
     const auto load = Engine::SceneManager::LoadSceneAsync(static_cast<int>(SceneIndex::Menu));
     // The switch destroys this component, and the routine with it, before a done load is seen.
     while (!load->isDone) {
-        ShowProgress(load->progress);
+        Show(Overall(kWaitSeconds, load->progress));
         co_await Engine::NextFrame{};
     }
 }

@@ -17,7 +17,8 @@ class TileInfo;
 
 // The first scene's loader: it switches the engine's diagnostic log off for the run, loads the
 // catalogs, waits three seconds and then loads the menu behind its loading bar, showing
-// "Loading... N%" as the load advances.
+// "Loading... N%". The wait fills the first part of the bar, so the bar moves from the first
+// frame instead of standing at 0 % for three seconds.
 class Intro : public Engine::Component {
 public:
     static constexpr double kWaitSeconds = 3.0;
@@ -29,9 +30,15 @@ public:
     std::vector<GunInfo>* gunInfos = nullptr;
     std::vector<TileInfo>* tileInfos = nullptr;
 
-    // The bar's value and the text for a load progress: a progress of 0.9 or more is a full bar.
+    // The share of the bar the wait fills.
+    static constexpr float kWaitShare = 0.4f;
+
+    // The load's part for a load progress: a progress of 0.9 or more is a full load.
     static float BarValue(float progress);
-    static std::string LoadingText(float progress);
+    // The whole bar: the wait's share by how much of the wait has passed, then the load's.
+    static float Overall(double waited, float progress);
+    // "Loading... N%" for a whole-bar value.
+    static std::string LoadingText(float overall);
 
 protected:
     void Awake() override;
@@ -39,5 +46,5 @@ protected:
 
 private:
     Engine::Routine LoadAsynchronously();
-    void ShowProgress(float progress);
+    void Show(float overall);
 };

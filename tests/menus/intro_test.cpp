@@ -1,3 +1,4 @@
+#include <array>
 #include "menus/intro.h"
 
 #include <gtest/gtest.h>
@@ -56,14 +57,22 @@ TEST_F(IntroTest, TakesTheCatalogsAndSwitchesTheDiagnosticLogOff) {
     EXPECT_TRUE(capture.Contains("broken"));
 }
 
-TEST_F(IntroTest, WaitsThreeSecondsThenShowsTheMenuLoadFromZeroToAHundredPercent) {
+TEST_F(IntroTest, TheWaitFillsTheFirstPartOfTheBarThenTheMenuLoadTheRest) {
     Intro& intro = MakeIntro();
     const Engine::Ref<Engine::Text> text = intro.text;
     const Engine::Ref<Engine::Slider> bar = intro.loadingSlider;
-    text->text = "";
-    RunFor(Intro::kWaitSeconds - 0.05);
+    // The bar moves all through the three seconds, never back.
+    float last = -1.f;
+    for (int frame = 0; frame < 60 * 3 - 3; ++frame) {
+        Frames(1);
+        EXPECT_GE(bar->value(), last);
+        last = bar->value();
+    }
     EXPECT_FALSE(Engine::SceneManager::IsLoading());
-    EXPECT_EQ(text->text, "");
+    EXPECT_GT(last, Intro::kWaitShare * 0.95f);
+    EXPECT_LE(last, Intro::kWaitShare);
+    EXPECT_EQ(text->text, Intro::LoadingText(last));
+    RunFor(0.04);
 
     // What each drawn frame shows.
     std::vector<std::string> texts;
@@ -77,8 +86,9 @@ TEST_F(IntroTest, WaitsThreeSecondsThenShowsTheMenuLoadFromZeroToAHundredPercent
     for (int frame = 0; frame < 30 && !MenuLoaded(); ++frame) Frames(1);
     EXPECT_TRUE(MenuLoaded());
     EXPECT_FALSE(text) << "the intro goes with its scene";
-    EXPECT_EQ(texts, (std::vector<std::string>{"Loading... 0%", "Loading... 50%", "Loading... 100%"}));
-    EXPECT_EQ(values, (std::vector<float>{0.f, 0.5f, 1.f}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Loading... 40%", "Loading... 70%", "Loading... 100%"}));
+    ASSERT_EQ(values.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(values[k], (std::array<float, 3>{0.4f, 0.7f, 1.f})[k]);
 }
 
 TEST(IntroProgress, APercentOfTheLoadUpToNineTenthsAndAFullBarFromThere) {
@@ -96,8 +106,12 @@ TEST(IntroProgress, APercentOfTheLoadUpToNineTenthsAndAFullBarFromThere) {
                           {0.899f, 0.899f / 0.9f, "Loading... 99%"}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(Intro::BarValue(c.progress), c.bar) << c.progress;
-        EXPECT_EQ(Intro::LoadingText(c.progress), c.text) << c.progress;
+        EXPECT_EQ(Intro::LoadingText(Intro::BarValue(c.progress)), c.text) << c.progress;
     }
+    EXPECT_FLOAT_EQ(Intro::Overall(0.0, 0.f), 0.f);
+    EXPECT_FLOAT_EQ(Intro::Overall(1.5, 0.f), Intro::kWaitShare / 2.f);
+    EXPECT_FLOAT_EQ(Intro::Overall(Intro::kWaitSeconds, 0.45f), Intro::kWaitShare + (1.f - Intro::kWaitShare) * 0.5f);
+    EXPECT_FLOAT_EQ(Intro::Overall(9.0, 1.f), 1.f);
 }
 
 }  // namespace
