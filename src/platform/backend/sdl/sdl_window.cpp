@@ -56,6 +56,35 @@ bool X11WithoutDirectRendering(SDL_Window* window) {
 #endif
 }
 
+}  // namespace
+
+// On X11, a window manager announces itself on the root window; elsewhere (Wayland, other
+// platforms) a compositor always places windows.
+bool SdlWindow::HasWindowManager(SDL_Window* window) {
+#if TB_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &data) == Success &&
+                       items > 0;
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+namespace {
+
 SDL_Window* MakeWindow(const SdlWindow::Options& options) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -195,12 +224,37 @@ bool SdlWindow::FitViewport(SDL_Rect& viewport) const {
 }
 
 void SdlWindow::SetFullscreen(bool fullscreen) {
+    if (fullscreen == IsFullscreen()) return;
+    if (ownFullscreen || (fullscreen && !HasWindowManager(window))) {
+        // Without a window manager nobody honours a fullscreen request: SDL would take the
+        // window for screen-sized while the X window stays as it was. A borderless window over
+        // the whole display, resized by us, gives the same picture.
+        if (fullscreen) {
+            SDL_GetWindowPosition(window, &windowedRect.x, &windowedRect.y);
+            SDL_GetWindowSize(window, &windowedRect.w, &windowedRect.h);
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) != 0) {
+                Log::Warningf("Display: cannot switch fullscreen: {}", SDL_GetError());
+                return;
+            }
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        } else {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowSize(window, windowedRect.w, windowedRect.h);
+            SDL_SetWindowPosition(window, windowedRect.x, windowedRect.y);
+        }
+        ownFullscreen = fullscreen;
+        return;
+    }
     if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Warningf("Display: cannot switch fullscreen: {}", SDL_GetError());
 }
 
 bool SdlWindow::IsFullscreen() const {
-    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    return ownFullscreen ||
+           (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 Vector2 SdlWindow::WindowToOutput(Vector2 p, const SDL_Rect& viewport) const {

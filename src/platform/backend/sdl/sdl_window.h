@@ -67,6 +67,10 @@ private:
     Clock::duration frameInterval{0};  // zero: no pacing of our own
     Clock::time_point nextFrame{};
     bool softwareGl = false;
+    // Fullscreen done by resizing a borderless window ourselves (no window manager).
+    bool ownFullscreen = false;
+    SDL_Rect windowedRect{0, 0, 0, 0};
+    static bool HasWindowManager(SDL_Window* window);
 };
 
 }  // namespace Engine
