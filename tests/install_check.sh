@@ -17,7 +17,7 @@ app=org.tamboro.Tamboro
 
 mkdir -p "$work/elsewhere"
 cd "$work/elsewhere"
-"$prefix/bin/tamboro" --headless --frames 2 --data-dir "$work/data" --screenshot "$work/shot.png" \
+"$prefix/games/tamboro" --headless --frames 2 --data-dir "$work/data" --screenshot "$work/shot.png" \
   >"$work/run.log" 2>&1 || { cat "$work/run.log"; fail "the installed game did not run"; }
 [ "$(od -An -tx1 -j16 -N8 "$work/shot.png" | tr -d ' \n')" = "0000043800000780" ] || fail "no 1080x1920 frame"
 [ -f "$prefix/share/tamboro/SongData.json" ] || fail "the catalog is not installed"
@@ -29,6 +29,8 @@ for size in 48 64 128 256 512; do
     fail "the $size px icon is missing or the wrong size"
 done
 grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/$app.svg" || fail "no scalable icon"
+[ -f "$prefix/share/doc/tamboro/copyright" ] && gzip -t "$prefix/share/doc/tamboro/changelog.gz" ||
+  fail "no copyright or changelog"
 gzip -dc "$prefix/share/man/man6/tamboro.6.gz" | grep -q -- '\\-\\-headless' || fail "the man page lacks the options"
 
 desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop-file-validate failed"
