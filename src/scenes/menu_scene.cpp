@@ -431,7 +431,8 @@ void RegisterMenuScene() {
     // The pictures are decoded while the loading bar moves, not in the frame the menu appears.
     definition.prepare.push_back([] {
         for (const char* picture :
-             {kBackground, kCoin, "images/ui_star", "images/ui_heart", kGift, kTabSongs, kTabShop, kTabSettings})
+             {kBackground, kCoin, "images/ui_star", "images/ui_heart", kGift, kTabSongs, kTabShop, kTabSettings,
+              "images/ui_sound", "images/ui_vibration", "images/ui_crosshair"})
             Engine::Textures::Load(picture);
     });
     definition.prepare.push_back([] {

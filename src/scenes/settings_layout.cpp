@@ -262,12 +262,10 @@ void BuildSettingsTab(SceneObject& panel, Settings& s) {
     Icon(audio, "MusicIcon", "images/ui_tab_songs", At::TopLeft, {90.f, -150.f}, {60.f, 60.f}, Palette::Soft);
     s.musicButton = RefTo(SwitchRow(audio, "Music", "Music", -150.f, s, &Settings::TurnMusic));
     s.musicSlider = RefTo(VolumeRow(audio, "MusicVolume", -250.f, s, s.musicVolumeText, &Settings::ChangeMusicVolume));
-    Label(audio, "SoundIcon", "\u266A", 64.f, Palette::Soft, FontStyle::Bold, At::TopLeft, {90.f, -370.f},
-          {80.f, 80.f});
+    Icon(audio, "SoundIcon", "images/ui_sound", At::TopLeft, {90.f, -370.f}, {60.f, 60.f}, Palette::Soft);
     s.soundButton = RefTo(SwitchRow(audio, "Sound", "Sound effects", -370.f, s, &Settings::TurnSound));
     s.soundSlider = RefTo(VolumeRow(audio, "SoundVolume", -470.f, s, s.soundVolumeText, &Settings::ChangeSoundVolume));
-    Label(audio, "VibrationIcon", "\u2248", 64.f, Palette::Soft, FontStyle::Bold, At::TopLeft, {90.f, -600.f},
-          {80.f, 80.f});
+    Icon(audio, "VibrationIcon", "images/ui_vibration", At::TopLeft, {90.f, -600.f}, {60.f, 60.f}, Palette::Soft);
     s.vibrationButton = RefTo(SwitchRow(audio, "Vibration", "Vibration", -600.f, s, &Settings::TurnVibration));
 
     SceneObject& play = Card(panel, "PlayCard", 730.f, 370.f, Palette::Magenta);

@@ -57,6 +57,8 @@ Canvas UiTabSongs();
 Canvas UiTabShop();
 Canvas UiTabSettings();
 Canvas UiGift();
+Canvas UiSound();
+Canvas UiVibration();
 
 // Box parts of the gun's model in the play scene, from the same design.
 struct ModelPart {

@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     jobs.emplace_back("images/ui_tab_shop", UiTabShop);
     jobs.emplace_back("images/ui_tab_settings", UiTabSettings);
     jobs.emplace_back("images/ui_gift", UiGift);
+    jobs.emplace_back("images/ui_sound", UiSound);
+    jobs.emplace_back("images/ui_vibration", UiVibration);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> ok{true};

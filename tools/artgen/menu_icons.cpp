@@ -75,4 +75,31 @@ Canvas UiGift() {
     });
 }
 
+Canvas UiSound() {
+    // A speaker with two sound waves.
+    return Shape([](double x, double y) {
+        const double box = RoundedBoxDistance(x, y, 26, 64, 12, 18, 3);
+        const double cone = PolygonDistance(x, y, {{30, 46}, {62, 20}, {62, 108}, {30, 82}});
+        const double right = x - 74;  // the waves only to the right of the cone
+        const double wave1 = std::max(Ring(x, y, 62, 64, 22, 4.5), -right);
+        const double wave2 = std::max(Ring(x, y, 62, 64, 42, 4.5), -right);
+        const double arc = std::max(std::min(wave1, wave2), std::fabs(y - 64) - 38);
+        return std::min({box, cone, arc});
+    });
+}
+
+Canvas UiVibration() {
+    // A phone between two pairs of buzz marks.
+    return Shape([](double x, double y) {
+        const double body = RoundedBoxDistance(x, y, 64, 64, 24, 42, 8);
+        const double screen = RoundedBoxDistance(x, y, 64, 60, 16, 28, 3);
+        const double phone = std::max(body, -screen);
+        double marks = 1e9;
+        for (double side : {-1.0, 1.0})
+            for (double off : {0.0, 1.0})
+                marks = std::min(marks, RoundedBoxDistance(x, y, 64 + side * (36 + off * 14), 64, 3.5, 20 - off * 6, 3));
+        return std::min(phone, marks);
+    });
+}
+
 }  // namespace Art
