@@ -14,7 +14,6 @@
 
 namespace {
 
-
 GunModel ReadModel(const RecordReader& r) {
     const auto& m = r.Object("gunModel");
     GunModel model;
@@ -39,6 +38,8 @@ GunModel ReadModel(const RecordReader& r) {
         part.pos = r.Vector3At(field("pos"), label + ".pos");
         part.rot = r.Vector3At(field("rot"), label + ".rot");
         part.material = r.StringAt(field("material"), label + ".material");
+        if (const auto layer = p.find("layer"); layer != p.end())
+            part.layer = r.IntAt(*layer, label + ".layer");
         model.parts.push_back(std::move(part));
     }
     return model;
@@ -55,7 +56,8 @@ GunInfo ReadGun(const nlohmann::json& value, const std::string& file, std::size_
     g.buyType = ReadBuyType(r);
     g.range = r.Float("range");
     // Hits are judged by distance within thirds of the range; without a range nothing hits.
-    if (!(g.range > 0.f)) r.Fail("range", fmt::format("is {}; a gun's range must be greater than 0", g.range));
+    if (!(g.range > 0.f))
+        r.Fail("range", fmt::format("is {}; a gun's range must be greater than 0", g.range));
     g.sprite = r.String("sprite");
     g.gunModel = ReadModel(r);
     g.gunSound = r.String("gunSound");
@@ -65,9 +67,15 @@ GunInfo ReadGun(const nlohmann::json& value, const std::string& file, std::size_
 
 }  // namespace
 
-GunData& GunData::Instance() { return KeptCatalog<GunData>::Instance(); }
-bool GunData::IsLoaded() { return KeptCatalog<GunData>::IsLoaded(); }
-void GunData::Unload() { KeptCatalog<GunData>::Unload(); }
+GunData& GunData::Instance() {
+    return KeptCatalog<GunData>::Instance();
+}
+bool GunData::IsLoaded() {
+    return KeptCatalog<GunData>::IsLoaded();
+}
+void GunData::Unload() {
+    KeptCatalog<GunData>::Unload();
+}
 
 std::unique_ptr<GunData> GunData::Load(std::string_view name) {
     return FromDocument(LoadCatalogDocument(name));
@@ -85,6 +93,10 @@ std::unique_ptr<GunData> GunData::FromDocument(const CatalogDocument& doc) {
     return data;
 }
 
-GunInfo* GunData::Find(int id) { return FindById(gunInfos, id); }
+GunInfo* GunData::Find(int id) {
+    return FindById(gunInfos, id);
+}
 
-const GunInfo* GunData::Find(int id) const { return FindById(gunInfos, id); }
+const GunInfo* GunData::Find(int id) const {
+    return FindById(gunInfos, id);
+}

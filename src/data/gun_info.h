@@ -17,6 +17,9 @@ struct GunModelPart {
     Engine::Vector3 pos;
     Engine::Vector3 rot;
     std::string material;
+    // Parts of a higher layer are drawn over those of a lower one: the trim and the energy lines
+    // lie on the body, which sorting by distance alone cannot tell.
+    int layer = 0;
 };
 
 // The recipe of the gun placed in the play scene; the play scene turns it into a template object.

@@ -23,9 +23,11 @@ void Gun::Start() {
     EventDispatcherExtension::RegisterListener(*this, EventID::OnPlayerMiss, {this, &Gun::OnShoot});
     if (!gunInfos || gunNumber < 0 || gunNumber >= static_cast<int>(gunInfos->size())) return;
     const GunInfo& gun = (*gunInfos)[static_cast<size_t>(gunNumber)];
-    Engine::SceneObject& model = Engine::Instantiate(GunModelTemplate(gun), &transform());
+    Engine::SceneObject& built = Engine::Instantiate(GunModelTemplate(gun), &transform());
+    built.transform().localRotation = Engine::Quaternion::Euler(modelPose.x, modelPose.y, modelPose.z);
+    model = Engine::Ref<Engine::SceneObject>(built);
     if (movingObj) movingObj->gunRange = gun.range;
-    animator = model.GetComponentInChildren<Engine::Animator>();
+    animator = built.GetComponentInChildren<Engine::Animator>();
 }
 
 void Gun::Update() {

@@ -4,6 +4,7 @@
 #include "data/gun_info.h"
 #include "foundation/event_param.h"
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/ref.h"
 
 namespace Engine {
@@ -23,6 +24,11 @@ public:
     Engine::Ref<Engine::Animator> animator;
     // The check box (scene).
     Engine::Ref<CheckBox> movingObj;
+    // How the model is held, in degrees about its own axes (scene): turned so that its side,
+    // the side the shop pictures show, faces the camera.
+    Engine::Vector3 modelPose{};
+    // The model built for the equipped gun; null before the first frame.
+    Engine::Ref<Engine::SceneObject> model;
 
 private:
     std::vector<GunInfo>* gunInfos = nullptr;

@@ -29,16 +29,16 @@ void BuildModel(const GunModel& model, Engine::SceneObject& root) {
         solid.transform().localPosition = part.pos;
         solid.transform().localRotation = Engine::Quaternion::Euler(part.rot.x, part.rot.y, part.rot.z);
         if (part.shape != "box")
-            Engine::Log::Warningf("Gun model '{}' part {} has shape '{}'; it is drawn as a box", model.name, i,
-                                  part.shape);
+            Engine::Log::Warningf("Gun model '{}' part {} has shape '{}'; it is drawn as a box", model.name,
+                                  i, part.shape);
         auto& box = solid.AddComponent<Engine::BoxRenderer>();
         box.size = part.size;
         box.material = Engine::Materials::Get(part.material);
-        box.sortingOrder = 5;
+        box.sortingOrder = 5 + part.layer;
     }
     auto& animator = root.AddComponent<Engine::Animator>();
     animator.AddClip("Shoot", Engine::AnimationClip::Recoil({0.f, 0.f, -0.06f}, 0.12f));
-    animator.AddClip("Shoot", Engine::AnimationClip::Flash(Engine::Color::White(), 0.1f, 0.55f));
+    animator.AddClip("Shoot", Engine::AnimationClip::Flash(Engine::Color::White(), 0.1f, 0.3f));
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ Gun& MakeGun(SceneObject& target, CheckBox& checkBox) {
     auto& gun = obj.AddComponent<Gun>();
     gun.lookAt = &target;
     gun.movingObj = &checkBox;
+    gun.modelPose = {0.f, -40.f, 0.f};
 
     SceneObject& tip = obj.CreateChild("Muzzle");
     tip.transform().localPosition = {0.f, 0.035f, 0.22f};

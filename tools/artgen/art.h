@@ -17,6 +17,8 @@ struct GunLook {
 
 struct TileSkin {
     std::string name, description;
+    // The face design: classic, glass, metal, crystal, neon, magma or stripes.
+    std::string design = "classic";
     int price = 0, buyType = 0;
     Rgba variants[3][2];
     Rgba longColours[2];
@@ -37,6 +39,15 @@ void DrawNeonText(Canvas& c, const std::string& text, double x, double y, double
 Canvas Cover(const CoverSong& song, int index);
 Canvas GunSprite(const GunLook& gun);
 Canvas TileSprite(const TileSkin& skin);
+// A skin's face, white and greys for the skin's colours to tint; 256 x 128.
+Canvas TileFace(const std::string& design);
+const std::vector<std::string>& TileDesigns();
+// How a design's three variants glow, and whether it adds light rather than covering.
+struct TileLook {
+    double glow[3];
+    bool additive;
+};
+TileLook TileLookOf(const std::string& design);
 Canvas MenuBackground();
 Canvas PlayBackground();
 Canvas ShareImage();
@@ -50,7 +61,6 @@ Canvas UiCrosshair();
 Canvas UiStar();
 Canvas UiCoin();
 Canvas UiHeart();
-Canvas TileFace();
 Canvas TileLong();
 // The menu's tab pictures and the daily-reward button.
 Canvas UiTabSongs();
@@ -64,6 +74,8 @@ Canvas UiVibration();
 struct ModelPart {
     double size[3], pos[3], rot[3];
     std::string material;
+    // Drawn over the parts of lower layers.
+    int layer = 0;
 };
 std::vector<ModelPart> GunModel(const GunLook& gun, int id);
 

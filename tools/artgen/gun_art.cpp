@@ -20,10 +20,10 @@ std::vector<Piece> Pieces(const std::string& look) {
                 {R::Dark, 375, 205, 60, 22, 8, 0},     {R::Trim, 230, 180, 85, 7, 3, 0},
                 {R::Glow, 250, 222, 90, 8, 4, 0},      {R::Glow, 440, 205, 10, 16, 6, 0}};
     if (look == "smg")
-        return {{R::Body, 70, 225, 45, 30, 10, 0},     {R::Body, 150, 300, 30, 66, 12, 0.3},
-                {R::Dark, 270, 305, 26, 70, 8, 0.12},  {R::Body, 255, 215, 160, 40, 14, 0},
-                {R::Dark, 440, 208, 50, 16, 6, 0},     {R::Trim, 280, 165, 46, 11, 5, 0},
-                {R::Glow, 240, 212, 110, 6, 3, 0},     {R::Glow, 240, 232, 70, 4, 2, 0},
+        return {{R::Body, 70, 225, 45, 30, 10, 0},    {R::Body, 150, 300, 30, 66, 12, 0.3},
+                {R::Dark, 270, 305, 26, 70, 8, 0.12}, {R::Body, 255, 215, 160, 40, 14, 0},
+                {R::Dark, 440, 208, 50, 16, 6, 0},    {R::Trim, 280, 165, 46, 11, 5, 0},
+                {R::Glow, 240, 212, 110, 6, 3, 0},    {R::Glow, 240, 232, 70, 4, 2, 0},
                 {R::Glow, 492, 208, 6, 12, 4, 0}};
     if (look == "blaster")
         return {{R::Body, 200, 320, 34, 78, 14, 0.25}, {R::Body, 310, 225, 140, 42, 20, 0},
@@ -51,10 +51,14 @@ std::vector<Piece> Pieces(const std::string& look) {
 
 Rgba RoleColour(const GunLook& g, Role r) {
     switch (r) {
-    case Role::Body: return g.body;
-    case Role::Trim: return g.trim;
-    case Role::Glow: return g.glow;
-    case Role::Dark: return Scale(g.body, 0.55f);
+        case Role::Body:
+            return g.body;
+        case Role::Trim:
+            return g.trim;
+        case Role::Glow:
+            return g.glow;
+        case Role::Dark:
+            return Scale(g.body, 0.55f);
     }
     return g.body;
 }
@@ -75,13 +79,15 @@ Canvas GunSprite(const GunLook& gun) {
         if (p.role == Role::Glow) {
             FillRoundedBox(glowLayer, p.cx, p.cy, p.hw, p.hh, p.radius, Solid(base), p.angle);
             FillRoundedBox(c, p.cx, p.cy, p.hw, p.hh, p.radius,
-                           Linear({0, p.cy - p.hh}, Mix(base, Hex("#ffffff"), 0.75f), {0, p.cy + p.hh}, base), p.angle);
+                           Linear({0, p.cy - p.hh}, Mix(base, Hex("#ffffff"), 0.75f), {0, p.cy + p.hh}, base),
+                           p.angle);
             continue;
         }
         // Lit from above: a light top edge, a dark underside.
-        FillRoundedBox(c, p.cx, p.cy, p.hw, p.hh, p.radius,
-                       Linear({0, p.cy - p.hh}, Mix(base, Hex("#ffffff"), 0.35f), {0, p.cy + p.hh}, Scale(base, 0.45f)),
-                       p.angle);
+        FillRoundedBox(
+            c, p.cx, p.cy, p.hw, p.hh, p.radius,
+            Linear({0, p.cy - p.hh}, Mix(base, Hex("#ffffff"), 0.35f), {0, p.cy + p.hh}, Scale(base, 0.45f)),
+            p.angle);
         FillRoundedBox(c, p.cx, p.cy - p.hh * 0.55, p.hw * 0.86, std::max(2.0, p.hh * 0.16), p.radius * 0.5,
                        Solid(Hex("#ffffff", 0.22f)), p.angle, Blend::Add);
     }
@@ -95,24 +101,53 @@ Canvas GunSprite(const GunLook& gun) {
 }
 
 std::vector<ModelPart> GunModel(const GunLook& gun, int id) {
-    // Side view x -> forward (z), y -> up; 1 px = 0.001 world units, centred.
+    // Side view x -> forward (z), y -> up; 1 px = 0.001 world units, centred. The model is drawn
+    // by layers, not by depth alone, so each piece is shaped to show what the picture shows:
+    // energy lines and discs are thin plates on the body's sides (the one facing the camera
+    // over the body, the far one under it), rails run narrow along the top, rings wrap round.
+    constexpr double kBody = 0.042, kDark = 0.036, kPlate = 0.003;
+    // The side the play scene's pose turns towards the camera.
+    constexpr double kNearSide = -1.0;
     std::vector<ModelPart> parts;
     const std::string n = std::to_string(id);
-    for (const Piece& p : Pieces(gun.look)) {
+    auto add = [&](const Piece& p, double width, double x, double lift, const char* role, int layer) {
         ModelPart m;
-        const double width = p.role == Role::Glow ? 0.022 : p.role == Role::Trim ? 0.05 : 0.042;
         m.size[0] = width;
         m.size[1] = p.hh * 2 * 0.001;
         m.size[2] = p.hw * 2 * 0.001;
-        m.pos[0] = 0.0;
-        m.pos[1] = -(p.cy - 240) * 0.001;
+        m.pos[0] = x;
+        m.pos[1] = -(p.cy - 240) * 0.001 + lift;
         m.pos[2] = (p.cx - 256) * 0.001;
         m.rot[0] = p.angle * 57.29578;
         m.rot[1] = 0.0;
         m.rot[2] = 0.0;
-        const char* role = p.role == Role::Glow ? "_glow" : p.role == Role::Trim ? "_trim" : "_body";
         m.material = "gun" + n + role;
+        m.layer = layer;
         parts.push_back(m);
+    };
+    for (const Piece& p : Pieces(gun.look)) {
+        switch (p.role) {
+            case Role::Dark:
+                add(p, kDark, 0.0, 0.0, "_dark", 0);
+                break;
+            case Role::Body:
+                add(p, kBody, 0.0, 0.0, "_body", 1);
+                break;
+            case Role::Trim:
+                if (p.hh < p.hw)
+                    add(p, kBody * 0.45, 0.0, 0.004, "_trim", 2);  // a rail on the top
+                else
+                    add(p, kBody + 0.008, 0.0, 0.0, "_trim", 2);  // a ring round the barrel
+                break;
+            case Role::Glow:
+                if (p.hw <= 12) {
+                    add(p, kBody * 0.7, 0.0, 0.0, "_glow", 3);  // the muzzle's light
+                } else {
+                    add(p, kPlate, kNearSide * (kBody + kPlate) * 0.5, 0.0, "_glow", 3);
+                    add(p, kPlate, -kNearSide * (kBody + kPlate) * 0.5, 0.0, "_glow", 0);
+                }
+                break;
+        }
     }
     return parts;
 }

@@ -2,6 +2,7 @@
 // the share picture, interface shapes) and writes the gun, tile and material
 // catalogs that name them.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -23,13 +24,19 @@ json Colour(const Rgba& c) {
     return json::array({r3(c.r), r3(c.g), r3(c.b), r3(c.a)});
 }
 
-json Material(const Rgba& c, const Rgba* c2, const char* texture, double glow) {
+json Material(const Rgba& c, const Rgba* c2, const char* texture, double glow, bool additive = false) {
     json m;
     m["color"] = Colour(c);
     if (c2) m["color2"] = Colour(*c2);
     if (texture) m["texture"] = texture;
     m["glow"] = glow;
+    if (additive) m["blend"] = "additive";
     return m;
+}
+
+// The picture of a tile design's face.
+std::string FaceTexture(const std::string& design) {
+    return "images/tile_" + design;
 }
 
 json Load(const fs::path& p) {
@@ -85,6 +92,9 @@ int main(int argc, char** argv) {
             s.description = t.at("description");
             s.price = t.at("price");
             s.buyType = t.at("buyType");
+            s.design = t.value("design", std::string("classic"));
+            if (std::find(TileDesigns().begin(), TileDesigns().end(), s.design) == TileDesigns().end())
+                throw std::runtime_error("tile '" + s.name + "' has an unknown design '" + s.design + "'");
             for (int v = 0; v < 3; ++v)
                 for (int k = 0; k < 2; ++k) s.variants[v][k] = Hex(t.at("variants").at(v).at(k));
             for (int k = 0; k < 2; ++k) s.longColours[k] = Hex(t.at("long").at(k));
@@ -115,7 +125,8 @@ int main(int argc, char** argv) {
     jobs.emplace_back("images/ui_star", UiStar);
     jobs.emplace_back("images/ui_coin", UiCoin);
     jobs.emplace_back("images/ui_heart", UiHeart);
-    jobs.emplace_back("images/tile_face", TileFace);
+    for (const std::string& design : TileDesigns())
+        jobs.emplace_back(FaceTexture(design), [design] { return TileFace(design); });
     jobs.emplace_back("images/tile_long", TileLong);
     jobs.emplace_back("images/ui_tab_songs", UiTabSongs);
     jobs.emplace_back("images/ui_tab_shop", UiTabShop);
@@ -151,9 +162,14 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < guns.size(); ++i) {
         const GunLook& g = guns[i];
         const std::string n = std::to_string(i);
-        const Rgba bodyDark = Scale(g.body, 0.45f), glowHot = Mix(g.glow, white, 0.6f);
-        materials["gun" + n + "_body"] = Material(g.body, &bodyDark, nullptr, 0.0);
-        materials["gun" + n + "_trim"] = Material(g.trim, nullptr, nullptr, 0.2);
+        // Lit from above like the shop picture: a box's colour is its bottom, color2 its top.
+        const Rgba bodyLow = Scale(g.body, 0.6f), bodyTop = Mix(g.body, white, 0.35f);
+        const Rgba darkLow = Scale(g.body, 0.35f), darkTop = Scale(g.body, 0.75f);
+        const Rgba trimLow = Scale(g.trim, 0.7f), trimTop = Mix(g.trim, white, 0.3f);
+        const Rgba glowHot = Mix(g.glow, white, 0.6f);
+        materials["gun" + n + "_body"] = Material(bodyLow, &bodyTop, nullptr, 0.12);
+        materials["gun" + n + "_dark"] = Material(darkLow, &darkTop, nullptr, 0.05);
+        materials["gun" + n + "_trim"] = Material(trimLow, &trimTop, nullptr, 0.25);
         materials["gun" + n + "_glow"] = Material(g.glow, &glowHot, nullptr, 1.0);
         materials["crosshair" + n] = Material(g.glow, nullptr, "images/ui_crosshair", 0.8);
         json parts = json::array();
@@ -161,7 +177,7 @@ int main(int argc, char** argv) {
             auto v3 = [](const double* v) {
                 return json::array({std::round(v[0] * 1000) / 1000, std::round(v[1] * 1000) / 1000, std::round(v[2] * 1000) / 1000});
             };
-            parts.push_back({{"shape", "box"}, {"size", v3(p.size)}, {"pos", v3(p.pos)}, {"rot", v3(p.rot)}, {"material", p.material}});
+            parts.push_back({{"shape", "box"}, {"size", v3(p.size)}, {"pos", v3(p.pos)}, {"rot", v3(p.rot)}, {"material", p.material}, {"layer", p.layer}});
         }
         gunInfos.push_back({{"id", i},
                             {"gunName", g.name},
@@ -175,16 +191,18 @@ int main(int argc, char** argv) {
                             {"crossHair", "crosshair" + n}});
     }
     json tileInfos = json::array();
-    static const double kTileGlow[3] = {0.25, 0.55, 0.9};
     static const double kHitGlow[3] = {0.6, 0.8, 1.0};
     for (size_t i = 0; i < tiles.size(); ++i) {
         const TileSkin& s = tiles[i];
         const std::string n = std::to_string(i);
         json info = {{"id", i}, {"tileName", s.name}, {"description", s.description}, {"price", s.price},
                      {"buyType", s.buyType}, {"range", 0}, {"sprite", "tiles/" + n}};
+        const TileLook look = TileLookOf(s.design);
+        const std::string face = FaceTexture(s.design);
         for (int v = 0; v < 3; ++v) {
             const std::string k = std::to_string(v + 1);
-            materials["tile" + n + "_x" + k] = Material(s.variants[v][0], &s.variants[v][1], "images/tile_face", kTileGlow[v]);
+            materials["tile" + n + "_x" + k] =
+                Material(s.variants[v][0], &s.variants[v][1], face.c_str(), look.glow[v], look.additive);
             const Rgba hot = Mix(s.variants[v][0], white, 0.3f);
             materials["tile" + n + "_3x" + k] = Material(hot, &s.variants[v][1], "images/ui_glow", kHitGlow[v]);
             info["tileMaterialx" + k] = "tile" + n + "_x" + k;

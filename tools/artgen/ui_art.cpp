@@ -17,35 +17,6 @@ std::vector<Vec2> Star(double cx, double cy, double outer, double inner) {
 
 }  // namespace
 
-Canvas TileSprite(const TileSkin& s) {
-    Canvas c(512, 512);
-    FillRoundedBox(c, 256, 256, 240, 240, 48, Linear({0, 16}, Hex("#1a1450"), {0, 496}, Hex("#070b24")));
-    // The lane in perspective with the three variants falling down it.
-    const std::vector<Vec2> lane{{196, 40}, {316, 40}, {452, 482}, {60, 482}};
-    FillPolygon(c, lane, Linear({0, 40}, Hex("#2a1f6a", 0.6f), {0, 500}, Hex("#3b1466", 0.9f)));
-    WithGlow(c, 8, 0.9f, [&](Canvas& l) {
-        StrokeLine(l, lane[0], lane[3], 3, Solid(s.longColours[0].WithAlpha(0.8f)));
-        StrokeLine(l, lane[1], lane[2], 3, Solid(s.longColours[1].WithAlpha(0.8f)));
-    });
-    const double ys[3] = {400, 260, 140};
-    const double xs[3] = {290, 280, 268};
-    const double scale[3] = {1.0, 0.78, 0.6};
-    const float glow[3] = {0.5f, 0.8f, 1.2f};
-    for (int v = 0; v < 3; ++v) {
-        const double hw = 120 * scale[v], hh = 34 * scale[v], y = ys[v];
-        const Rgba a = s.variants[v][0], b = s.variants[v][1];
-        WithGlow(c, 14 + v * 6, glow[v], [&](Canvas& l) {
-            FillRoundedBox(l, xs[v], y, hw, hh, hh * 0.45, Linear({xs[v] - hw, y - hh}, Mix(a, kWhite, 0.25f), {xs[v] + hw, y + hh}, b));
-        });
-        FillRoundedBox(c, xs[v], y - hh * 0.45, hw * 0.85, hh * 0.18, hh * 0.15, Solid(kWhite.WithAlpha(0.35f)), 0, Blend::Add);
-    }
-    // A long tile on the left of the lane.
-    WithGlow(c, 12, 0.8f, [&](Canvas& l) {
-        FillRoundedBox(l, 132, 300, 24, 84, 18, Linear({0, 216}, s.longColours[0], {0, 384}, s.longColours[1]));
-    });
-    return c;
-}
-
 Canvas UiRound() {
     Canvas c(128, 128);
     FillCircle(c, 64, 64, 62, Solid(kWhite));
@@ -117,13 +88,6 @@ Canvas UiHeart() {
                return std::min({a, b, sq});
            },
            Linear({0, 16}, Hex("#ff7ab8"), {0, 116}, Hex("#e0245e")));
-    return c;
-}
-
-Canvas TileFace() {
-    Canvas c(256, 128);
-    FillRoundedBox(c, 128, 64, 124, 60, 26, Linear({0, 4}, kWhite, {0, 124}, Hex("#b8b8c8")));
-    FillRoundedBox(c, 128, 30, 104, 10, 10, Solid(kWhite.WithAlpha(0.6f)), 0, Blend::Add);
     return c;
 }
 

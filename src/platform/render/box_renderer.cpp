@@ -75,7 +75,10 @@ void BoxRenderer::Draw(RenderContext& ctx) {
         const Vector3 n = Vector3::Cross(p[c[1]] - p[c[0]], p[c[2]] - p[c[1]]);
         visible[f] = Vector3::Dot(n, p[c[0]] - eye) < 0.f;
         if (!visible[f]) continue;
-        const float light = 0.34f + 0.66f * std::max(0.f, Vector3::Dot(n.Normalized(), kLight));
+        // A material glowing at full strength gives off its own light: every face shows its
+        // colour whole, the way a neon strip does.
+        const float light =
+            glow >= 1.f ? 1.f : 0.34f + 0.66f * std::max(0.f, Vector3::Dot(n.Normalized(), kLight));
         static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
         WorldVertex v[4];
         for (int i = 0; i < 4; ++i) {
