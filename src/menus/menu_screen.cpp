@@ -4,6 +4,7 @@
 #include "audio/audio_manager.h"
 #include "data/wallet.h"
 #include "foundation/event_dispatcher.h"
+#include "menus/shop_controll.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/ui_controller.h"
@@ -21,6 +22,15 @@ void MenuScreen::OnAwake() {
     if (UIController* controller = ui.Get()) {
         controller->menuPanel = menuPanel;
         controller->listMusicPanel = listMusicPanel;
+        controller->shopPanel = shopPanel;
+        controller->settingPanel = settingPanel;
+        controller->allSongController = allSongController;
+        controller->allSong = allSong;
+        controller->hotSong = hotSong;
+        controller->favouritesSong = favouritesSong;
+        controller->shopControll = shopControll;
+        controller->notEnoughtPanel = notEnoughtPanel;
+        if (ShopControll* shop = shopControll.Get()) controller->newItemPanel = shop->newItemPanel;
     }
 }
 

@@ -24,6 +24,7 @@ class Animator;
 
 class AudioManager;
 class MenuCoinDisplay;
+class ShopControll;
 class SongController;
 class UIController;
 
@@ -68,6 +69,8 @@ public:
     Engine::Ref<SongController> allSongController, hotSongController, favouritesSongController;
 
     Engine::Ref<Engine::SceneObject> notEnoughtPanel;
+    // The shop tab's controller.
+    Engine::Ref<ShopControll> shopControll;
 
     // The daily reward: the calendar's panel and the header's gift button, whose badge and pulse
     // say that today's reward waits.

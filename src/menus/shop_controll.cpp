@@ -168,6 +168,8 @@ void ShopControll::OpenGunTab(bool click) {
     SetActive(rightButton, true);
     if (gunButton) gunSprite[0].ApplyTo(*gunButton);
     if (tileButton) tileSprite[1].ApplyTo(*tileButton);
+    if (gunLabel) gunLabel->color = tabLabelColor[0];
+    if (tileLabel) tileLabel->color = tabLabelColor[1];
     SetActive(tileScroll, false);
     SetActive(gunScroll, true);
     SetActive(gunImage, true);
@@ -189,6 +191,8 @@ void ShopControll::OpenTileTab(bool click) {
     SetActive(rightButton, true);
     if (gunButton) gunSprite[1].ApplyTo(*gunButton);
     if (tileButton) tileSprite[0].ApplyTo(*tileButton);
+    if (gunLabel) gunLabel->color = tabLabelColor[1];
+    if (tileLabel) tileLabel->color = tabLabelColor[0];
     SetActive(gunScroll, false);
     SetActive(tileScroll, true);
     SetActive(gunImage, false);

@@ -45,6 +45,9 @@ public:
     // The tab buttons and their looks: index 0 selected, 1 not.
     Engine::Ref<Engine::Image> gunButton, tileButton;
     std::array<ImageLook, 2> gunSprite, tileSprite;
+    // The tab buttons' labels and their colours: index 0 selected, 1 not.
+    Engine::Ref<Engine::Text> gunLabel, tileLabel;
+    std::array<Engine::Color, 2> tabLabelColor{Engine::Color::White(), Engine::Color::White()};
     Engine::Ref<Engine::RectTransform> gunScroll, tileScroll;
     // Parents of the item cards.
     Engine::Ref<Engine::SceneObject> gunContent, tileContent;

@@ -22,7 +22,9 @@ class AudioManager;
 class GameController;
 class GameManager;
 class OutcomeSummary;
+class ShopControll;
 class Song;
+class SongController;
 
 // The persistent UI controller: created once per run, it owns the panels that outlive the play
 // scene (continue, pause, win, lose, the notice and the loading cover) and carries a round to its
@@ -66,7 +68,13 @@ public:
     Engine::Ref<Engine::Text> noticeTitleText, noticeContentText;
 
     // Menu side, set by the menu's layout when it exists; every use checks.
-    Engine::Ref<Engine::SceneObject> menuPanel, listMusicPanel;
+    Engine::Ref<Engine::SceneObject> menuPanel, listMusicPanel, shopPanel, settingPanel;
+    // The three song lists (and the all-songs list's controller), the shop, and the panels the
+    // song entries and the shop raise.
+    Engine::Ref<SongController> allSongController;
+    Engine::Ref<Engine::SceneObject> allSong, hotSong, favouritesSong;
+    Engine::Ref<ShopControll> shopControll;
+    Engine::Ref<Engine::SceneObject> notEnoughtPanel, newItemPanel;
     Engine::Ref<Engine::Text> menuCoinText;
     // The aiming-sensitivity panel (the settings' own) and the latency calibration panel.
     Engine::Ref<Engine::SceneObject> sensitivePanel, musicAdjustmentPanel;

@@ -8,9 +8,11 @@
 #include "data/scene_index.h"
 #include "data/gun_data.h"
 #include "data/song_data.h"
+#include "data/tile_data.h"
 #include "menus/menu.h"
 #include "menus/menu_coin_display.h"
 #include "menus/menu_screen.h"
+#include "menus/shop_controll.h"
 #include "menus/song.h"
 #include "menus/song_controller.h"
 #include "platform/core/scene_manager.h"
@@ -29,6 +31,7 @@
 #include "platform/sdk/daily_rewards/daily_rewards.h"
 #include "platform/sdk/daily_rewards/daily_rewards_panel.h"
 #include "scenes/menu_templates.h"
+#include "scenes/shop_layout.h"
 #include "scenes/settings_layout.h"
 #include "scenes/shop_layout.h"
 #include "menus/shop_controll.h"
@@ -386,6 +389,10 @@ MenuScreen& BuildMenuScreen() {
     SceneObject& shopPanel = Fill(menuPanel, "ShopPanel");
     Engine::RectTransform::Of(shopPanel).Stretch(0.f, kTabBarHeight, 0.f, kHeaderHeight);
     shopPanel.SetActive(false);
+    // The new-item panel covers the whole menu, tab bar included.
+    ShopControll& shop = ShopLayout::BuildShop(shopPanel, root);
+    screen.pressGun = Bind(shop, &ShopControll::PressGun);
+    screen.shopControll = RefTo(shop);
     SceneObject& settingPanel = Fill(menuPanel, "SettingPanel");
     Engine::RectTransform::Of(settingPanel).Stretch(kListInset, kTabBarHeight + 20.f, kListInset, kHeaderHeight + 20.f);
     ShopControll& shop = ShopLayout::BuildShop(shopPanel, root);
@@ -434,6 +441,15 @@ void RegisterMenuScene() {
              {kBackground, kCoin, "images/ui_star", "images/ui_heart", kGift, kTabSongs, kTabShop, kTabSettings,
               "images/ui_sound", "images/ui_vibration", "images/ui_crosshair"})
             Engine::Textures::Load(picture);
+    });
+    definition.prepare.push_back([] {
+        // The shop's pictures, so that opening it does not stop to decode them.
+        try {
+            for (const GunInfo& gun : GunData::Instance().gunInfos) Engine::Textures::Load(gun.sprite);
+            for (const TileInfo& tile : TileData::Instance().tileInfos) Engine::Textures::Load(tile.sprite);
+        } catch (const std::exception&) {
+            // The catalog has logged what is broken; the shop offers nothing from it.
+        }
     });
     definition.prepare.push_back([] {
         try {

@@ -204,9 +204,9 @@ void BuildSwitch(SceneObject& panel, ShopControll& shop) {
         SceneObject& tab =
             Node(bar, names[k], At::Center, {(static_cast<float>(k) - 0.5f) * 322.f, 0.f}, {312.f, 82.f});
         Image& face = Panel(tab, Palette::Cyan, std::nullopt, 41.f);
-        Label(tab, "Label", labels[k], 34.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 1.f},
-              {300.f, 80.f})
-            .shadowOffset = {0.f, -2.f};
+        Text& label = Label(tab, "Label", labels[k], 34.f, Palette::White, FontStyle::Bold, At::Center,
+                            {0.f, 1.f}, {300.f, 80.f});
+        (k == 0 ? shop.gunLabel : shop.tileLabel) = RefTo(label);
         MakeButton(tab, face, Bind(shop, k == 0 ? &ShopControll::PressGun : &ShopControll::PressTile));
         (k == 0 ? shop.gunButton : shop.tileButton) = RefTo(face);
     }
@@ -214,6 +214,7 @@ void BuildSwitch(SceneObject& panel, ShopControll& shop) {
     shop.gunSprite = {ImageLook{Engine::Sprite{}, Palette::Cyan},
                       ImageLook{Engine::Sprite{}, Color::Clear()}};
     shop.tileSprite = shop.gunSprite;
+    shop.tabLabelColor = {Palette::Night, Palette::Soft};
 }
 
 void BuildStage(SceneObject& panel, ShopControll& shop) {

@@ -14,6 +14,7 @@
 #include "menus/menu_fixture.h"
 #include "menus/menu_screen.h"
 #include "menus/shop_item_button.h"
+#include "menus/song_controller.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -39,23 +40,18 @@ protected:
         Frames(1);
         screen = MenuScreen::Instance();
         ASSERT_NE(screen, nullptr);
-        Engine::SceneObject& panel = HudWidgets::Fill(*screen->menuPanel, "ShopPanel");
-        Engine::RectTransform::Of(panel).Stretch(0.f, 210.f, 0.f, 190.f);
-        panel.SetActive(false);
-        shop = &ShopLayout::BuildShop(panel, screen->gameObject());
-        shopPanel = &panel;
+        ASSERT_TRUE(screen->shopPanel);
+        shop = screen->shopPanel->GetComponentInChildren<ShopControll>(true);
+        ASSERT_NE(shop, nullptr);
     }
 
-    // Opens the shop tab as the menu's tab bar does: the panel, then its gun tab.
+    // The menu's shop tab: the panel, then its gun tab.
     void OpenShop() {
-        screen->listMusicPanel->SetActive(false);
-        shopPanel->SetActive(true);
-        shop->PressGun();
+        screen->PressShop();
         Frames(2);
     }
     void CloseShop() {
-        shopPanel->SetActive(false);
-        screen->listMusicPanel->SetActive(true);
+        screen->PressListMusic(true);
         Frames(1);
     }
 
@@ -86,7 +82,6 @@ protected:
 
     MenuScreen* screen = nullptr;
     ShopControll* shop = nullptr;
-    Engine::SceneObject* shopPanel = nullptr;
 };
 
 TEST_F(ShopTest, StepButtonsWrapAndMoveTheFocusNotTheEquipment) {
@@ -278,6 +273,22 @@ TEST_F(ShopTest, ListenersDoNotPileUpOverVisits) {
     // The menu's gun showcase follows the focused gun too.
     EXPECT_EQ(guns, 1u + 1u);
     EXPECT_EQ(tiles, 1u + 3u);
+}
+
+TEST_F(ShopTest, TheControllerHoldsTheMenusRealListsAndPanels) {
+    UIController& ui = Ui();
+    EXPECT_EQ(ui.allSongController.Get(), screen->allSongController.Get());
+    ASSERT_TRUE(ui.allSongController);
+    EXPECT_EQ(ui.allSong.Get(), &ui.allSongController->gameObject());
+    EXPECT_EQ(ui.hotSong.Get(), &screen->hotSongController->gameObject());
+    EXPECT_EQ(ui.favouritesSong.Get(), &screen->favouritesSongController->gameObject());
+    EXPECT_EQ(ui.shopPanel.Get(), screen->shopPanel.Get());
+    EXPECT_EQ(ui.settingPanel.Get(), screen->settingPanel.Get());
+    EXPECT_EQ(ui.shopControll.Get(), shop);
+    EXPECT_EQ(ui.notEnoughtPanel.Get(), screen->notEnoughtPanel.Get());
+    ASSERT_TRUE(ui.newItemPanel);
+    EXPECT_EQ(ui.newItemPanel.Get(), shop->newItemPanel.Get());
+    EXPECT_EQ(ui.allSongController->songInfos.size(), static_cast<size_t>(SongCount()));
 }
 
 }  // namespace

@@ -175,13 +175,9 @@ TEST_F(SceneLookTest, TheShopTabsAndTheNewItemPanelAreDrawnAsDesigned) {
     Frames(2, kDt);
     ASSERT_EQ(SceneManager::GetActiveScene().buildIndex, 1);
     MenuScreen& screen = *MenuScreen::Instance();
-    SceneObject& panel = HudWidgets::Fill(*screen.menuPanel, "ShopPanel");
-    RectTransform::Of(panel).Stretch(0.f, 210.f, 0.f, 190.f);
-    panel.SetActive(false);
-    ShopControll& shop = ShopLayout::BuildShop(panel, screen.gameObject());
-    screen.listMusicPanel->SetActive(false);
-    panel.SetActive(true);
-    shop.PressGun();
+    screen.PressShop();
+    Frames(1, kDt);
+    ShopControll& shop = *screen.shopPanel->GetComponentInChildren<ShopControll>();
     RunFor(0.2, kDt);
     shop.Right();
     shop.Right();  // the third gun in focus, one sold for coins
@@ -191,7 +187,8 @@ TEST_F(SceneLookTest, TheShopTabsAndTheNewItemPanelAreDrawnAsDesigned) {
     const auto& card = *shop.GunButtons().at(2)->GetComponent<ShopItemButton>();
     ASSERT_TRUE(card.IsHighlighted());
     // The focused card wears the cyan rim; the stage shows its gun in many colours.
-    const Color rim = PixelAt(RectTransform::Of(card.gameObject()), {0.5f, 1.f}, {0.f, -1.f});
+    const Color rim = PixelAt(RectTransform::Of(card.gameObject()), {0.5f, 1.f},
+                              {0.f, -2.f * static_cast<float>(kWidth) / 1080.f - 0.5f});
     EXPECT_GT(rim.g, 0.6f);
     EXPECT_GT(rim.b, 0.6f);
     EXPECT_GT(ColoursIn(*shop.gunPicture->gameObject().GetComponent<RectTransform>()), 120u);
