@@ -33,8 +33,6 @@
 #include "scenes/menu_templates.h"
 #include "scenes/shop_layout.h"
 #include "scenes/settings_layout.h"
-#include "scenes/shop_layout.h"
-#include "menus/shop_controll.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -389,14 +387,11 @@ MenuScreen& BuildMenuScreen() {
     SceneObject& shopPanel = Fill(menuPanel, "ShopPanel");
     Engine::RectTransform::Of(shopPanel).Stretch(0.f, kTabBarHeight, 0.f, kHeaderHeight);
     shopPanel.SetActive(false);
-    // The new-item panel covers the whole menu, tab bar included.
-    ShopControll& shop = ShopLayout::BuildShop(shopPanel, root);
-    screen.pressGun = Bind(shop, &ShopControll::PressGun);
-    screen.shopControll = RefTo(shop);
     SceneObject& settingPanel = Fill(menuPanel, "SettingPanel");
     Engine::RectTransform::Of(settingPanel).Stretch(kListInset, kTabBarHeight + 20.f, kListInset, kHeaderHeight + 20.f);
     ShopControll& shop = ShopLayout::BuildShop(shopPanel, root);
     screen.pressGun = Bind(shop, &ShopControll::PressGun);
+    screen.shopControll = RefTo(shop);
     BuildGunShowcase(shopPanel, screen);
     BuildSettingsTab(settingPanel, BuildSettings());
     settingPanel.SetActive(false);
