@@ -3,7 +3,8 @@ TB_PACKAGES=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsndfile1-dev libsamplerate0-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpng-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  libaubio-dev libebur128-dev libx11-dev desktop-file-utils appstream)
+  libaubio-dev libebur128-dev libx11-dev desktop-file-utils appstream
+  libfluidsynth-dev fluid-soundfont-gm)
 
 tb_install_deps() {
   local missing=()

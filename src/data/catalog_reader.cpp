@@ -142,6 +142,10 @@ Engine::Vector3 RecordReader::Vector3At(const json& v, const std::string& field)
 int RecordReader::Int(const char* key) const {
     return IntAt(Field(key), key);
 }
+int RecordReader::IntOr(const char* key, int fallback) const {
+    if (!value.is_object() || !value.contains(key)) return fallback;
+    return IntAt(value[key], key);
+}
 float RecordReader::Float(const char* key) const {
     return FloatAt(Field(key), key);
 }

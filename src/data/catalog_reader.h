@@ -43,6 +43,8 @@ public:
     const std::string& record() const { return recordName; }
 
     int Int(const char* key) const;
+    // An optional field: the fallback when it is absent; present, it must be an int.
+    int IntOr(const char* key, int fallback) const;
     float Float(const char* key) const;
     std::string String(const char* key) const;
     const nlohmann::json& Object(const char* key) const;

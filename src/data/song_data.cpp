@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "data/song_data.h"
 
 #include "data/kept_catalog.h"
@@ -83,6 +84,8 @@ SongInfo ReadSong(const SongRecordText& rec, const std::string& file, std::size_
     if (s.coinsOpen < 0) r.Fail("coinsOpen", fmt::format("is {}; a price cannot be negative", s.coinsOpen));
     s.songImage = r.String("songImage");
     s.bpm = r.Float("bpm");
+    // Older catalogs carry no level; the entry then shows none.
+    s.level = std::clamp(r.IntOr("level", 0), 0, 10);
     s.noteLength = r.Int("noteLength");
     // Starts are divided by it to place notes in the song.
     if (s.noteLength < 1) r.Fail("noteLength", fmt::format("is {}; it must be at least 1", s.noteLength));

@@ -38,6 +38,8 @@ public:
     int hardScore = 0;
     int endlessScore = 0;
     float bpm = 0.f;
+    // Difficulty from 1 (gentle) to 10; 0 when the catalog does not say.
+    int level = 0;
     // Length of the whole song in chart units.
     int noteLength = 0;
     // Only its size is used: the note count of the chart.

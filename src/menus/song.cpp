@@ -1,5 +1,6 @@
 #include "menus/song.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/corvo_main_thread.h"
@@ -73,11 +74,23 @@ void Song::RemoveListener() {
         EventDispatcherExtension::RemoveListener(*this, EventID::OnCoinChanged, _OnCoinChanged);
 }
 
+Engine::Color Song::LevelColor(int level) {
+    // Teal for the gentle levels through gold to a hot red for the hardest.
+    const float t = std::clamp((static_cast<float>(level) - 1.f) / 9.f, 0.f, 1.f);
+    const Engine::Color calm{0.12f, 0.78f, 0.62f, 0.92f}, mid{0.98f, 0.74f, 0.18f, 0.92f}, hot{0.93f, 0.2f, 0.3f, 0.92f};
+    return t < 0.5f ? Engine::Color::Lerp(calm, mid, t * 2.f) : Engine::Color::Lerp(mid, hot, (t - 0.5f) * 2.f);
+}
+
 void Song::Initiate() {
     if (!songInfo) return;
     if (nameText) nameText->text = songInfo->songName;
     if (authorText) authorText->text = songInfo->author;
     if (coinsText) coinsText->text = std::to_string(songInfo->coinsOpen);
+    if (levelText) levelText->text = songInfo->level > 0 ? "LV " + std::to_string(songInfo->level) : "";
+    if (levelChip) {
+        levelChip->gameObject().SetActive(songInfo->level > 0);
+        levelChip->color = LevelColor(songInfo->level);
+    }
     if (songImage) songImage->sprite = Engine::Sprite::Load(songInfo->songImage);
     ChangeStar(songInfo->normalStar, songInfo->hardStar, songInfo->endlessStar);
     CheckPlayButton();

@@ -43,6 +43,9 @@ public:
     Engine::Ref<Engine::SceneObject> playMusicButton;
     Engine::Ref<Engine::SceneObject> pauseMusicButton;
     Engine::Ref<Engine::Text> nameText, authorText;
+    // The song's difficulty on its cover, its chip tinted from calm to hot.
+    Engine::Ref<Engine::Text> levelText;
+    Engine::Ref<Engine::Image> levelChip;
     std::array<Engine::Ref<Engine::Image>, 3> normalStar, hardStar, endLessStar;
     // Shown only for owned songs.
     Engine::Ref<Engine::SceneObject> stars;
@@ -91,6 +94,9 @@ public:
     void BuyByCoins();
     void Love();
     void UnLove();
+
+    // The chip colour of a difficulty level.
+    static Engine::Color LevelColor(int level);
 
     // Whether the coin button currently shows the affordable look.
     bool ShowsAffordable() const { return affordable; }

@@ -150,6 +150,17 @@ void BuildCover(SceneObject& root, Song& song, const EntryLook& look) {
     picture.raycastTarget = false;
     song.songImage = Engine::Ref<Image>(picture);
 
+    // The level chip sits in the cover's top-left corner, over the picture.
+    const Vector2 chip{look.cover * 0.42f, look.cover * 0.2f};
+    SceneObject& level = Node(cover, "Level", At::TopLeft, {chip.x * 0.5f + 4.f, -chip.y * 0.5f - 4.f}, chip);
+    Image& chipFace = Panel(level, Palette::Night, std::nullopt, chip.y * 0.5f);
+    chipFace.raycastTarget = false;
+    song.levelChip = Engine::Ref<Image>(chipFace);
+    Text& levelLabel = Label(level, "Text", "", chip.y * 0.62f, Palette::White, FontStyle::Bold, At::Center,
+                             {0.f, 1.f}, chip);
+    levelLabel.raycastTarget = false;
+    song.levelText = Engine::Ref<Text>(levelLabel);
+
     const float disc = look.cover * 0.46f;
     SceneObject& play = Fill(cover, "PlayMusic");
     Image& playHit = HitArea(play);

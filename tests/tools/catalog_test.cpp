@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "tools/generated_content.h"
@@ -42,17 +44,73 @@ TEST(GeneratedCatalogs, SongChartsAreWellFormed) {
             EXPECT_TRUE(kKinds.count(s["typeSpawn"][k].get<int>())) << "note " << k;
             previous = start;
         }
-        // The first tile leaves the player a moment; one finger can follow the rest.
-        const double seconds = length / 1000.0;
+        // The first tile leaves the player a moment, but not long.
         EXPECT_GE(s["noteStart"][0].get<double>() / 1000.0, 1.9);
-        const double perSecond = n / seconds;
-        EXPECT_GE(perSecond, 0.8);
-        EXPECT_LE(perSecond, 3.0);
+        EXPECT_LE(s["noteStart"][0].get<double>() / 1000.0, 5.0);
     }
-    // Three free starters, then prices that never fall.
+    // The three starters are free.
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(songs[i].value("coinsOpen", -1), 0);
-    for (size_t i = 4; i < songs.size(); ++i)
-        EXPECT_GE(songs[i].value("coinsOpen", 0), songs[i - 1].value("coinsOpen", 0)) << "song " << i;
+}
+
+// A chart measured as a player meets it: tiles per second, the shortest gap, and the farthest
+// the aim travels in 300 ms when it glides steadily from each tile to the next.
+struct ChartShape {
+    double tilesPerSecond = 0, shortestGapMs = 1e9, move300 = 0;
+};
+
+ChartShape Shape(const json& song) {
+    const double length = song.value("noteLength", 1.0);
+    std::vector<double> t, p;
+    for (size_t k = 0; k < song["noteStart"].size(); ++k) {
+        t.push_back(song["noteStart"][k].get<double>() / 1000.0);
+        p.push_back(song["spawnPosition"][k].get<double>());
+    }
+    ChartShape c;
+    c.tilesPerSecond = static_cast<double>(t.size()) / (length / 1000.0);
+    auto at = [&](double x) {
+        if (x <= t.front()) return p.front();
+        if (x >= t.back()) return p.back();
+        size_t i = 1;
+        while (t[i] < x) ++i;
+        return p[i - 1] + (p[i] - p[i - 1]) * (x - t[i - 1]) / (t[i] - t[i - 1]);
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i > 0) c.shortestGapMs = std::min(c.shortestGapMs, (t[i] - t[i - 1]) * 1000.0);
+        c.move300 = std::max({c.move300, std::abs(p[i] - at(t[i] - 0.3)), std::abs(at(t[i] + 0.3) - p[i])});
+    }
+    return c;
+}
+
+TEST(GeneratedCatalogs, EveryChartKeepsToItsLevelAndPriceFollowsLevel) {
+    std::ifstream in(std::string(TB_ASSET_DIR) + "/content/levels.json");
+    const json levels = json::parse(in, nullptr, false);
+    ASSERT_TRUE(levels.contains("levels"));
+    ASSERT_EQ(levels["levels"].size(), 10u);
+    const json songs = LoadCatalog("SongData")["songInfos"];
+    ASSERT_GE(songs.size(), 20u);
+    std::set<int> used;
+    for (const json& s : songs) {
+        SCOPED_TRACE(s.value("songName", std::string("?")));
+        const int level = s.value("level", 0);
+        ASSERT_GE(level, 1);
+        ASSERT_LE(level, 10);
+        used.insert(level);
+        const json& band = levels["levels"][static_cast<size_t>(level - 1)];
+        EXPECT_EQ(s.value("coinsOpen", -1), band.value("price", -2));
+        const ChartShape c = Shape(s);
+        EXPECT_GE(c.tilesPerSecond, band["tilesPerSecond"][0].get<double>());
+        EXPECT_LE(c.tilesPerSecond, band["tilesPerSecond"][1].get<double>());
+        // Starts are kept to a tenth of a millisecond.
+        EXPECT_GE(c.shortestGapMs, band["shortestGapMs"][0].get<double>() - 0.2);
+        EXPECT_LE(c.shortestGapMs, band["shortestGapMs"][1].get<double>());
+        EXPECT_GE(c.move300, band["moveWithin300ms"][0].get<double>());
+        EXPECT_LE(c.move300, band["moveWithin300ms"][1].get<double>());
+    }
+    // The curve is walked from end to end.
+    EXPECT_TRUE(used.count(1) && used.count(10));
+    // A dearer level never costs less.
+    for (size_t i = 1; i < levels["levels"].size(); ++i)
+        EXPECT_GT(levels["levels"][i].value("price", 0), levels["levels"][i - 1].value("price", 0));
 }
 
 TEST(GeneratedCatalogs, GunsAndSkinsNameExistingContent) {

@@ -15,6 +15,7 @@ struct DecodedAudio {
     int sampleRate = 0;
     int channels = 0;
     std::vector<float> mono;  // mean of the channels
+    std::vector<float> left, right;  // the first two channels (the first twice for mono)
     float peak = 0.0f;        // over every channel
     double rmsDb = -120.0;
 

@@ -80,7 +80,7 @@ private:
             const bool firstHalf = b < sec.bars / 2;
             switch (sec.kind) {
             case SectionKind::Intro:
-                if (!firstHalf) Bass(bar * 4.0, 3.8, root, 0.8);
+                Bass(bar * 4.0, 3.8, root, firstHalf ? 0.65 : 0.8);
                 break;
             case SectionKind::Verse: BassPattern(bar, 0.9); break;
             case SectionKind::Chorus: BassPattern(bar, 1.0); break;
@@ -134,6 +134,8 @@ private:
                 break;
             case SectionKind::Outro:
                 if (firstHalf) ChordPattern(bar, 0.75);
+                // The last chord rings into the end of the song.
+                if (b == sec.bars - 2) Chords(bar * 4.0, 8.0 + 4.0, ChordAt(bar), 0.8, style.chordCentre, plan.chords);
                 break;
             }
         }
@@ -212,6 +214,19 @@ SongPlan Compose(const SongDescription& d, const Style& s) {
     MelodyWriter(d, s, plan).Write();
     Accompaniment(d, s, plan).Write();
     WriteDrums(d, s, plan);
+    // A last chorus (and what follows) a step higher: every pitched part moves up together.
+    if (d.lastChorusLift != 0) {
+        const Section* last = nullptr;
+        for (const Section& sec : plan.sections)
+            if (sec.kind == SectionKind::Chorus) last = &sec;
+        if (last) {
+            // The outro stays in the new key.
+            const double from = last->startBar * 4.0;
+            for (auto* track : {&plan.lead, &plan.bass, &plan.chords, &plan.pad, &plan.arp})
+                for (NoteEvent& e : *track)
+                    if (e.beat >= from - 1e-9) e.midi += d.lastChorusLift;
+        }
+    }
     return plan;
 }
 

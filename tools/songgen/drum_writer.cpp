@@ -74,7 +74,8 @@ private:
         const bool intoChorus = next == SectionKind::Chorus;
         switch (sec.kind) {
         case SectionKind::Intro:
-            for (int b = 0; b < sec.bars; ++b) Pattern(style.light, first + b, 0.85, b >= sec.bars / 2);
+            // The kick comes in at once, so a song never opens on hats alone.
+            for (int b = 0; b < sec.bars; ++b) Pattern(style.light, first + b, b < sec.bars / 2 ? 0.75 : 0.85, true);
             if (intoChorus || sec.bars >= 4) Fill(first + sec.bars - 1);
             break;
         case SectionKind::Verse:
@@ -84,7 +85,7 @@ private:
                 const int bar = first + b;
                 const bool phraseEnd = b % 8 == 7;
                 const bool beforeBuild = b == sec.bars - 1 && next == SectionKind::Build;
-                Pattern(style.full, bar, chorus ? 1.0 : 0.9, true, phraseEnd && !beforeBuild ? 12 : 16);
+                Pattern(chorus ? style.full : style.verse(), bar, chorus ? 1.0 : 0.8, true, phraseEnd && !beforeBuild ? 12 : 16);
                 if (phraseEnd && !beforeBuild) Fill(bar);
                 if (chorus && b % 8 == 0 && b > 0) Hit(Crash, bar * 4.0, 0.7);
             }

@@ -15,18 +15,31 @@
 #include "songgen/song_renderer.h"
 #include "synth/audio_file.h"
 #include "synth/mastering.h"
+#include "platform/audio/analysis/loudness.h"
+#include "platform/audio/analysis/onsets.h"
 
 namespace fs = std::filesystem;
 using namespace Songs;
 
 namespace {
 
-constexpr double kMaxPeak = 0.891;  // -1 dBFS after decoding
+// Limits that hold for the decoded file, with a little room under the published ones.
+constexpr double kMaxTruePeakDb = -1.05;
+constexpr double kLufsTolerance = 0.3;
+
+struct SectionLevel {
+    SectionKind kind;
+    double start = 0, end = 0, rmsDb = -120;
+};
 
 struct SongResult {
     bool ok = false;
     std::string error;
     Chart chart;
+    ChartMetrics metrics;
+    std::vector<SectionLevel> sections;
+    double chorusLiftDb = 0, tailSilence = 0;
+    int encodes = 1;
     double seconds = 0, peakDb = 0, rmsDb = 0, lufs = 0, reductionDb = 0;
     TrackLevels levels;
     double renderSeconds = 0, encodeSeconds = 0;
@@ -36,6 +49,36 @@ double RmsDbOf(const Synth::StereoBuffer& b) {
     double acc = 0;
     for (size_t i = 0; i < b.Frames(); ++i) acc += 0.5 * (b.l[i] * b.l[i] + b.r[i] * b.r[i]);
     return Synth::GainToDb(std::sqrt(acc / std::max<size_t>(1, b.Frames())));
+}
+
+double RmsDbOf(const Synth::StereoBuffer& b, size_t from, size_t to) {
+    double acc = 0;
+    to = std::min(to, b.Frames());
+    for (size_t i = from; i < to; ++i) acc += 0.5 * (b.l[i] * b.l[i] + b.r[i] * b.r[i]);
+    return Synth::GainToDb(std::sqrt(acc / std::max<size_t>(1, to - from)));
+}
+
+// RMS of every section of the finished song, the chorus against the verse (by energy), and how
+// long the song's end stays silent (50 ms windows under -60 dBFS).
+void SectionLevels(const SongPlan& plan, const Synth::StereoBuffer& audio, SongResult& r) {
+    r.sections.clear();
+    double chorusE = 0, chorusT = 0, verseE = 0, verseT = 0;
+    for (const Section& sec : plan.sections) {
+        SectionLevel l;
+        l.kind = sec.kind;
+        l.start = plan.BeatToSeconds(sec.startBar * 4.0);
+        l.end = plan.BeatToSeconds((sec.startBar + sec.bars) * 4.0);
+        l.rmsDb = RmsDbOf(audio, Synth::SecondsToFrames(l.start), Synth::SecondsToFrames(l.end));
+        const double e = std::pow(10.0, l.rmsDb / 10.0) * (l.end - l.start);
+        if (sec.kind == SectionKind::Chorus) chorusE += e, chorusT += l.end - l.start;
+        if (sec.kind == SectionKind::Verse) verseE += e, verseT += l.end - l.start;
+        r.sections.push_back(l);
+    }
+    if (chorusT > 0 && verseT > 0) r.chorusLiftDb = 10.0 * std::log10((chorusE / chorusT) / (verseE / verseT));
+    const size_t win = Synth::SecondsToFrames(0.05);
+    size_t end = audio.Frames();
+    while (end >= win && RmsDbOf(audio, end - win, end) < -60.0) end -= win;
+    r.tailSilence = static_cast<double>(audio.Frames() - end) / Synth::kSampleRate;
 }
 
 std::string NoteName(int midi) {
@@ -58,7 +101,7 @@ void DumpLead(const SongPlan& plan, const fs::path& path) {
     out << "\n";
 }
 
-SongResult BuildSong(const SongDescription& d, const fs::path& outDir, const fs::path& dumpDir) {
+SongResult BuildSong(const SongDescription& d, const LevelBand& band, const fs::path& outDir, const fs::path& dumpDir) {
     SongResult r;
     const Style& style = StyleByName(d.style);
     const SongPlan plan = Compose(d, style);
@@ -74,23 +117,40 @@ SongResult BuildSong(const SongDescription& d, const fs::path& outDir, const fs:
     Synth::StereoBuffer mix = RenderSong(plan, style, d.seed, frames, &r.levels);
     const auto t1 = std::chrono::steady_clock::now();
     r.renderSeconds = std::chrono::duration<double>(t1 - t0).count();
-    // Short fades keep the first and last samples silent.
-    const size_t fade = Synth::SecondsToFrames(0.005);
-    for (size_t i = 0; i < fade; ++i) {
-        const float g = static_cast<float>(i) / static_cast<float>(fade);
+    // A short fade-in keeps the first sample silent; the last ring fades out over the tail.
+    const size_t fadeIn = Synth::SecondsToFrames(0.005), fadeOut = Synth::SecondsToFrames(0.9);
+    for (size_t i = 0; i < fadeIn; ++i) {
+        const float g = static_cast<float>(i) / static_cast<float>(fadeIn);
         mix.l[i] *= g;
         mix.r[i] *= g;
-        mix.l[frames - 1 - i] *= g;
-        mix.r[frames - 1 - i] *= g;
     }
-    const Synth::MasterReport report = Synth::Master(mix, Synth::MasterSettings{});
-    r.lufs = report.outputLufs;
-    r.reductionDb = report.maxReductionDb;
+    for (size_t i = 0; i < fadeOut; ++i) {
+        const float g = static_cast<float>(i) / static_cast<float>(fadeOut);
+        mix.l[frames - 1 - i] *= g * g;
+        mix.r[frames - 1 - i] *= g * g;
+    }
+    // Loudness and true peak are judged on the decoded file, as a player hears it: master,
+    // encode, measure with libebur128, and correct the target or the ceiling until both hold.
+    const Synth::StereoBuffer raw = mix;
+    std::vector<double> heardOnsets;
+    Synth::MasterSettings ms;
+    const double wanted = ms.targetLufs;
+    auto master = [&] {
+        mix = raw;
+        const Synth::MasterReport report = Synth::Master(mix, ms);
+        ms.knownInputLufs = report.inputLufs;
+        r.reductionDb = report.maxReductionDb;
+        return report.outputLufs;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        const double out = master();
+        if (std::fabs(out - wanted) < 0.15) break;
+        ms.targetLufs += wanted - out;
+    }
 
     const fs::path final = outDir / "songs" / (d.key + ".ogg");
     const fs::path temp = outDir / "songs" / (d.key + ".ogg.tmp");
-    // Lossy coding can overshoot the ceiling a little; check the decoded file.
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         if (!Synth::WriteOgg(temp.string(), mix, 0.5, static_cast<uint32_t>(d.seed * 2654435761u + 1))) {
             r.error = "cannot write " + temp.string();
             return r;
@@ -101,19 +161,31 @@ SongResult BuildSong(const SongDescription& d, const fs::path& outDir, const fs:
             r.error = "cannot decode " + temp.string();
             return r;
         }
-        const double peak = Synth::PeakOf(decoded);
-        r.peakDb = Synth::GainToDb(peak);
-        r.rmsDb = RmsDbOf(decoded);
         if (decoded.Frames() != frames) {
             r.error = "decoded length differs: " + std::to_string(decoded.Frames()) + " vs " + std::to_string(frames);
             return r;
         }
-        if (peak <= kMaxPeak) break;
-        Synth::Scale(mix, kMaxPeak / peak * 0.98);
-        if (attempt == 3) {
-            r.error = "peak stays above -1 dBFS after encoding";
+        const AudioAnalysis::Loudness heard =
+            AudioAnalysis::MeasureLoudness(decoded.l.data(), decoded.r.data(), frames, rate, true);
+        r.lufs = heard.integratedLufs;
+        r.peakDb = heard.truePeakDb;
+        r.rmsDb = RmsDbOf(decoded);
+        std::vector<float> mono(frames);
+        for (size_t i = 0; i < frames; ++i) mono[i] = 0.5f * (decoded.l[i] + decoded.r[i]);
+        heardOnsets = AudioAnalysis::DetectOnsets(mono.data(), frames, rate);
+        SectionLevels(plan, decoded, r);
+        const bool peakOk = heard.truePeakDb <= kMaxTruePeakDb;
+        const bool loudOk = std::fabs(heard.integratedLufs - wanted) <= kLufsTolerance;
+        if (peakOk && loudOk) break;
+        if (attempt == 4) {
+            r.error = "after encoding: " + std::to_string(heard.integratedLufs) + " LUFS, " +
+                      std::to_string(heard.truePeakDb) + " dBTP";
             return r;
         }
+        ++r.encodes;
+        if (!peakOk) ms.ceilingDb -= heard.truePeakDb - kMaxTruePeakDb + 0.1;
+        if (!loudOk || !peakOk) ms.targetLufs += wanted - heard.integratedLufs;
+        master();
     }
     r.encodeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     std::error_code ec;
@@ -122,7 +194,8 @@ SongResult BuildSong(const SongDescription& d, const fs::path& outDir, const fs:
         r.error = "cannot rename to " + final.string() + ": " + ec.message();
         return r;
     }
-    r.chart = MakeChart(plan, lengthMs);
+    r.chart = MakeChart(plan, lengthMs, band, &heardOnsets);
+    r.metrics = MeasureChart(r.chart, r.seconds);
     if (r.chart.Size() < 5) {
         r.error = "chart has fewer than five notes";
         return r;
@@ -131,13 +204,15 @@ SongResult BuildSong(const SongDescription& d, const fs::path& outDir, const fs:
     return r;
 }
 
-nlohmann::json SongJson(size_t id, const SongDescription& d, const SongResult& r) {
+nlohmann::json SongJson(size_t id, const SongDescription& d, const LevelBand& band, const SongResult& r) {
     nlohmann::json j;
     j["id"] = id;
     j["songName"] = d.title;
     j["author"] = d.artist;
     j["audioClip"] = "songs/" + d.key;
-    j["coinsOpen"] = d.price;
+    j["coinsOpen"] = band.price;
+    j["level"] = d.level;
+    j["style"] = d.style;
     j["songImage"] = "covers/" + d.key;
     j["bpm"] = d.bpm;
     j["noteLength"] = r.chart.noteLength;
@@ -152,6 +227,12 @@ nlohmann::json SongJson(size_t id, const SongDescription& d, const SongResult& r
     j["lengthOfNote"] = floats(r.chart.lengthOfNote);
     j["spawnPosition"] = floats(r.chart.spawnPosition);
     j["typeSpawn"] = r.chart.typeSpawn;
+    // Where the song's sections lie, for checks of its arrangement; the game passes over it.
+    nlohmann::json sections = nlohmann::json::array();
+    for (const SectionLevel& l : r.sections)
+        sections.push_back({{"kind", SectionName(l.kind)}, {"start", std::round(l.start * 1000.0) / 1000.0},
+                            {"end", std::round(l.end * 1000.0) / 1000.0}});
+    j["sections"] = sections;
     return j;
 }
 
@@ -190,7 +271,9 @@ int main(int argc, char** argv) {
     }
 
     std::vector<SongDescription> songs;
+    std::vector<LevelBand> bands;
     try {
+        bands = LoadLevelBands((descriptions.parent_path() / "levels.json").string());
         songs = LoadSongDescriptions(descriptions.string());
         for (const SongDescription& d : songs) StyleByName(d.style);
     } catch (const std::exception& e) {
@@ -200,12 +283,19 @@ int main(int argc, char** argv) {
     fs::create_directories(outDir / "songs");
 
     std::vector<SongResult> results(songs.size());
+    // Longest songs first, so no thread is left with a long one at the end.
+    std::vector<size_t> order(songs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return songs[a].TotalBars() * 240.0 / songs[a].bpm > songs[b].TotalBars() * 240.0 / songs[b].bpm;
+    });
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next++) < songs.size();) {
+        for (size_t n; (n = next++) < songs.size();) {
+            const size_t i = order[n];
             if (!only.empty() && songs[i].key != only) continue;
             try {
-                results[i] = BuildSong(songs[i], outDir, dumpDir);
+                results[i] = BuildSong(songs[i], bands[static_cast<size_t>(songs[i].level - 1)], outDir, dumpDir);
             } catch (const std::exception& e) {
                 results[i].error = e.what();
             }
@@ -216,8 +306,8 @@ int main(int argc, char** argv) {
     for (std::thread& t : threads) t.join();
 
     bool ok = true;
-    std::printf("%-3s %-22s %-22s %5s %7s %7s %7s %6s %5s %6s\n", "id", "title", "artist", "bpm", "len s", "peak", "rms",
-                "lufs", "tiles", "per s");
+    std::printf("%-3s %-20s %-11s %4s %3s %5s %6s %6s %6s %6s %5s %5s %5s %5s %5s\n", "id", "title", "style", "bpm",
+                "lvl", "price", "len s", "LUFS", "dBTP", "lift", "first", "t/s", "gapms", "move", "tail");
     for (size_t i = 0; i < songs.size(); ++i) {
         const SongResult& r = results[i];
         if (!only.empty() && songs[i].key != only) continue;
@@ -226,20 +316,23 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        std::printf("%-3zu %-22s %-22s %5.0f %7.1f %7.2f %7.2f %6.1f %5zu %6.2f\n", i, songs[i].title.c_str(),
-                    songs[i].artist.c_str(), songs[i].bpm, r.seconds, r.peakDb, r.rmsDb, r.lufs, r.chart.Size(),
-                    r.chart.Size() / (r.seconds - kFirstTileSeconds));
+        const LevelBand& b = bands[static_cast<size_t>(songs[i].level - 1)];
+        const ChartMetrics& m = r.metrics;
+        std::printf("%-3zu %-20s %-11s %4.0f %3d %5d %6.1f %6.2f %6.2f %6.2f %5.2f %5.2f %5.0f %5.2f %5.2f\n", i,
+                    songs[i].title.c_str(), songs[i].style.c_str(), songs[i].bpm, songs[i].level, b.price, r.seconds,
+                    r.lufs, r.peakDb, r.chorusLiftDb, m.firstTileSeconds, m.tilesPerSecond, m.shortestGapMs,
+                    m.largestMove300, r.tailSilence);
         if (verbose)
-            std::printf("    lead %.1f bass %.1f chords %.1f pad %.1f arp %.1f drums %.1f dB, limiter %.1f dB, render %.1f s, master+encode %.1f s\n",
+            std::printf("    lead %.1f bass %.1f chords %.1f pad %.1f arp %.1f drums %.1f dB, limiter %.1f dB, render %.1f s, master+encode %.1f s (%d encodes)\n",
                         r.levels.lead, r.levels.bass, r.levels.chords, r.levels.pad, r.levels.arp, r.levels.drums,
-                        r.reductionDb, r.renderSeconds, r.encodeSeconds);
+                        r.reductionDb, r.renderSeconds, r.encodeSeconds, r.encodes);
     }
     if (!ok) return 1;
     if (!only.empty()) return 0;
 
     nlohmann::json catalog;
     catalog["songInfos"] = nlohmann::json::array();
-    for (size_t i = 0; i < songs.size(); ++i) catalog["songInfos"].push_back(SongJson(i, songs[i], results[i]));
+    for (size_t i = 0; i < songs.size(); ++i) catalog["songInfos"].push_back(SongJson(i, songs[i], bands[static_cast<size_t>(songs[i].level - 1)], results[i]));
     if (!WriteTextAtomically(outDir / "SongData.json", catalog.dump(1))) {
         std::fprintf(stderr, "songgen: cannot write %s\n", (outDir / "SongData.json").c_str());
         return 1;

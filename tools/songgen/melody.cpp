@@ -10,7 +10,28 @@ constexpr int kMotifSteps = 32;  // two bars of sixteenths
 
 bool Strong(int step) { return step % 8 == 0; }
 
+int HookDegree(char c) { return c >= '0' && c <= '9' ? c - '0' : -(c - 'a' + 1); }
+
 }  // namespace
+
+Motif ParseHook(const std::string& text, double legato) {
+    Motif m;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '-' || c == '.') continue;
+        size_t held = 1;
+        while (i + held < text.size() && text[i + held] == '-') ++held;
+        size_t free = held;
+        while (i + free < text.size() && text[i + free] == '.') ++free;
+        MotifNote n;
+        n.step = static_cast<int>(i);
+        // Held notes keep their length; a note before a rest or another note breathes a little.
+        n.steps = held > 1 ? held - 0.3 : std::max(0.8, std::min<double>(free, 2.0) * legato);
+        n.degree = HookDegree(c);
+        m.push_back(n);
+    }
+    return m;
+}
 
 MelodyWriter::MelodyWriter(const SongDescription& d, const Style& s, SongPlan& p)
     : desc(d), style(s), plan(p), rng(d.seed * 7919 + 17) {
@@ -175,6 +196,25 @@ void MelodyWriter::WritePhrases(const Section& sec, const Phrase& phrase, int la
     }
 }
 
+MelodyWriter::Phrase MelodyWriter::PhraseFromHook(const Motif& hook, int halfEnd, int fullEnd) {
+    // Stated, then repeated with its second bar sequenced a step up, then answered with the
+    // second bar mirrored, then closed by a cadence that keeps its first bar.
+    Phrase p;
+    p.call = hook;
+    p.variant = hook;
+    for (MotifNote& n : p.variant)
+        if (n.step >= 16) n.degree += 1;
+    p.answer = hook;
+    if (!hook.empty()) {
+        const int pivot = hook.front().degree;
+        for (MotifNote& n : p.answer)
+            if (n.step >= 16) n.degree = std::clamp(2 * pivot - n.degree, -4, 11);
+    }
+    p.half = Cadence(hook, halfEnd);
+    p.full = Cadence(hook, fullEnd);
+    return p;
+}
+
 MelodyWriter::Phrase MelodyWriter::MakePhrase(int count, int lo, int hi, int start, int halfEnd, int fullEnd) {
     Phrase p;
     p.call = MakeMotif(count, lo, hi, start);
@@ -245,7 +285,7 @@ void MelodyWriter::WriteSparse(const Section& sec, bool intro) {
         // Close on the tonic, held for a bar.
         NoteEvent e;
         e.beat = (sec.startBar + sec.bars - 2) * 4.0;
-        e.beats = 4.0;
+        e.beats = 8.0;
         e.midi = LeadMidi(0);
         e.velocity = 0.9;
         e.layer = LeadSoft;
@@ -258,8 +298,22 @@ void MelodyWriter::Write() {
     const int verseCount = std::clamp(static_cast<int>(std::lround(r * 480.0 / plan.bpm)), 4, 11);
     const int chorusCount = std::clamp(static_cast<int>(std::lround(verseCount * 1.2)), 5, 12);
 
-    verse = MakePhrase(verseCount, -3, 6, rng.Chance(0.5) ? 0 : 2, rng.Chance(0.5) ? 4 : 1, 0);
-    chorus = MakePhrase(chorusCount, 0, 9, rng.Chance(0.5) ? 4 : 7, 4, 7);
+    (void)chorusCount;
+    const Motif hook = ParseHook(desc.hook, style.leadLegato);
+    chorus = PhraseFromHook(hook, 4, 7);
+    if (!desc.verseHook.empty()) {
+        verse = PhraseFromHook(ParseHook(desc.verseHook, style.leadLegato), rng.Chance(0.5) ? 4 : 1, 0);
+    } else {
+        // The verse foreshadows the hook: its rhythm thinned to the beats, a third lower, its
+        // contour turned upside down around the first note.
+        Motif v = Sparse(hook);
+        if (!v.empty()) {
+            const int pivot = v.front().degree;
+            for (MotifNote& n : v) n.degree = std::clamp(2 * pivot - n.degree - 2, -4, 8);
+        }
+        if (v.size() < 3) v = MakeMotif(verseCount, -3, 6, 0);
+        verse = PhraseFromHook(v, 4, 0);
+    }
 
     for (const Section& sec : plan.sections) {
         switch (sec.kind) {

@@ -16,8 +16,11 @@ struct MotifNote {
 
 using Motif = std::vector<MotifNote>;
 
-// Writes the lead line of a song: a verse idea and a chorus hook, each
-// answered by a cadence, repeated in four-bar call-and-response phrases, with
+// A written motif: one character per sixteenth (see SongDescription::hook).
+Motif ParseHook(const std::string& text, double legato);
+
+// Writes the lead line of a song: a verse idea and the song's written chorus hook, each
+// stated, repeated with a varied ending and answered by a cadence, with
 // sparse versions for the intro and outro, a rising build and long notes in
 // the break. Every note is heard with a clear attack, and the chart is made
 // from these notes.
@@ -32,6 +35,7 @@ private:
     };
 
     Motif MakeMotif(int count, int lo, int hi, int startDegree);
+    Phrase PhraseFromHook(const Motif& hook, int halfEnd, int fullEnd);
     Phrase MakePhrase(int count, int lo, int hi, int start, int halfEnd, int fullEnd);
     Motif Cadence(const Motif& call, int finalDegree);
     Motif Variant(const Motif& base, int lo, int hi, bool wholeAnswer);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <cctype>
 #include <sstream>
 
 namespace Songs {
@@ -75,8 +76,21 @@ std::vector<SongDescription> LoadSongDescriptions(const std::string& path) {
             d.tonic = PitchClass(j.at("tonic").get<std::string>());
             d.scale = Scale::Named(j.at("scale").get<std::string>());
             d.seed = j.at("seed").get<uint64_t>();
-            d.price = j.at("price").get<int>();
             d.chordBars = j.value("chordBars", 1);
+            d.level = j.at("level").get<int>();
+            if (d.level < 1 || d.level > 10) throw std::runtime_error("level must be 1 to 10");
+            d.hook = j.at("hook").get<std::string>();
+            d.verseHook = j.value("verseHook", std::string());
+            for (const std::string* h : {&d.hook, &d.verseHook}) {
+                if (h->empty()) continue;
+                if (h->size() != 32) throw std::runtime_error("a hook is 32 sixteenths long");
+                for (char c : *h)
+                    if (!(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'd') || c == '-' || c == '.'))
+                        throw std::runtime_error(std::string("hook holds '") + c + "'");
+                if (!std::isdigit(static_cast<unsigned char>((*h)[0])) && !((*h)[0] >= 'a' && (*h)[0] <= 'd'))
+                    throw std::runtime_error("a hook starts on a note");
+            }
+            d.lastChorusLift = j.value("lastChorusLift", 0);
             d.verse = ParseProgression(j.at("verse"));
             d.chorus = ParseProgression(j.at("chorus"));
             d.breakdown = j.contains("break") ? ParseProgression(j.at("break")) : d.verse;

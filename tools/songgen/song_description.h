@@ -26,8 +26,13 @@ struct SongDescription {
     int tonic = 9;  // pitch class
     Scale scale;
     uint64_t seed = 1;
-    int price = 0;
     int chordBars = 1;  // bars per chord
+    int level = 1;      // difficulty, 1 to 10
+    // The chorus hook: one character per sixteenth over two bars; '0'-'9' scale degrees above
+    // the tonic, 'a'-'d' one to four below, '-' holds, '.' rests.
+    std::string hook;
+    std::string verseHook;  // the verse's own idea, same notation; derived from the hook when empty
+    int lastChorusLift = 0;  // semitones the last chorus is raised
     std::vector<Chord> verse, chorus, breakdown;
     std::vector<Section> form;
 

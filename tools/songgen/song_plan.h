@@ -31,7 +31,7 @@ struct SongPlan {
     double bpm = 120.0;
     double swing = 0.0;  // delay of the off-beat eighths, in beats
     int totalBars = 0;
-    double tailSeconds = 2.5;
+    double tailSeconds = 1.2;
     std::vector<Section> sections;
     std::vector<Chord> chordPerBar;
     std::vector<NoteEvent> lead, bass, chords, pad, arp;

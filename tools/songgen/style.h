@@ -26,6 +26,18 @@ struct Style {
     Synth::HatParams hat, openHat;
     double crashDecay = 1.6;
     DrumPattern full, light, breakdown;
+    DrumPattern versePattern;  // empty: the verse plays `full`
+    const DrumPattern& verse() const {
+        for (const std::string& st : versePattern.steps)
+            if (!st.empty()) return versePattern;
+        return full;
+    }
+    // General MIDI programs (0-based) for tracks played by the soundfont; -1 keeps the synthesiser.
+    int gmLead = -1, gmLeadChorus = -1, gmLeadSoft = -1, gmBass = -1, gmChords = -1, gmPad = -1, gmArp = -1;
+    int gmLeadDouble = -1;  // a second instrument doubling the lead (a sharp attack under a soft one)
+    double levelLeadDouble = 0.0;
+    bool gmDrums = false;  // the soundfont's drum kit instead of the synthesised one
+    int gmDrumKit = 0;     // program on the percussion channel: 0 standard, 8 room, 16 power, 40 brush, 48 orchestra
     std::string bassPattern, chordPattern, arpPattern;
     bool arpInVerse = false;
     double swing = 0.0;

@@ -176,6 +176,12 @@ Style BoomBap() {
     s.lead = Mallet(3.0, 2.0);
     s.leadChorus = BrassLead();
     s.leadChorus.cutoff = 1100.0;
+    // The horns are sampled: a muted trumpet in the verse, the brass section on the hook, with
+    // a plucked bass under them so every note starts sharply.
+    s.gmLead = 59;
+    s.gmLeadChorus = 61;
+    s.gmLeadDouble = 0;  // a piano under the horns marks each note's start
+    s.levelLeadDouble = 0.6;
     s.leadSoft = Mallet(3.0, 1.6);
     s.bass = SawBass(300.0, 1.2);
     s.bass.amp = Synth::Adsr{0.003, 0.5, 0.6, 0.08};
@@ -403,13 +409,256 @@ Style DrumAndBass() {
     return s;
 }
 
+
+// Acoustic styles: the soundfont plays the instruments and the drums.
+Style AcousticBase(const char* name) {
+    Style s;
+    s.name = name;
+    s.lead = SoftLead();
+    s.leadChorus = SoftLead();
+    s.leadSoft = Bell(3.5, 1.6, 1.0);
+    s.bass = SubBass();
+    s.chords = EPiano();
+    s.pad = WarmPad();
+    s.gmDrums = true;
+    s.reverb = {0.8, 0.5, 0.9, 0.02};
+    s.duckDepth = 0.0;
+    s.sendLead = 0.22;
+    s.delayLead = 0.0;
+    s.delayArp = 0.0;
+    return s;
+}
+
+Style PianoBallad() {
+    Style s = AcousticBase("pianoballad");
+    s.gmLead = 0;
+    s.gmLeadChorus = 0;
+    s.gmLeadSoft = 0;
+    s.gmChords = 0;
+    s.gmPad = 48;  // strings
+    s.gmBass = 32;
+    s.gmArp = 46;  // harp
+    s.gmDrumKit = 40;  // brushes
+    s.full = Pattern({{Kick, "X.......X......."}, {Snare, "....x.......x..."}, {ClosedHat, "x.x.x.x.x.x.x.x."}});
+    s.versePattern = Pattern({{Kick, "X.......X......."}, {Rim, "....x.......x..."}, {ClosedHat, "x...x...x...x..."}});
+    s.light = Pattern({{Kick, "X.......X......."}, {ClosedHat, "x...x...x...x..."}});
+    s.breakdown = Pattern({{ClosedHat, "x...x...x...x..."}});
+    s.bassPattern = "R-------F-------";
+    s.chordPattern = "x---x---x---x---";
+    s.arpPattern = "0.1.2.3.4.3.2.1.";
+    s.leadCentre = 74;
+    s.bassOctave = 36;
+    s.chordCentre = 60;
+    s.levelChords = 0.35;
+    s.levelPad = 0.3;
+    s.levelArp = 0.22;
+    s.levelDrums = 0.6;
+    s.reverb = {0.86, 0.45, 0.9, 0.025};
+    s.sendLead = 0.3;
+    s.leadLegato = 0.95;
+    return s;
+}
+
+Style Gospel() {
+    Style s = AcousticBase("gospel");
+    s.gmLead = 0;         // piano carries the tune in the verse
+    s.gmLeadChorus = 52;  // the choir sings the hook
+    s.gmLeadSoft = 53;
+    s.gmLeadDouble = 0;   // the piano doubles the choir, so each sung note starts crisply
+    s.levelLeadDouble = 0.75;
+    s.gmChords = 16;  // drawbar organ
+    s.gmPad = 52;     // choir aahs
+    s.gmBass = 33;
+    s.gmDrumKit = 8;  // room kit
+    s.full = Pattern({{Kick, "X.....x.X......."}, {Snare, "....X.......X..."}, {Clap, "....x.......x..."},
+                      {ClosedHat, "x.x.x.x.x.x.x.x."}});
+    s.versePattern = Pattern({{Kick, "X.......X......."}, {Snare, "....x.......x..."}, {ClosedHat, "x...x...x...x..."}});
+    s.light = Pattern({{Kick, "X.......X......."}, {Clap, "....x.......x..."}});
+    s.breakdown = Pattern({{Clap, "....x.......x..."}});
+    s.bassPattern = "R-----R-F---O---";
+    s.chordPattern = "x-----x---x-----";
+    s.swing = 0.06;
+    s.leadCentre = 72;
+    s.bassOctave = 36;
+    s.levelChords = 0.3;
+    s.levelPad = 0.28;
+    s.levelDrums = 0.7;
+    return s;
+}
+
+Style Orchestral() {
+    Style s = AcousticBase("orchestral");
+    s.gmLead = 60;        // french horn
+    s.gmLeadChorus = 61;  // brass section
+    s.gmLeadSoft = 73;    // flute
+    s.gmLeadDouble = 45;  // pizzicato strings mark every note of the tune
+    s.levelLeadDouble = 0.7;
+    s.gmChords = 48;      // string ensemble
+    s.gmPad = 52;         // choir
+    s.gmBass = 43;        // contrabass
+    s.gmArp = 45;         // pizzicato
+    s.gmDrumKit = 48;     // orchestra kit: timpani and cymbals
+    s.full = Pattern({{Kick, "X.......X......."}, {Snare, "....X.......X..."}, {TomLow, "X.............x."},
+                      {ClosedHat, "x.x.x.x.x.x.x.x."}});
+    s.versePattern = Pattern({{Kick, "X.......X......."}, {Snare, "............x..."}});
+    s.light = Pattern({{Kick, "X.......X......."}});
+    s.breakdown = Pattern({{TomLow, "X..............."}});
+    s.bassPattern = "R---R---F---R---";
+    s.chordPattern = "x-------x-------";
+    s.arpPattern = "0.2.4.2.0.2.4.2.";
+    s.leadCentre = 72;
+    s.bassOctave = 36;
+    s.levelChords = 0.32;
+    s.levelPad = 0.22;
+    s.levelArp = 0.2;
+    s.levelDrums = 0.7;
+    s.reverb = {0.9, 0.4, 1.0, 0.03};
+    s.sendLead = 0.32;
+    return s;
+}
+
+Style Folk() {
+    Style s = AcousticBase("folk");
+    s.gmLead = 25;        // steel-string guitar picks the tune
+    s.gmLeadChorus = 25;
+    s.gmLeadSoft = 22;    // harmonica
+    s.gmLeadDouble = 40;  // the fiddle bows it along
+    s.levelLeadDouble = 0.55;
+    s.gmChords = 25;
+    s.gmBass = 32;
+    s.gmArp = 105;        // banjo
+    s.gmDrumKit = 0;
+    s.levelPad = 0.0;
+    s.full = Pattern({{Kick, "X.......X.x....."}, {Snare, "....X.......X..."}, {ClosedHat, "x.x.x.x.x.x.x.x."},
+                      {Shaker, "oxoxoxoxoxoxoxox"}});
+    s.versePattern = Pattern({{Kick, "X.......X......."}, {Rim, "....x.......x..."}, {Shaker, "..x...x...x...x."}});
+    s.light = Pattern({{Kick, "X.......X......."}, {Shaker, "..x...x...x...x."}});
+    s.breakdown = Pattern({{Shaker, "..x...x...x...x."}});
+    s.bassPattern = "R...F...R...F...";
+    s.chordPattern = "x.x.x.x.x.x.x.x.";
+    s.arpPattern = "0.2.4.2.0.2.4.2.";
+    s.leadCentre = 76;
+    s.bassOctave = 36;
+    s.levelChords = 0.3;
+    s.levelArp = 0.16;
+    s.levelDrums = 0.65;
+    return s;
+}
+
+Style Latin() {
+    Style s = AcousticBase("latin");
+    s.gmLead = 56;        // trumpet
+    s.gmLeadChorus = 61;  // brass section
+    s.gmLeadSoft = 73;
+    s.gmLeadDouble = 11;  // vibraphone under the horns
+    s.levelLeadDouble = 0.55;
+    s.gmChords = 0;       // piano montuno
+    s.gmBass = 33;
+    s.gmArp = 12;         // marimba
+    s.gmDrumKit = 0;
+    s.levelPad = 0.0;
+    s.full = Pattern({{Kick, "X..x..X.X..x..X."}, {Rim, "..x..x....x..x.."}, {TomHigh, "......x.......x."},
+                      {ClosedHat, "x.x.x.x.x.x.x.x."}, {Shaker, "xoxoxoxoxoxoxoxo"}});
+    s.versePattern = Pattern({{Kick, "X.....X.X.....X."}, {Rim, "..x..x....x..x.."}, {Shaker, "xoxoxoxoxoxoxoxo"}});
+    s.light = Pattern({{Kick, "X.....X.X.....X."}, {Shaker, "xoxoxoxoxoxoxoxo"}});
+    s.breakdown = Pattern({{Rim, "..x..x....x..x.."}, {Shaker, "xoxoxoxoxoxoxoxo"}});
+    s.bassPattern = "R..F..O.R..F..O.";
+    s.chordPattern = "x.x..x.x.x..x.x.";
+    s.arpPattern = "0.2.4.6.4.2.0.2.";
+    s.leadCentre = 74;
+    s.bassOctave = 36;
+    s.levelChords = 0.3;
+    s.levelArp = 0.15;
+    s.levelDrums = 0.7;
+    return s;
+}
+
+Style Swing() {
+    Style s = AcousticBase("swing");
+    s.gmLead = 65;        // alto sax
+    s.gmLeadChorus = 61;  // the whole brass section
+    s.gmLeadSoft = 0;
+    s.gmLeadDouble = 0;   // the piano doubles the horn line, so each note starts crisply
+    s.levelLeadDouble = 0.6;
+    s.gmChords = 0;       // piano comping
+    s.gmBass = 32;        // upright bass
+    s.gmDrumKit = 32;     // jazz kit
+    s.levelPad = 0.0;
+    s.full = Pattern({{Kick, "X.......X......."}, {Snare, "....x.......x..."}, {OpenHat, "x...x.x.x...x.x."},
+                      {ClosedHat, "....x.......x..."}});
+    s.versePattern = Pattern({{Kick, "X.......X......."}, {OpenHat, "x...x.x.x...x.x."}, {ClosedHat, "....x.......x..."}});
+    s.light = Pattern({{OpenHat, "x...x.x.x...x.x."}, {Kick, "X.......X......."}});
+    s.breakdown = Pattern({{ClosedHat, "....x.......x..."}});
+    s.bassPattern = "R...T...F...O...";
+    s.chordPattern = "..x.....x.x.....";
+    s.swing = 0.12;
+    s.leadCentre = 72;
+    s.bassOctave = 36;
+    s.levelChords = 0.32;
+    s.levelDrums = 0.7;
+    return s;
+}
+
+Style Rock() {
+    Style s = AcousticBase("rock");
+    s.gmLead = 30;        // distortion guitar
+    s.gmLeadChorus = 30;
+    s.gmLeadSoft = 27;    // clean guitar
+    s.gmChords = 29;      // overdriven rhythm guitar
+    s.gmBass = 34;        // picked bass
+    s.gmDrumKit = 16;     // power kit
+    s.levelPad = 0.0;
+    s.full = Pattern({{Kick, "X.....X.X.X....."}, {Snare, "....X.......X..."}, {ClosedHat, "x.x.x.x.x.x.x.x."},
+                      {OpenHat, "..............x."}});
+    s.versePattern = Pattern({{Kick, "X.......X.X....."}, {Snare, "....X.......X..."}, {ClosedHat, "x.x.x.x.x.x.x.x."}});
+    s.light = Pattern({{Kick, "X.......X......."}, {ClosedHat, "x.x.x.x.x.x.x.x."}});
+    s.breakdown = Pattern({{Kick, "X..............."}, {ClosedHat, "x...x...x...x..."}});
+    s.bassPattern = "R.R.R.R.R.R.R.R.";
+    s.chordPattern = "x-x-x-x-x-x-x-x-";
+    s.leadCentre = 71;
+    s.bassOctave = 28;
+    s.chordCentre = 52;
+    s.levelChords = 0.3;
+    s.levelDrums = 0.85;
+    s.reverb = {0.6, 0.5, 0.9, 0.01};
+    s.sendLead = 0.15;
+    return s;
+}
+
+Style Celtic() {
+    Style s = AcousticBase("celtic");
+    s.gmLead = 15;        // hammered dulcimer: every note of the reel struck
+    s.gmLeadChorus = 15;
+    s.gmLeadSoft = 75;    // pan flute
+    s.gmLeadDouble = 40;  // the fiddle plays the tune with it
+    s.levelLeadDouble = 0.55;
+    s.gmChords = 24;
+    s.gmBass = 32;
+    s.gmPad = 109;        // bagpipe drone
+    s.gmDrumKit = 0;
+    s.full = Pattern({{Kick, "X.......X......."}, {TomLow, "X..x..x.X..x..x."}, {Snare, "....x.......x..."},
+                      {Shaker, "x.x.x.x.x.x.x.x."}});
+    s.versePattern = Pattern({{Kick, "X.......X......."}, {TomLow, "X.....x.X.....x."}, {Shaker, "x.x.x.x.x.x.x.x."}});
+    s.light = Pattern({{TomLow, "X.......X......."}, {Shaker, "x.x.x.x.x.x.x.x."}});
+    s.breakdown = Pattern({{Shaker, "x...x...x...x..."}});
+    s.bassPattern = "R...R...F...R...";
+    s.chordPattern = "x..x..x.x..x..x.";
+    s.leadCentre = 76;
+    s.bassOctave = 36;
+    s.levelChords = 0.3;
+    s.levelPad = 0.12;
+    s.levelDrums = 0.7;
+    return s;
+}
+
 }  // namespace
 
 const Style& StyleByName(const std::string& name) {
     static const std::map<std::string, Style> kStyles = [] {
         std::map<std::string, Style> m;
         for (Style s : {Synthwave(), Electropop(), Disco(), Lofi(), Ambient(), BoomBap(), House(), Techno(), Trance(),
-                        Chiptune(), FutureBass(), DrumAndBass()})
+                        Chiptune(), FutureBass(), DrumAndBass(), PianoBallad(), Gospel(), Orchestral(), Folk(), Latin(),
+                        Swing(), Rock(), Celtic()})
             m.emplace(s.name, s);
         return m;
     }();

@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "platform/audio/analysis/loudness.h"
+
 namespace Synth {
 namespace {
 
@@ -33,51 +35,31 @@ void Scale(StereoBuffer& b, double gain) {
 }
 
 double IntegratedLoudness(const StereoBuffer& b) {
-    // BS.1770 pre-filter and RLB high-pass, coefficients for 48 kHz.
-    const Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
-    const Biquad rlb{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-    Biquad sl = shelf, sr = shelf, hl = rlb, hr = rlb;
-    const size_t block = kSampleRate * 4 / 10;
-    const size_t hop = block / 4;
-    std::vector<double> power;
-    std::vector<double> hopEnergy;
-    double acc = 0.0;
-    size_t count = 0;
-    for (size_t i = 0; i < b.Frames(); ++i) {
-        const double l = hl.Process(sl.Process(b.l[i]));
-        const double r = hr.Process(sr.Process(b.r[i]));
-        acc += l * l + r * r;
-        if (++count == hop) {
-            hopEnergy.push_back(acc);
-            acc = 0.0;
-            count = 0;
-        }
-    }
-    for (size_t i = 3; i < hopEnergy.size(); ++i)
-        power.push_back((hopEnergy[i] + hopEnergy[i - 1] + hopEnergy[i - 2] + hopEnergy[i - 3]) / block);
-    auto lufs = [](double p) { return -0.691 + 10.0 * std::log10(std::max(p, 1e-12)); };
-    double sum = 0.0;
-    size_t n = 0;
-    for (double p : power)
-        if (lufs(p) > -70.0) {
-            sum += p;
-            ++n;
-        }
-    if (n == 0) return -70.0;
-    const double relativeGate = lufs(sum / n) - 10.0;
-    sum = 0.0;
-    n = 0;
-    for (double p : power)
-        if (lufs(p) > relativeGate) {
-            sum += p;
-            ++n;
-        }
-    return n == 0 ? -70.0 : lufs(sum / n);
+    const AudioAnalysis::Loudness m = AudioAnalysis::MeasureLoudness(b.l.data(), b.r.data(), b.Frames(), kSampleRate, false);
+    return m.ok ? m.integratedLufs : -70.0;
 }
+
+double TruePeakDb(const StereoBuffer& b) {
+    const AudioAnalysis::Loudness m = AudioAnalysis::MeasureLoudness(b.l.data(), b.r.data(), b.Frames(), kSampleRate, true);
+    return m.truePeakDb;
+}
+
+namespace {
+
+// The peak between two samples, from a cubic through their neighbours: the limiter watches it
+// too, so the true peak stays near the ceiling after reconstruction.
+double BetweenPeak(const std::vector<float>& x, size_t i) {
+    const size_t n = x.size();
+    const double p0 = x[i > 0 ? i - 1 : 0], p1 = x[i], p2 = x[std::min(i + 1, n - 1)], p3 = x[std::min(i + 2, n - 1)];
+    const double mid = (-p0 + 9.0 * p1 + 9.0 * p2 - p3) / 16.0;
+    return std::max({std::fabs(p1), std::fabs(mid)});
+}
+
+}  // namespace
 
 MasterReport Master(StereoBuffer& b, const MasterSettings& s) {
     MasterReport report;
-    report.inputLufs = IntegratedLoudness(b);
+    report.inputLufs = std::isnan(s.knownInputLufs) ? IntegratedLoudness(b) : s.knownInputLufs;
     report.gainDb = s.targetLufs - report.inputLufs;
     Scale(b, DbToGain(report.gainDb));
 
@@ -86,7 +68,7 @@ MasterReport Master(StereoBuffer& b, const MasterSettings& s) {
     const size_t look = std::max<size_t>(1, SecondsToFrames(s.lookaheadMs / 1000.0));
     std::vector<float> req(n);
     for (size_t i = 0; i < n; ++i) {
-        const double peak = std::max(std::fabs(double(b.l[i])), std::fabs(double(b.r[i])));
+        const double peak = std::max(BetweenPeak(b.l, i), BetweenPeak(b.r, i));
         req[i] = static_cast<float>(peak > ceiling ? ceiling / peak : 1.0);
     }
     // Minimum of the requirement over the last `look` samples.
