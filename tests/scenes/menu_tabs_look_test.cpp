@@ -31,6 +31,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/model_view.h"
 #include "platform/ui/text.h"
+#include "play_screen/ui_controller.h"
 #include "scenes/menu_scene.h"
 #include "scenes/play_hud_scene.h"
 #include "scenes/settings_layout.h"
@@ -174,6 +175,16 @@ TEST_F(MenuTabsLookTest, EachMenuTabIsLitWhenItsPanelShows) {
     EXPECT_TRUE(Dim(At(Find("MenuPanel/SettingPanel/AudioCard/Vibration"), {10.f, 0.f})));
     EXPECT_EQ(Find("MenuPanel/SettingPanel/AudioCard/MusicVolumeValue").GetComponent<Text>()->text, "-6 dB");
     EXPECT_EQ(Find("MenuPanel/SettingPanel/PlayCard/Sensitivity/Value").GetComponent<Text>()->text, "2.1");
+
+    // The calibration entry opens the controller's calibration panel over the menu.
+    Tap(Find("MenuPanel/SettingPanel/PlayCard/Calibration"));
+    RunFor(0.5, kDt);
+    UIController& ui = *UIController::Instance();
+    ASSERT_TRUE(ui.musicAdjustmentPanel);
+    EXPECT_TRUE(ui.musicAdjustmentPanel->activeInHierarchy());
+    Save("settings_calibration.png");
+    ui.CloseMusicAdjustment();
+    EXPECT_FALSE(ui.musicAdjustmentPanel->activeInHierarchy());
 }
 
 TEST_F(MenuTabsLookTest, TheShowcaseTurnsTheFocusedGunInThreeDimensions) {
