@@ -27,6 +27,9 @@ constexpr FaceDef kFaces[6] = {
 Vector3 Min(Vector3 a, Vector3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
 Vector3 Max(Vector3 a, Vector3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
 
+// A material glowing at least this much is a light of its own; less is a sheen of the paint.
+constexpr float kLightGlow = 0.5f;
+
 Color Shade(Color c, float light) {
     return {std::min(1.f, c.r * light), std::min(1.f, c.g * light), std::min(1.f, c.b * light), c.a};
 }
@@ -77,7 +80,7 @@ void ModelView::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
             if (n.z >= -1e-3f) continue;
             Face face;
             face.depth = 0.f;
-            const float lit = b.glow > 0.f ? 1.3f : 0.8f + 0.9f * std::max(0.f, Vector3::Dot(n, light));
+            const float lit = b.glow >= kLightGlow ? 1.25f : 0.6f + 0.75f * std::max(0.f, Vector3::Dot(n, light));
             for (int c = 0; c < 4; ++c) {
                 const int corner = f.corners[c];
                 face.corners[c] = screen[corner];

@@ -10,7 +10,8 @@ namespace Engine {
 class SceneObject;
 
 // One solid of a model: a box in the model's space (x right, y up, z forward), coloured from
-// `bottom` at its lowest face to `top` at its highest; a glowing solid is lit from within.
+// `bottom` at its lowest face to `top` at its highest; a solid glowing 0.5 or more is a light:
+// lit from within, whatever side it turns to.
 struct ModelBox {
     Vector3 size{1, 1, 1};
     Vector3 position{};
