@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = ParseLaunchOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tamboro: %s\n\n%s", parsed.error.c_str(), LaunchUsage());
+        // One line: the usage would bury it.
+        std::fprintf(stderr, "tamboro: %s (tamboro --help lists the options)\n", parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {

@@ -12,6 +12,8 @@
 #include "data/save_data.h"
 #include "app/round_runner.h"
 #include "import/my_music.h"
+#include "gameplay/game_controller.h"
+#include "play_screen/save_banner.h"
 #include "platform/backend/screenshot.h"
 #include "platform/render/render_pipeline.h"
 #include "platform/ui/font.h"
@@ -26,12 +28,14 @@
 #include "platform/core/frame_clock.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/stop_signal.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/sdk/ad_sim.h"
 #include "platform/sdk/vibration.h"
 #include "platform/storage/data_paths.h"
+#include "platform/storage/instance_lock.h"
 #include "platform/storage/prefs.h"
 
 namespace {
@@ -81,6 +85,16 @@ void Shutdown() {
     World::Shutdown();
     Display::Close();
     Prefs::Close();
+    InstanceLock::Release();
+}
+
+constexpr int kExitUnsaved = 4;
+constexpr int kExitAlreadyRunning = 5;
+constexpr const char* kAlreadyRunning = "Tamboro is already running.";
+
+// A round still running when the run is stopped from outside is left as quitting leaves it.
+void QuitRunningRound() {
+    if (GameController* gc = SceneManager::GetActiveScene().FindComponent<GameController>(false)) gc->QuitRound();
 }
 
 }  // namespace
@@ -91,7 +105,23 @@ int RunGame(const LaunchOptions& o) {
     Backend::Install();
     if (!o.playAudio.empty()) return PlayAudioFile(o.playAudio, o.pitch);
 
+    // Before SDL starts, so that SDL leaves both signals to the frame loop.
+    StopSignal::Install();
     if (!o.dataDir.empty()) DataPaths::SetOverride(o.dataDir);
+    const std::filesystem::path dataDir = DataPaths::Dir();
+    std::string lockError;
+    switch (InstanceLock::Acquire(dataDir, &lockError)) {
+        case InstanceLock::Result::Acquired: break;
+        case InstanceLock::Result::HeldElsewhere:
+            // The other copy owns the store: this one reads and writes nothing.
+            std::fprintf(stderr, "%s\n", kAlreadyRunning);
+            if (!o.headless) Display::ShowMessage("Tamboro", kAlreadyRunning);
+            return kExitAlreadyRunning;
+        case InstanceLock::Result::Unavailable:
+            Log::Warning("cannot lock the data folder " + dataDir.string() + " (" + lockError +
+                         "); a second copy of the game would not be stopped");
+            break;
+    }
     ConfigureAdverts(o);
     Prefs::Open(DataPaths::PrefsFile());
     MyMusic::ImportAtStart({o.importPaths.begin(), o.importPaths.end()});
@@ -103,7 +133,7 @@ int RunGame(const LaunchOptions& o) {
     display.height = o.screenHeight;
     std::string error;
     if (!Display::Open(display, &error)) {
-        std::fprintf(stderr, "tamboro: %s\nRun without a window: tamboro --headless --seconds 5\n", error.c_str());
+        std::fprintf(stderr, "tamboro: %s; tamboro --headless runs without a window\n", error.c_str());
         Shutdown();
         return 1;
     }
@@ -139,6 +169,7 @@ int RunGame(const LaunchOptions& o) {
     const double shotAt = ScreenshotMoment(o);
     if (!o.screenshotPath.empty()) Screenshot::Schedule(o.screenshotPath, shotAt);
 
+    BuildSaveBanner();
     bool quit = false;
     auto frame = [&] {
         bool shown = true;
@@ -149,6 +180,7 @@ int RunGame(const LaunchOptions& o) {
             PlatformEvents::Poll();
             if (PlatformEvents::QuitRequested()) quit = true;
         }
+        if (StopSignal::Received()) quit = true;
         const double dt = clock->NextDelta();
         // Headless, only the frame a screenshot is taken of is drawn: the rest of the frame runs
         // as always, so the game plays the same whether or not anybody looks.
@@ -172,6 +204,8 @@ int RunGame(const LaunchOptions& o) {
         round.autoplay = o.autoplay;
         round.printJson = o.resultJson;
         round.stepFrame = frame;
+        // --seconds, --frames, a signal and the window's close button end a round like any run.
+        round.shouldStop = [&] { return quit || LimitReached(o); };
         // A person playing in a window may take as long as they like.
         if (!o.autoplay && !o.headless) round.maxFrames = std::numeric_limits<long>::max();
         code = RunRound(round);
@@ -188,9 +222,10 @@ int RunGame(const LaunchOptions& o) {
         SceneManager::LoadScene(0);
         while (!quit) {
             frame();
-            if (LimitReached(o)) break;
+            if (quit || LimitReached(o)) break;
             if (o.headless && o.frames < 0 && o.seconds < 0 && Time::time() >= kHeadlessSafetySeconds) break;
         }
+        QuitRunningRound();
     }
     if (!o.screenshotPath.empty() && !Screenshot::Finished()) {
         // The run ended before the moment asked for: draw and keep its last frame.
@@ -200,6 +235,18 @@ int RunGame(const LaunchOptions& o) {
     } else if (Screenshot::Status() == Screenshot::State::Failed) {
         code = code ? code : 1;
     }
+    if (const int signal = StopSignal::Received()) {
+        std::fprintf(stderr, "tamboro: stopped by %s at frame %lld\n", StopSignal::Name(signal),
+                     static_cast<long long>(Time::frameCount()));
+        code = StopSignal::ExitCode(signal);
+    }
+    Prefs::CommitFrame();
+    if (!Prefs::AllSaved()) {
+        std::fprintf(stderr, "tamboro: progress of this run could not be saved (%s)\n",
+                     SaveBannerText(Prefs::WriteProblem()));
+        if (code == 0) code = kExitUnsaved;
+    }
     Shutdown();
+    StopSignal::Uninstall();
     return code;
 }

@@ -1,7 +1,9 @@
 #include "app/launch_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace {
 template <class T>
@@ -9,7 +11,10 @@ bool ToNumber(const std::string& s, T& out) {
     const char* b = s.data();
     const char* e = s.data() + s.size();
     auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e;
+    if (r.ec != std::errc() || r.ptr != e) return false;
+    // from_chars reads "nan" and "inf": no option means either, and a limit of infinity never ends.
+    if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
+    return true;
 }
 }  // namespace
 
@@ -18,8 +23,8 @@ const char* LaunchUsage() {
            "  --headless              run without a window or audio device\n"
            "  --screen WxH            screen size in pixels (headless default 1080x1920)\n"
            "  --fps N                 headless frame rate (default 60)\n"
-           "  --frames N              stop after N frames\n"
-           "  --seconds S             stop after S seconds of game time\n"
+           "  --frames N              stop after N frames (every run, rounds included)\n"
+           "  --seconds S             stop after S seconds of game time (every run, rounds included)\n"
            "  --data-dir DIR          where the saved state lives\n"
            "  --seed N                random seed\n"
            "  --log-level L           debug, info, warning, error or off\n"
@@ -33,6 +38,9 @@ const char* LaunchUsage() {
            "  --play-song ID          open the play scene for song ID\n"
            "  --mode M                normal, hard or endless\n"
            "  --loops K               endless passes to play before stopping (default 3)\n"
+           "                          An endless round stopped from outside (--loops, --seconds,\n"
+           "                          --frames, SIGINT/SIGTERM, closing the window) keeps what\n"
+           "                          quitting it keeps: the best score and stars reached so far.\n"
            "  --result-json           print the round's result as one JSON line\n"
            "  --chart FILE            analyse an audio file, print its chart as JSON and exit\n"
            "  --level L               the chart's level for --chart: easy, medium or hard\n"
@@ -40,7 +48,9 @@ const char* LaunchUsage() {
            "  --ad-fill P             chance (0 to 1) that an advert is found\n"
            "  --ad-seconds S          length of a rewarded video in seconds\n"
            "  --offline               no network: adverts and web requests find nothing\n"
-           "  --help                  this text\n";
+           "  --help                  this text\n"
+           "Exit codes: 0 done; 1 failed; 2 bad command line; 3 broken catalog; 4 progress could\n"
+           "not be saved; 5 another copy runs on the data folder; 130/143 stopped by SIGINT/SIGTERM.\n";
 }
 
 ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "audio/audio_manager.h"
 #include "data/save_keys.h"
 #include "data/scene_index.h"
 #include "data/song_data.h"
@@ -56,6 +57,8 @@ RoundResult PlayRound(const RoundRequest& request) {
         return Fail(result, e.what());
     }
     if (!song) return Fail(result, fmt::format("there is no song {}", request.songId));
+    if (!AudioManager::CanPlaySong(*song))
+        return Fail(result, fmt::format("the audio of song {} ({}) cannot be played", request.songId, song->audioClip));
     if (!Engine::SceneManager::IsRegistered(kPlayScene)) return Fail(result, "the play scene is not registered");
 
     // As a song entry's play button does: the song becomes the current one, then the play
@@ -97,8 +100,14 @@ RoundResult PlayRound(const RoundRequest& request) {
             }
             if (request.mode == PlayMode::Endless && static_cast<int>(recorder->speedUps.size()) >= request.loops) {
                 result.outcome = "stopped";
+                if (controller) controller->QuitRound();
                 break;
             }
+        }
+        if (request.shouldStop && request.shouldStop()) {
+            result.outcome = "stopped";
+            if (controller) controller->QuitRound();
+            break;
         }
         if ((request.maxFrames > 0 && result.frames >= request.maxFrames) ||
             (request.maxFrames <= 0 && Engine::Time::time() > deadline)) {
@@ -128,9 +137,10 @@ RoundResult PlayRound(const RoundRequest& request) {
 std::string RoundResultJson(const RoundResult& r) {
     std::string line = fmt::format(
         "{{\"outcome\":\"{}\",\"song\":{},\"mode\":\"{}\",\"score\":{},\"stars\":{},\"coins\":{},\"perfect\":{},"
-        "\"great\":{},\"good\":{},\"miss\":{},\"livesLeft\":{},\"loops\":{},\"songSeconds\":{:.3f},\"frames\":{}",
+        "\"great\":{},\"good\":{},\"miss\":{},\"livesLeft\":{},\"loops\":{},\"songSeconds\":{:.3f},\"frames\":{},"
+        "\"saved\":{}",
         r.outcome, r.songId, r.mode, r.score, r.stars, r.coins, r.perfect, r.great, r.good, r.miss, r.livesLeft,
-        r.loops, r.songSeconds, r.frames);
+        r.loops, r.songSeconds, r.frames, r.saved);
     if (!r.error.empty()) {
         std::string escaped;
         for (char c : r.error) {
@@ -143,7 +153,10 @@ std::string RoundResultJson(const RoundResult& r) {
 }
 
 int RunRound(const RoundRequest& request) {
-    const RoundResult result = PlayRound(request);
+    RoundResult result = PlayRound(request);
+    // The round's last writes go to the disk now, so the line can say whether they arrived.
+    Engine::Prefs::CommitFrame();
+    result.saved = Engine::Prefs::AllSaved();
     if (request.printJson) {
         std::fputs((RoundResultJson(result) + "\n").c_str(), stdout);
         std::fflush(stdout);

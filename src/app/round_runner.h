@@ -20,11 +20,13 @@ struct RoundRequest {
     std::function<void()> stepFrame;
     // Gives up after this many frames; 0 picks a limit from the song's length.
     long maxFrames = 0;
+    // Asked after every frame; true ends the round as quitting it would ("stopped").
+    std::function<bool()> shouldStop;
 };
 
 struct RoundResult {
-    // "win", "lose", "stopped" (endless after its loops), or "timeout" and "error" when the round
-    // could not be played to an end.
+    // "win", "lose", "stopped" (endless after its loops, or stopped from outside: left as quitting
+    // leaves it), or "timeout" and "error" when the round could not be played to an end.
     std::string outcome = "error";
     int songId = 0;
     std::string mode = "normal";
@@ -39,6 +41,8 @@ struct RoundResult {
     int loops = 0;
     double songSeconds = 0.0;
     long frames = 0;
+    // Everything the run wrote is in the store on disk (false on a full disk or a read-only store).
+    bool saved = true;
     std::string error;
 };
 

@@ -239,3 +239,8 @@ void AudioManager::OnPlayerHitCoin(Observer::EventParam) {
     SoundPlayOneShot(kCoin);
     if (isVbration) Engine::Vibration::Vibrate();
 }
+
+bool AudioManager::CanPlaySong(const SongInfo& song) {
+    const auto& clip = song.LoadAudioClip();
+    return clip && clip->IsValid();
+}

@@ -27,6 +27,12 @@ public:
     static constexpr float kDemoTime = 15.f;
     // The asset naming the effect clips ("soundEffects", "gunSound", "gunDrawSound").
     static constexpr const char* soundAsset = "SoundData";
+    // Whether the song's audio decodes at all; a song whose file is missing or does not decode
+    // is not started (a round without its music is no round), and one log line says why.
+    static bool CanPlaySong(const SongInfo& song);
+    // The notice a player sees for such a song.
+    static constexpr const char* unplayableTitle = "SONG UNAVAILABLE";
+    static constexpr const char* unplayableText = "ITS MUSIC CAN'T BE PLAYED";
 
     // The song catalog's own list once the manager is created; null before.
     std::vector<SongInfo>* songInfos = nullptr;

@@ -25,6 +25,8 @@ using Observer::EventID;
 using Observer::EventParam;
 
 namespace {
+// Encoders pad or trim a few milliseconds; only a clip shorter than that is a short clip.
+constexpr float kClipSlackSeconds = 0.05f;
 constexpr int kKindSingle = 0;
 constexpr int kKindInvisible = 10;
 }  // namespace
@@ -38,17 +40,24 @@ void GameController::CreationStep() {
     tileInfos = &tiles.tileInfos;
     currentTile = SaveData::CurrentTileId(tiles);
     songLength = 0.f;
+    chartLength = 0.f;
     if (songInfo) {
+        // The chart's times are its own: a clip that is shorter or longer than the chart (a
+        // truncated or replaced file) must not squeeze or stretch where the notes fall.
+        chartLength = static_cast<float>(songInfo->noteLength) / 1000.f;
         const auto& clip = songInfo->LoadAudioClip();
-        if (clip && clip->IsValid()) songLength = clip->length();
-        if (songLength <= 0.f) {
-            // Without its audio the chart still lays out over the song's charted length.
-            songLength = static_cast<float>(songInfo->noteLength) / 1000.f;
+        const float clipLength = clip && clip->IsValid() ? clip->length() : 0.f;
+        const std::string audio =
+            songInfo->externalAudio.empty() ? songInfo->audioClip : songInfo->externalAudio.string();
+        if (clipLength <= 0.f)
             Engine::Log::Errorf("Song '{}' has no playable audio '{}'; its chart is laid out over {} s",
-                                songInfo->songName,
-                                songInfo->externalAudio.empty() ? songInfo->audioClip : songInfo->externalAudio.string(),
-                                songLength);
-        }
+                                songInfo->songName, audio, chartLength);
+        else if (clipLength + kClipSlackSeconds < chartLength)
+            Engine::Log::Errorf("Song '{}': audio '{}' decodes to {:.3f} s, shorter than its chart ({:.3f} s); "
+                                "the round runs the chart's length and the music ends early",
+                                songInfo->songName, audio, clipLength, chartLength);
+        // The song ends at the later of the two.
+        songLength = std::max(chartLength, clipLength);
     }
 }
 
@@ -162,7 +171,7 @@ void GameController::SetPos(Engine::SceneObject& obj, int i) {
     const bool centred = gameManager && gameManager->isTest;
     const float x = centred ? 0.f : songInfo->spawnPosition[k] * travelDistance * 0.9f;
     const float fraction = songInfo->noteStart[k] / static_cast<float>(songInfo->noteLength);
-    const float y = startPos + musicAdjustment + baseSpeed * fraction * songLength +
+    const float y = startPos + musicAdjustment + baseSpeed * fraction * chartLength +
                     baseSpeed * static_cast<float>(currentLoop) * songLength;
     obj.transform().localPosition = {x, y, 0.f};
     currentNote += 1;
@@ -280,6 +289,15 @@ void GameController::OnPlayerWin(EventParam) {
 void GameController::OnPlayerLose(EventParam) {
     endOutcome = RoundModel::Outcome::Lost;
     EndGame();
+}
+
+bool GameController::QuitRound() {
+    if (!isPlaying || roundLeft || round.GetOutcome() != RoundModel::Outcome::None) return false;
+    roundLeft = true;
+    isPlaying = false;
+    speed = 0.f;
+    if (!songInfo) return false;
+    return SaveData::RecordRound(*songInfo, SaveData::ModeOf(isLoop, isHard), round.Score(), round.Stars());
 }
 
 void GameController::EndGame() {

@@ -119,6 +119,11 @@ public:
     void SpawnNote();
     void SpeedUp();
     void EndGame();
+    // Leaves a round that has not ended (home from the pause panel, a signal, the window closed,
+    // endless after its --loops): it keeps what a lost round keeps of the score, the best score
+    // and its stars by the best-score rule; the coins of an unfinished round are not paid. True
+    // when a new best was stored. Once per round; nothing after a win or a loss.
+    bool QuitRound();
 
     // The round's state; the HUD, the outcome panels, the round runner and tests read it here.
     RoundModel& Round() { return round; }
@@ -133,8 +138,10 @@ public:
     float MusicAdjustment() const { return musicAdjustment; }
     float TravelDistance() const { return travelDistance; }
     Engine::AudioSource* MusicSource() const { return audioSource.Get(); }
-    // Length in seconds of the song's audio clip: the length of one pass of the chart.
+    // Length in seconds of one pass: the later of the chart's end and the audio's end.
     float SongLength() const;
+    // The chart's own length in seconds (noteLength); notes are placed along it.
+    float ChartLength() const { return chartLength; }
 
 protected:
     // Replaces the singleton's creation step: the instance is registered by the first lookup.
@@ -169,4 +176,6 @@ private:
     bool loopPending = false;
     float songLength = 0.f;
     RoundModel::Outcome endOutcome = RoundModel::Outcome::None;
+    float chartLength = 0.f;
+    bool roundLeft = false;
 };

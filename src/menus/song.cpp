@@ -8,6 +8,7 @@
 #include "data/game_manager.h"
 #include "data/purchases.h"
 #include "data/save_keys.h"
+#include "data/song_data.h"
 #include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "menus/menu_screen.h"
@@ -214,8 +215,13 @@ void Song::Play(bool btnClick) {
 
 void Song::StartSong(int id, bool btnClick) {
     if (btnClick) ClickSound();
-    Engine::Prefs::SetInt(SaveKeys::currentSong, id);
     UIController* controller = Ui();
+    const SongInfo* song = songInfo && songInfo->id == id ? songInfo : SongData::Instance().Find(id);
+    if (song && !AudioManager::CanPlaySong(*song)) {
+        if (controller) controller->ShowNotice(AudioManager::unplayableTitle, AudioManager::unplayableText);
+        return;
+    }
+    Engine::Prefs::SetInt(SaveKeys::currentSong, id);
     if (!controller) return;
     const GameState state = gameManager ? gameManager->gameState : GameState::None;
     if (state != GameState::Win && state != GameState::Lose) {

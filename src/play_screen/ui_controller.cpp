@@ -235,6 +235,8 @@ void UIController::RePlay() {
 void UIController::LoadMenu() {
     if (sceneLoad.IsRunning()) return;
     ClickSound();
+    // Home from the pause panel leaves a running round: it keeps what quitting keeps.
+    if (gameController) gameController->QuitRound();
     ShowInterstitial([this] { StartSceneLoad(LoadMenuScene()); }, 0);
 }
 

@@ -136,6 +136,8 @@ public:
     // close, does nothing.
     void PressMusicAdjustment();
     void CloseMusicAdjustment();
+    // The notice panel with a title and a line.
+    void ShowNotice(std::string_view title, std::string_view content);
 
 protected:
     void OnAwake() override;
@@ -152,7 +154,6 @@ private:
     static void TakeTrippleCoin(const Engine::Ref<UIController>& self, const std::string& rewardId);
     void OnCoinChange(Observer::EventParam);
     void ClickSound();
-    void ShowNotice(std::string_view title, std::string_view content);
 
     Engine::Routine LoadGameScene();
     Engine::Routine LoadMenuScene();

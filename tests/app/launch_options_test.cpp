@@ -26,3 +26,14 @@ TEST(LaunchOptionsTest, ParsesTheFlagsAndRejectsNonsense) {
     };
     for (const auto& args : bad) EXPECT_FALSE(ParseLaunchOptions(args).error.empty()) << args[0];
 }
+
+// from_chars reads "nan" and "inf"; a limit of infinity would never end a run.
+TEST(LaunchOptionsTest, EveryNumberOptionRefusesNanAndInfinity) {
+    for (const char* option : {"--seconds", "--fps", "--at", "--pitch"})
+        for (const char* value : {"nan", "NaN", "inf", "-inf", "infinity", "1e999"})
+            EXPECT_FALSE(ParseLaunchOptions({option, value}).error.empty()) << option << " " << value;
+    for (const char* option : {"--frames", "--seed", "--play-song", "--loops"})
+        for (const char* value : {"nan", "inf"})
+            EXPECT_FALSE(ParseLaunchOptions({option, value}).error.empty()) << option << " " << value;
+}
+

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/audio/audio_test_support.h"
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,6 +103,12 @@ class Folder {
 public:
     explicit Folder(int songs = 12, int guns = 3, int tiles = 3) : dir("data") {
         WriteJson(dir / "SongData.json", Songs(songs));
+        // Every song's audio exists and decodes (a quarter second of silence): a song whose music
+        // does not decode is refused at its play button.
+        std::filesystem::create_directories(dir / "songs");
+        const std::vector<float> silence(2000, 0.f);
+        for (int id = 0; id < songs; ++id)
+            Engine::Testing::WriteSound(dir / "songs" / ("song" + std::to_string(id) + ".wav"), silence, 1, 8000);
         WriteJson(dir / "GunData.json", Guns(guns));
         WriteJson(dir / "TileData.json", Tiles(tiles));
     }

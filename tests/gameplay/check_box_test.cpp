@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         PlayTest::SetUp();
         // The chart's own tiles lie far up the lane: only what a test places arrives.
-        SetChart(0, 1000, {{600}, {650}, {700}, {750}, {800}});
+        SetChart(0, 1000000, {{600000}, {650000}, {700000}, {750000}, {800000}});
         s = OpenPlay(0, false);
         s.checkBox->gunRange = 0.3f;
         s.gameController->isPlaying = true;

@@ -21,9 +21,10 @@ using Observer::EventID;
 
 class ChartTest : public PlayTest {
 protected:
-    // Song 0 with five notes at 300, 400, ... of a 1200-unit chart over a two-minute clip.
+    // Song 0 with five notes at 30, 40, ... s of a two-minute chart over a two-minute clip.
     PlaySceneObjects OpenTwoMinuteChart() {
-        SetChart(0, 1200, {{300, 0.5f}, {400, -0.5f}, {500}, {600}, {700}}, SilentClip("two_minutes", 120.0));
+        SetChart(0, 120000, {{30000, 0.5f}, {40000, -0.5f}, {50000}, {60000}, {70000}},
+                 SilentClip("two_minutes", 120.0));
         PlaySceneObjects s = OpenPlay(0, false);
         gc = s.gameController;
         lane = s.fallingNote;

@@ -35,9 +35,12 @@ State& S() {
     return s;
 }
 
+// A caller that takes the reason reports it itself, so the player reads it once.
 bool Fail(std::string message, std::string* error) {
-    Log::Error(message);
-    if (error) *error = std::move(message);
+    if (error)
+        *error = std::move(message);
+    else
+        Log::Error(message.starts_with("Display:") ? message : "Display: " + message);
     return false;
 }
 
@@ -67,9 +70,7 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
         std::string reason;
         s.window = WindowPort::Open(options, reason);
         if (!s.window)
-            return Fail(
-                "Display: cannot open a window: " + reason + "; run headless to draw without a display",
-                error);
+            return Fail("cannot open a window: " + reason, error);
         s.backend = &s.window->Backend();
     }
     s.mode = options.mode;
@@ -85,6 +86,10 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
     else
         Log::Infof("Display: headless {}x{}", s.backend->Width(), s.backend->Height());
     return true;
+}
+
+bool Display::ShowMessage(const std::string& title, const std::string& text) {
+    return WindowPort::ShowMessage(title, text);
 }
 
 void Display::Close() {

@@ -53,8 +53,9 @@ struct DisplayOptions {
 // real pixels (high-DPI screens give more pixels than points).
 class Display {
 public:
-    // False, with the reason in error and one log line, when the output cannot be made: a window
-    // was asked for where no display is available, or SDL could not start.
+    // False when the output cannot be made: a window was asked for where no display is available
+    // (SDL starting only a driver that shows nothing, unless SDL_VIDEODRIVER names it, counts as
+    // none), or SDL could not start. The reason goes to error, or without one to one log line.
     static bool Open(const DisplayOptions& options, std::string* error = nullptr);
     static void Close();
     static bool IsOpen();
@@ -77,6 +78,10 @@ public:
 
     // A window nobody sees (minimised, hidden, unmapped): its frames need not be drawn.
     static bool IsHidden();
+
+    // A message box of the system's window manager, for a message that must reach a player who
+    // started the game from a menu entry and sees no terminal. False when none can be shown.
+    static bool ShowMessage(const std::string& title, const std::string& text);
 
     static void SetFullscreen(bool fullscreen);
     static bool IsFullscreen();

@@ -20,6 +20,8 @@ public:
 
     // Null, with the reason, when the platform cannot make a window (or this build has none).
     static std::unique_ptr<WindowPort> Open(const DisplayOptions& options, std::string& error);
+    // A message box of the platform's window manager; false when none can be shown.
+    static bool ShowMessage(const std::string& title, const std::string& text);
 
     // Whichever draws the frames: the window's renderer, or the CPU rasteriser.
     virtual DrawBackend& Backend() = 0;

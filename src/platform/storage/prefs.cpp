@@ -1,6 +1,7 @@
 #include "platform/storage/prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <variant>
 
 #include "platform/core/log.h"
+#include <fmt/format.h>
 #include "platform/core/reset_list.h"
 #include "platform/core/world.h"
 
@@ -61,7 +63,32 @@ struct State {
     std::unique_ptr<Connection> conn;
     fs::path file;
     bool commitFailing = false;
+    int lastFailure = SQLITE_OK;
+    // Opened read-only: values come from the file, writes stay in memory.
+    bool readOnly = false;
+    bool changedWhileReadOnly = false;
+    // Open was asked for a file and none could be used (the store lives in memory only).
+    bool openFailed = false;
 };
+
+// Test hooks; they outlive Close so that a hook set before a run's Open holds for the run.
+struct Faults {
+    int writeFault = SQLITE_OK;
+    bool forceReadOnly = false;
+    bool envRead = false;
+};
+
+Faults& F() {
+    static Faults f;
+    if (!f.envRead) {
+        f.envRead = true;
+        if (const char* v = std::getenv("TAMBORO_STORE_FAULT")) {
+            if (std::strcmp(v, "full") == 0) f.writeFault = SQLITE_FULL;
+            if (std::strcmp(v, "readonly") == 0) f.forceReadOnly = true;
+        }
+    }
+    return f;
+}
 
 State& S() {
     static State s;
@@ -297,6 +324,7 @@ bool MoveAside(const fs::path& file, fs::path& moved, std::string& error) {
 void MarkDirty(std::string_view key) {
     State& s = S();
     if (s.conn) s.dirty.emplace(key);
+    if (s.readOnly) s.changedWhileReadOnly = true;
 }
 
 template <class T>
@@ -373,20 +401,96 @@ void Commit() {
         const auto v = s.values.find(*it);
         rc = v == s.values.end() ? Remove(c, *it) : Bind(c, *it, v->second);
     }
+    // An injected failure strikes where a full disk does: the transaction's writes are made and
+    // the commit does not happen.
+    const int fault = F().writeFault;
+    if (rc == SQLITE_OK && fault != SQLITE_OK) rc = fault;
     if (rc == SQLITE_OK) rc = Step(c.commit.get());
     if (rc != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(c.db);
+        const std::string message = fault != SQLITE_OK ? sqlite3_errstr(fault) : sqlite3_errmsg(c.db);
         if (!sqlite3_get_autocommit(c.db)) Step(c.rollback.get());
-        if (!s.commitFailing)
+        if (!s.commitFailing || (s.lastFailure & 0xff) != (rc & 0xff))
             Log::Error("Prefs: cannot write to " + s.file.string() + " (" + message +
                        "); changes are kept and retried every frame");
         s.commitFailing = true;
+        s.lastFailure = rc;
         return;
     }
     if (s.commitFailing) Log::Info("Prefs: writing to " + s.file.string() + " works again");
     s.commitFailing = false;
+    s.lastFailure = SQLITE_OK;
     s.dirty.clear();
     s.clearPending = false;
+}
+
+}  // namespace
+
+namespace {
+
+std::string UriPath(const fs::path& file) {
+    std::string out;
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#')
+            out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The values of a store the player cannot write, read without changing anything on disk: no
+// integrity repair, no moving aside, no journal mode switch. A store left with a write-ahead log
+// whose index cannot be made in a read-only folder is read as it stands in the main file.
+OpenError ReadOnlyLoad(const fs::path& file, std::map<std::string, Value, std::less<>>& values, int& skippedRows) {
+    values.clear();
+    skippedRows = 0;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return {};  // never played here: an empty profile
+    OpenError last;
+    // A store closed cleanly has no log: read as immutable, SQLite creates no lock or index file
+    // beside it. A log left by a crash holds the newest commits and is read through ("mode=ro").
+    const bool hasLog = fs::exists(file.string() + "-wal", ec);
+    const char* const ways[2] = {hasLog ? "?mode=ro" : "?immutable=1", hasLog ? "?immutable=1" : "?mode=ro"};
+    for (const char* query : ways) {
+        Connection conn;
+        const std::string uri = "file:" + UriPath(file) + query;
+        int rc = sqlite3_open_v2(uri.c_str(), &conn.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) {
+            last = Fail(conn.db, rc, "cannot open read-only");
+            continue;
+        }
+        sqlite3_extended_result_codes(conn.db, 1);
+        std::string tableCount;
+        rc = PragmaText(conn.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                        tableCount);
+        if (rc != SQLITE_OK) {
+            last = Fail(conn.db, rc, "cannot read the schema");
+            continue;
+        }
+        if (tableCount != "1") return {};
+        Statement select = Prepare(conn.db, "SELECT key, kind, value FROM prefs", rc);
+        if (rc != SQLITE_OK) return Fail(conn.db, rc, "unexpected schema");
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+            const std::string keyText(key ? key : "",
+                                      static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 0)));
+            if (auto v = ReadRow(select.get()))
+                values.insert_or_assign(keyText, std::move(*v));
+            else
+                ++skippedRows;
+        }
+        if (rc == SQLITE_DONE) return {};
+        values.clear();
+        last = Fail(conn.db, rc, "cannot read the stored values");
+    }
+    return last;
+}
+
+bool Writable(const fs::path& folder, const fs::path& file) {
+    if (F().forceReadOnly) return false;
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
+    std::error_code ec;
+    return !fs::exists(file, ec) || access(file.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -399,6 +503,21 @@ void Prefs::Open(const fs::path& dbFile) {
     if (!fs::is_directory(folder, ec)) {
         Log::Error("Prefs: folder " + folder.string() +
                    " does not exist; preferences are kept in memory only");
+        s.openFailed = true;
+        return;
+    }
+    if (!Writable(folder, dbFile)) {
+        // The player's real profile, shown as it is; nothing of this run reaches the disk.
+        int skipped = 0;
+        const OpenError e = ReadOnlyLoad(dbFile, s.values, skipped);
+        s.readOnly = true;
+        s.file = dbFile;
+        if (e.result != OpenResult::Ok)
+            Log::Error("Prefs: " + dbFile.string() + " cannot be written and cannot be read (" + e.reason +
+                       "); preferences are kept in memory only");
+        else
+            Log::Error("Prefs: " + dbFile.string() +
+                       " cannot be written; the stored values are read and nothing is saved");
         return;
     }
 
@@ -431,6 +550,7 @@ void Prefs::Open(const fs::path& dbFile) {
     if (e.result != OpenResult::Ok) {
         s.conn.reset();
         s.values.clear();
+        s.openFailed = true;
         return;
     }
     s.file = dbFile;
@@ -449,6 +569,10 @@ void Prefs::Close() {
     s.dirty.clear();
     s.clearPending = false;
     s.commitFailing = false;
+    s.lastFailure = SQLITE_OK;
+    s.readOnly = false;
+    s.changedWhileReadOnly = false;
+    s.openFailed = false;
     s.file.clear();
 }
 
@@ -525,6 +649,34 @@ std::uint64_t Prefs::CommittedTransactions() {
 bool Prefs::HasPendingWrites() {
     const State& s = S();
     return !s.dirty.empty() || s.clearPending;
+}
+
+PrefsWriteProblem Prefs::WriteProblem() {
+    const State& s = S();
+    if (s.readOnly) return PrefsWriteProblem::ReadOnly;
+    if (s.commitFailing) return (s.lastFailure & 0xff) == SQLITE_FULL ? PrefsWriteProblem::DiskFull
+                                                                       : PrefsWriteProblem::CannotWrite;
+    if (s.openFailed) return PrefsWriteProblem::CannotWrite;
+    return PrefsWriteProblem::None;
+}
+
+bool Prefs::IsReadOnly() {
+    return S().readOnly;
+}
+
+bool Prefs::AllSaved() {
+    const State& s = S();
+    if (s.readOnly) return !s.changedWhileReadOnly;
+    if (s.openFailed) return false;
+    return !HasPendingWrites();
+}
+
+void Prefs::SetWriteFaultForTest(int sqliteResult) {
+    F().writeFault = sqliteResult;
+}
+
+void Prefs::SetForceReadOnlyForTest(bool readOnly) {
+    F().forceReadOnly = readOnly;
 }
 
 }  // namespace Engine

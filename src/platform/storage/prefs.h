@@ -11,6 +11,17 @@ namespace Engine {
 // at the end of every frame, writes everything changed since the last commit to SQLite in a single
 // transaction. Without an open database (never opened, closed, or the file could not be used) the
 // store lives in memory only. Main thread only.
+// Why values written since Open may not be on disk.
+enum class PrefsWriteProblem {
+    None,
+    // The last commit failed because the disk is full; the values wait in memory for the next.
+    DiskFull,
+    // The store was opened read-only (a folder or file the player cannot write): nothing is written.
+    ReadOnly,
+    // The last commit failed for another reason, or the store could not be opened for writing at all.
+    CannotWrite,
+};
+
 class Prefs {
 public:
     // Loads the store from dbFile, replacing whatever is in memory. A file that is not a sound
@@ -44,6 +55,22 @@ public:
     static std::uint64_t CommittedTransactions();
     // Whether writes are waiting for the next commit.
     static bool HasPendingWrites();
+
+    static PrefsWriteProblem WriteProblem();
+    static bool IsReadOnly();
+    // True when every value written since Open has reached the database: false while writes wait
+    // after a failed commit, after a write to a read-only store, or when the store was meant to be
+    // opened and could not be.
+    static bool AllSaved();
+
+    // Test hooks on the real paths, for where file modes cannot make them happen (root ignores
+    // them). Every commit fails with this SQLite result code (SQLITE_FULL for a full disk) until
+    // set back to 0. The environment variable TAMBORO_STORE_FAULT=full does the same for a whole
+    // run.
+    static void SetWriteFaultForTest(int sqliteResult);
+    // The next Opens open read-only as for a folder the player cannot write;
+    // TAMBORO_STORE_FAULT=readonly does the same for a whole run.
+    static void SetForceReadOnlyForTest(bool readOnly);
 };
 
 }  // namespace Engine

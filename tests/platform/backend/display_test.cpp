@@ -157,9 +157,28 @@ TEST_F(DisplayTest, WindowWithoutADisplayIsAClearError) {
     std::string error;
     EXPECT_FALSE(Display::Open({DisplayMode::Windowed}, &error));
     EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
-    EXPECT_NE(error.find("headless"), std::string::npos) << error;
     EXPECT_FALSE(Display::IsOpen());
+    // The caller took the reason and says it once; without one the display logs it.
+    EXPECT_EQ(log.Count("cannot open a window"), 0);
+    EXPECT_FALSE(Display::Open({DisplayMode::Windowed}));
     EXPECT_EQ(log.Count("cannot open a window"), 1);
+}
+
+// With no display SDL would start a driver that shows nothing and the game would run unseen.
+TEST_F(DisplayTest, NoDisplayIsRefusedUnlessAnInvisibleDriverIsAskedForByName) {
+    EnvGuard env({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+    EnvGuard::Set("SDL_VIDEODRIVER", nullptr);
+    EnvGuard::Set("DISPLAY", nullptr);
+    EnvGuard::Set("WAYLAND_DISPLAY", nullptr);
+    std::string error;
+    EXPECT_FALSE(Display::Open({DisplayMode::Windowed}, &error));
+    EXPECT_NE(error.find("no display is available"), std::string::npos) << error;
+    EXPECT_FALSE(Display::IsOpen());
+
+    EnvGuard::Set("SDL_VIDEODRIVER", "dummy");
+    ASSERT_TRUE(Display::Open({DisplayMode::Windowed, 90, 160}, &error)) << error;
+    EXPECT_TRUE(Display::IsOpen());
+    Display::Close();
 }
 
 // The dummy video driver gives a real SDL window without a screen, with SDL's software renderer.

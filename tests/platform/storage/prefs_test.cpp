@@ -468,18 +468,69 @@ TEST_F(PrefsTest, AFileThatCannotBeOpenedIsLeftWhereItIs) {
     EXPECT_EQ(Prefs::GetInt("Coins"), 4);
 }
 
-TEST_F(PrefsTest, AnUnwritableFolderKeepsTheStoreInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    const fs::path locked = dir / "locked";
-    fs::create_directories(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+// A folder the player cannot write: the real profile is read and nothing is ever written. Root
+// ignores file modes, so there the same path is taken through the test hook.
+TEST_F(PrefsTest, AReadOnlyStoreShowsTheRealProfileAndNeverWrites) {
+    Prefs::Open(db);
+    Prefs::SetInt("Coins", 500);
+    Prefs::SetString("LastDayPlay", "2026-12-24");
+    Prefs::Close();
+    const std::string before = ReadBytes(db);
+
+    const bool root = geteuid() == 0;
+    if (root)
+        Prefs::SetForceReadOnlyForTest(true);
+    else
+        fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     LogCapture log;
-    Prefs::Open(locked / "prefs.sqlite");
-    EXPECT_FALSE(Prefs::IsOpen());
-    EXPECT_EQ(log.Count("kept in memory"), 1);
-    Prefs::SetInt("Coins", 4);
-    EXPECT_EQ(Prefs::GetInt("Coins"), 4);
-    fs::permissions(locked, fs::perms::owner_all);
+    Prefs::Open(db);
+    EXPECT_TRUE(Prefs::IsReadOnly());
+    EXPECT_EQ(Prefs::WriteProblem(), PrefsWriteProblem::ReadOnly);
+    EXPECT_EQ(log.Count("cannot be written"), 1);
+    EXPECT_EQ(Prefs::GetInt("Coins"), 500);
+    EXPECT_EQ(Prefs::GetString("LastDayPlay"), "2026-12-24");
+    EXPECT_TRUE(Prefs::AllSaved());
+    Prefs::SetInt("Coins", 510);
+    Prefs::CommitFrame();
+    Prefs::Save();
+    EXPECT_EQ(Prefs::GetInt("Coins"), 510);
+    EXPECT_FALSE(Prefs::AllSaved());
+    Prefs::Close();
+    Prefs::SetForceReadOnlyForTest(false);
+    fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(db), before);
+    EXPECT_EQ(FilesStartingWith(dir.Path(), "prefs.sqlite").size(), 1u) << "no log or index file beside it";
+
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("Coins"), 500);
+}
+
+// A full disk, injected where the store commits: the values wait in memory, the problem is
+// reported until a commit goes through, and that commit carries every change since.
+TEST_F(PrefsTest, AFullDiskKeepsTheValuesUntilAWriteSucceeds) {
+    Prefs::Open(db);
+    Prefs::SetInt("Coins", 100);
+    Prefs::CommitFrame();
+    Prefs::SetWriteFaultForTest(SQLITE_FULL);
+    LogCapture log;
+    Prefs::SetInt("Coins", 160);
+    Prefs::SetInt("SongNormalScore3", 4200);
+    Prefs::CommitFrame();
+    Prefs::CommitFrame();
+    EXPECT_EQ(Prefs::WriteProblem(), PrefsWriteProblem::DiskFull);
+    EXPECT_FALSE(Prefs::AllSaved());
+    EXPECT_EQ(log.Count("disk is full"), 1);
+    {
+        RawDb other(db);
+        EXPECT_EQ(other.Int("SELECT value FROM prefs WHERE key = 'Coins'"), 100);
+    }
+    Prefs::SetWriteFaultForTest(SQLITE_OK);
+    Prefs::CommitFrame();
+    EXPECT_EQ(Prefs::WriteProblem(), PrefsWriteProblem::None);
+    EXPECT_TRUE(Prefs::AllSaved());
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("Coins"), 160);
+    EXPECT_EQ(Prefs::GetInt("SongNormalScore3"), 4200);
 }
 
 fs::path HelperProgram(const char* name) {

@@ -17,6 +17,8 @@ std::unique_ptr<WindowPort> WindowPort::Open(const DisplayOptions&, std::string&
     return nullptr;
 }
 
+bool WindowPort::ShowMessage(const std::string&, const std::string&) { return false; }
+
 void PlatformQueue::Start() {}
 void PlatformQueue::Stop() {}
 void PlatformQueue::WaitFor(double) {}

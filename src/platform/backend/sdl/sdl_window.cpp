@@ -20,6 +20,27 @@ bool IsSoftware(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+bool IsInvisibleDriver(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
+// SDL_VIDEODRIVER names one driver or a comma-separated list of them.
+bool AskedFor(std::string_view driver) {
+    const char* env = SDL_getenv("SDL_VIDEODRIVER");
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    for (const char* asked : {env, hint}) {
+        if (!asked) continue;
+        std::string_view list(asked);
+        while (!list.empty()) {
+            const auto comma = list.find(',');
+            if (list.substr(0, comma) == driver) return true;
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return false;
+}
+
 // The OpenGL driver's own name when the renderer draws through OpenGL and that driver is one
 // that rasterises on the CPU (Mesa's llvmpipe, softpipe, swrast); empty otherwise. SDL calls
 // those accelerated, but they spread over every core and hold about 90 MB.
@@ -103,6 +124,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display is available (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see is
+    // no window, unless that driver was asked for by name.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && IsInvisibleDriver(driver) && !AskedFor(driver)) {
+        error = std::string("no display is available (SDL could only start its \"") + driver + "\" video driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());

@@ -135,6 +135,10 @@ private:
 
 }  // namespace
 
+bool WindowPort::ShowMessage(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 std::unique_ptr<WindowPort> WindowPort::Open(const DisplayOptions& options, std::string& error) {
     auto port = std::make_unique<SdlWindowPort>();
     if (!port->Init(options, error)) return nullptr;
