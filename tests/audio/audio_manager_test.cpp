@@ -398,7 +398,8 @@ TEST_F(AudioManagerTest, PlayTestSoundsOverTheMusicWithoutReplacingItsClip) {
 TEST_F(AudioManagerTest, MissingSongFilePlaysAsSilence) {
     AudioManager& m = Manager();
     Engine::LogCapture log;
-    m.Play(7, 0.f);  // the fixture wrote no audio for song 7
+    std::filesystem::remove(folder / "songs" / "song7.wav");
+    m.Play(7, 0.f);
     RunFor(0.5);
     EXPECT_EQ(m.curSong, &SongData::Instance().songInfos[7]);
     EXPECT_TRUE(log.Contains("no audio clip \"songs/song7\""));
