@@ -1,5 +1,7 @@
 #include "data/catalog_reader.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,41 @@ Engine::Vector3 RecordReader::Vector3At(const json& v, const std::string& field)
     if (!v.is_array() || v.size() != 3)
         Fail(field, "must be a list of three numbers, not " + (v.is_array() ? "a list of " + std::to_string(v.size()) : KindOf(v)));
     return {FloatAt(v[0], field + "[0]"), FloatAt(v[1], field + "[1]"), FloatAt(v[2], field + "[2]")};
+}
+
+namespace {
+// Whole numbers as integers, others as short decimals (a float limit of 0.65 reads 0.65).
+std::string Shown(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return fmt::format("{:.0f}", v);
+    return fmt::format("{:.7g}", v);
+}
+}  // namespace
+
+void RecordReader::CheckIn(const std::string& field, double value, double lo, double hi, const char* why) const {
+    if (!(value >= lo && value <= hi))
+        Fail(field, fmt::format("is {}; it must lie between {} and {} ({})", Shown(value), Shown(lo), Shown(hi), why));
+}
+
+int RecordReader::IntIn(const char* key, int lo, int hi, const char* why) const {
+    const int v = Int(key);
+    CheckIn(key, v, lo, hi, why);
+    return v;
+}
+
+float RecordReader::FloatIn(const char* key, float lo, float hi, const char* why) const {
+    const float v = Float(key);
+    CheckIn(key, v, lo, hi, why);
+    return v;
+}
+
+std::string RecordReader::Name(const char* key) const {
+    std::string v = String(key);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const auto c = static_cast<unsigned char>(v[i]);
+        if (c < 0x20 || c == 0x7f)
+            Fail(key, fmt::format("holds the control character U+{:04X} at byte {}; a name is one line of text", c, i));
+    }
+    return v;
 }
 
 int RecordReader::Int(const char* key) const {

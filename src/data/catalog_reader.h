@@ -56,6 +56,16 @@ public:
     std::string StringAt(const nlohmann::json& v, const std::string& field) const;
     Engine::Vector3 Vector3At(const nlohmann::json& v, const std::string& field) const;
 
+    // A number that must lie in [lo, hi], the range in which the game works with it; why says
+    // what goes wrong outside it.
+    int IntIn(const char* key, int lo, int hi, const char* why) const;
+    float FloatIn(const char* key, float lo, float hi, const char* why) const;
+    void CheckIn(const std::string& field, double value, double lo, double hi, const char* why) const;
+    // A name shown to the player: a string without control characters (a NUL would cut it short
+    // wherever it is drawn, a line break would spill it out of its card). Long names are cut at
+    // draw time, to the width they are drawn in; the data keeps them whole.
+    std::string Name(const char* key) const;
+
     [[noreturn]] void Fail(const std::string& field, const std::string& problem) const;
 
 private:

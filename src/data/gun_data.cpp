@@ -14,6 +14,14 @@
 
 namespace {
 
+// A gun wider than the lane's widest half (0.65 world units) judges every tile a hit wherever
+// the aim is; no round needs more.
+constexpr float kMaxRange = 0.65f;
+// A model part is a box of the gun seen at arm's length: larger than a metre, or placed further
+// than that from the grip, it fills the screen or leaves it.
+constexpr float kMaxPartSize = 1.f;
+constexpr float kMaxPartOffset = 1.f;
+
 GunModel ReadModel(const RecordReader& r) {
     const auto& m = r.Object("gunModel");
     GunModel model;
@@ -36,6 +44,12 @@ GunModel ReadModel(const RecordReader& r) {
         part.shape = r.StringAt(field("shape"), label + ".shape");
         part.size = r.Vector3At(field("size"), label + ".size");
         part.pos = r.Vector3At(field("pos"), label + ".pos");
+        const float size[3] = {part.size.x, part.size.y, part.size.z};
+        const float pos[3] = {part.pos.x, part.pos.y, part.pos.z};
+        for (int k = 0; k < 3; ++k) {
+            r.CheckIn(fmt::format("{}.size[{}]", label, k), size[k], 0.f, kMaxPartSize, "metres");
+            r.CheckIn(fmt::format("{}.pos[{}]", label, k), pos[k], -kMaxPartOffset, kMaxPartOffset, "metres");
+        }
         part.rot = r.Vector3At(field("rot"), label + ".rot");
         part.material = r.StringAt(field("material"), label + ".material");
         if (const auto layer = p.find("layer"); layer != p.end())
@@ -49,15 +63,15 @@ GunInfo ReadGun(const nlohmann::json& value, const std::string& file, std::size_
     RecordReader r(value, file, "gunInfos[" + std::to_string(position) + "]");
     GunInfo g;
     g.id = ReadItemId(r, position);
-    g.gunName = r.String("gunName");
+    g.gunName = r.Name("gunName");
     r.NameRecord(g.gunName);
     g.description = r.String("description");
     g.price = ReadPrice(r);
     g.buyType = ReadBuyType(r);
     g.range = r.Float("range");
     // Hits are judged by distance within thirds of the range; without a range nothing hits.
-    if (!(g.range > 0.f))
-        r.Fail("range", fmt::format("is {}; a gun's range must be greater than 0", g.range));
+    if (!(g.range > 0.f)) r.Fail("range", fmt::format("is {}; a gun's range must be greater than 0", g.range));
+    r.CheckIn("range", g.range, 0.f, kMaxRange, "world units, within the lane's half-width");
     g.sprite = r.String("sprite");
     g.gunModel = ReadModel(r);
     g.gunSound = r.String("gunSound");

@@ -12,6 +12,8 @@ int ReadItemId(RecordReader& r, std::size_t position) {
 int ReadPrice(const RecordReader& r) {
     const int price = r.Int("price");
     if (price < 0) r.Fail("price", fmt::format("is {}; a price cannot be negative", price));
+    // A price no player can save up for; also keeps sums of prices far from overflowing an int.
+    r.CheckIn("price", price, 0, 1'000'000, "a price a player can reach");
     return price;
 }
 

@@ -18,6 +18,21 @@
 
 namespace {
 
+// The ranges in which a round works; a record outside them is refused with the file, record and
+// field named, like any other catalog error.
+// A price no player can save up for in a lifetime of rounds; also keeps sums of prices far from
+// overflowing an int.
+constexpr int kMaxPrice = 1'000'000;
+// Chart units are milliseconds of the song: at least one note's worth, at most an hour (a longer
+// round is no round, and positions along the lane lose float precision beyond it).
+constexpr int kMinNoteLength = 1;
+constexpr int kMaxNoteLength = 3'600'000;
+// A tile's sideways place in units of 0.9 of the lane's half-width: beyond ±1 no aim reaches it and
+// the round can never be won.
+constexpr float kMaxSpawnPosition = 1.f;
+// Beats per minute of music anyone can dance to; the menu's equaliser and effects pulse with it.
+constexpr float kMinBpm = 20.f;
+constexpr float kMaxBpm = 400.f;
 
 bool IsTileKind(int kind) {
     return (kind >= 0 && kind <= 4) || kind == 10;
@@ -76,19 +91,21 @@ SongInfo ReadSong(const SongRecordText& rec, const std::string& file, std::size_
     s.id = r.Int("id");
     if (s.id != static_cast<int>(position))
         r.Fail("id", fmt::format("is {}; it must equal the record's position {}", s.id, position));
-    s.songName = r.String("songName");
+    s.songName = r.Name("songName");
     r.NameRecord(s.songName);
-    s.author = r.String("author");
+    s.author = r.Name("author");
     s.audioClip = r.String("audioClip");
     s.coinsOpen = r.Int("coinsOpen");
     if (s.coinsOpen < 0) r.Fail("coinsOpen", fmt::format("is {}; a price cannot be negative", s.coinsOpen));
+    r.CheckIn("coinsOpen", s.coinsOpen, 0, kMaxPrice, "a price a player can reach");
     s.songImage = r.String("songImage");
-    s.bpm = r.Float("bpm");
+    s.bpm = r.FloatIn("bpm", kMinBpm, kMaxBpm, "the tempo of music");
     // Older catalogs carry no level; the entry then shows none.
     s.level = std::clamp(r.IntOr("level", 0), 0, 10);
     s.noteLength = r.Int("noteLength");
     // Starts are divided by it to place notes in the song.
     if (s.noteLength < 1) r.Fail("noteLength", fmt::format("is {}; it must be at least 1", s.noteLength));
+    r.CheckIn("noteLength", s.noteLength, kMinNoteLength, kMaxNoteLength, "milliseconds, up to an hour");
 
     s.note = IntChart(r, rec, "note");
     const std::size_t n = s.note.size();
@@ -119,6 +136,9 @@ SongInfo ReadSong(const SongRecordText& rec, const std::string& file, std::size_
                    fmt::format("is {}, earlier than noteStart[{}] ({}); starts must ascend", start, i - 1,
                                s.noteStart[i - 1]));
     }
+    for (std::size_t i = 0; i < s.spawnPosition.size(); ++i)
+        r.CheckIn(Entry("spawnPosition", i), s.spawnPosition[i], -kMaxSpawnPosition, kMaxSpawnPosition,
+                  "the reach of the aim");
     for (std::size_t i = 0; i < s.typeSpawn.size(); ++i)
         if (!IsTileKind(s.typeSpawn[i]))
             r.Fail(fmt::format("typeSpawn[{}]", i),

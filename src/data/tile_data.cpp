@@ -17,7 +17,7 @@ TileInfo ReadTile(const nlohmann::json& value, const std::string& file, std::siz
     RecordReader r(value, file, "tileInfos[" + std::to_string(position) + "]");
     TileInfo t;
     t.id = ReadItemId(r, position);
-    t.tileName = r.String("tileName");
+    t.tileName = r.Name("tileName");
     r.NameRecord(t.tileName);
     t.description = r.String("description");
     t.price = ReadPrice(r);

@@ -116,6 +116,8 @@ Text& Line(SceneObject& parent, std::string_view name, float top, float height, 
     Text& t = Label(parent, name, "", size, color, style, At::TopLeft, {width * 0.5f, top - height * 0.5f},
                     {width, height});
     t.alignment = Engine::TextAnchor::MiddleLeft;
+    // A name of any length stays on its card.
+    t.overflow = Engine::TextOverflow::Ellipsis;
     return t;
 }
 

@@ -153,6 +153,35 @@ json& SongAt(json& j, int i) {
     return j["songInfos"][i];
 }
 
+void ExpectRefused(const std::vector<BrokenCase>& cases) {
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogFixture::Folder broken;
+        broken.Use();
+        json doc = std::string(c.catalog) == "SongData"  ? CatalogFixture::Songs()
+                   : std::string(c.catalog) == "GunData" ? CatalogFixture::Guns()
+                                                          : CatalogFixture::Tiles();
+        c.breakIt(doc);
+        CatalogFixture::WriteJson(broken / (std::string(c.catalog) + ".json"), doc);
+        Engine::LogCapture log;
+        try {
+            Load(c.catalog);
+            ADD_FAILURE() << "loaded a broken catalog";
+        } catch (const CatalogError& e) {
+            const std::string file = (broken / (std::string(c.catalog) + ".json")).string();
+            EXPECT_EQ(e.file(), file);
+            EXPECT_TRUE(e.record().starts_with(c.record)) << e.record();
+            EXPECT_EQ(e.field(), c.field);
+            const std::string message = e.what();
+            EXPECT_TRUE(message.starts_with(file + ": " + c.record)) << message;
+            EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+            EXPECT_TRUE(log.Contains(message));
+        }
+        Engine::World::Shutdown();
+        Engine::World::Boot();
+    }
+}
+
 TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
     const std::vector<BrokenCase> cases = {
         {"id out of place", "SongData", [](json& j) { SongAt(j, 3)["id"] = 4; }, "songInfos[3]", "id",
@@ -226,32 +255,7 @@ TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
         {"skin price", "TileData", [](json& j) { j["tileInfos"][1]["price"] = -300; }, "tileInfos[1]", "price",
          "cannot be negative"},
     };
-    for (const BrokenCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        CatalogFixture::Folder broken;
-        broken.Use();
-        json doc = std::string(c.catalog) == "SongData"  ? CatalogFixture::Songs()
-                   : std::string(c.catalog) == "GunData" ? CatalogFixture::Guns()
-                                                          : CatalogFixture::Tiles();
-        c.breakIt(doc);
-        CatalogFixture::WriteJson(broken / (std::string(c.catalog) + ".json"), doc);
-        Engine::LogCapture log;
-        try {
-            Load(c.catalog);
-            ADD_FAILURE() << "loaded a broken catalog";
-        } catch (const CatalogError& e) {
-            const std::string file = (broken / (std::string(c.catalog) + ".json")).string();
-            EXPECT_EQ(e.file(), file);
-            EXPECT_TRUE(e.record().starts_with(c.record)) << e.record();
-            EXPECT_EQ(e.field(), c.field);
-            const std::string message = e.what();
-            EXPECT_TRUE(message.starts_with(file + ": " + c.record)) << message;
-            EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
-            EXPECT_TRUE(log.Contains(message));
-        }
-        Engine::World::Shutdown();
-        Engine::World::Boot();
-    }
+    ExpectRefused(cases);
 }
 
 TEST_F(CatalogTest, MalformedFileIsReportedAndTheNextAccessTriesAgain) {
@@ -316,3 +320,45 @@ TEST_F(CatalogTest, LoadCatalogsStopsAtTheFirstBrokenOne) {
 }
 
 }  // namespace
+
+// Values no round survives: each field outside the range in which the game works, at its edge.
+TEST_F(CatalogTest, ValuesOutsideTheirWorkingRangeAreRefused) {
+    const std::vector<BrokenCase> cases = {
+        {"tile beyond reach", "SongData", [](json& j) { SongAt(j, 3)["spawnPosition"][2] = 50.0; }, "songInfos[3]",
+         "spawnPosition[2]", "between -1 and 1"},
+        {"tile just beyond reach", "SongData", [](json& j) { SongAt(j, 3)["spawnPosition"][0] = -1.01; },
+         "songInfos[3]", "spawnPosition[0]", "the reach of the aim"},
+        {"song of 1e9 units", "SongData", [](json& j) { SongAt(j, 5)["noteLength"] = 1000000000; }, "songInfos[5]",
+         "noteLength", "between 1 and 3600000"},
+        {"negative song length", "SongData", [](json& j) { SongAt(j, 5)["noteLength"] = -80; }, "songInfos[5]",
+         "noteLength", "is -80"},
+        {"price beyond reach", "SongData", [](json& j) { SongAt(j, 4)["coinsOpen"] = 2000000; }, "songInfos[4]",
+         "coinsOpen", "between 0 and 1000000"},
+        {"no tempo", "SongData", [](json& j) { SongAt(j, 4)["bpm"] = 0; }, "songInfos[4]", "bpm", "between 20 and 400"},
+        {"NUL in a name", "SongData", [](json& j) { SongAt(j, 7)["songName"] = std::string("Neon\0Drive", 10); },
+         "songInfos[7]", "songName", "control character U+0000"},
+        {"line break in an artist", "SongData", [](json& j) { SongAt(j, 7)["author"] = "Two\nLines"; },
+         "songInfos[7]", "author", "U+000A"},
+        {"gun wider than the lane", "GunData", [](json& j) { j["gunInfos"][1]["range"] = 5.0; }, "gunInfos[1]",
+         "range", "between 0 and 0.65"},
+        {"gun part the size of a house", "GunData",
+         [](json& j) { j["gunInfos"][0]["gunModel"]["parts"][0]["size"] = {0.1, 20.0, 0.1}; }, "gunInfos[0]",
+         "gunModel.parts[0].size[1]", "metres"},
+        {"gun part far away", "GunData", [](json& j) { j["gunInfos"][0]["gunModel"]["parts"][0]["pos"] = {0, 0, -9}; },
+         "gunInfos[0]", "gunModel.parts[0].pos[2]", "between -1 and 1"},
+        {"gun price", "GunData", [](json& j) { j["gunInfos"][2]["price"] = 1000001; }, "gunInfos[2]", "price",
+         "between 0 and 1000000"},
+        {"skin name with a tab", "TileData", [](json& j) { j["tileInfos"][1]["tileName"] = "a\tb"; }, "tileInfos[1]",
+         "tileName", "U+0009"},
+    };
+    ExpectRefused(cases);
+
+    // Long names are kept whole: they are cut where they are drawn.
+    CatalogFixture::Folder folder;
+    json doc = CatalogFixture::Songs();
+    const std::string longName(500, 'W');
+    SongAt(doc, 2)["songName"] = longName;
+    CatalogFixture::WriteJson(folder / "SongData.json", doc);
+    folder.Use();
+    EXPECT_EQ(SongData::Instance().songInfos[2].songName, longName);
+}

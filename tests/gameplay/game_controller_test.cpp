@@ -279,4 +279,41 @@ TEST_F(ChartTest, ARoundPlaysToItsWinWithoutAHudAndItsRoundHoldsTheResult) {
     EXPECT_EQ(round.AimHistogram()[RoundModel::kAimBins / 2], 6) << "every tile met the cross-hair's middle";
 }
 
+// A clip shorter than its chart (a truncated or replaced file) must not squeeze the chart: the
+// notes keep the chart's own times and the song ends at the later of the two.
+TEST_F(ChartTest, AShortClipUnderALongChartKeepsTheChartsTimes) {
+    Engine::LogCapture log;
+    SetChart(0, 10000, {{1000}, {3000}, {5000}, {7000}, {9000}}, SilentClip("two_seconds", 2.0));
+    PlaySceneObjects s = OpenPlay(0, false);
+    gc = s.gameController;
+    lane = s.fallingNote;
+    gc->startPos = 0.f;
+    gc->EasyMode();
+    gc->Starting();
+    auto tiles = OnLane(templates.cube);
+    ASSERT_EQ(tiles.size(), 5u);
+    EXPECT_FLOAT_EQ(tiles[0]->transform().localPosition.y, 1.f);
+    EXPECT_FLOAT_EQ(tiles[4]->transform().localPosition.y, 9.f);
+    EXPECT_FLOAT_EQ(gc->ChartLength(), 10.f);
+    EXPECT_FLOAT_EQ(gc->SongLength(), 10.f);
+    EXPECT_TRUE(log.Contains("decodes to 2.000 s, shorter than its chart (10.000 s)"));
+
+    // All notes placed: the end marker lies at the chart's end, not the clip's.
+    gc->SpawnNote();
+    EXPECT_FLOAT_EQ(TopY(templates.endCube), 10.f);
+}
+
+// A clip longer than the chart ends the song later; the notes still keep their times.
+TEST_F(ChartTest, ALongClipEndsTheSongAtItsOwnEnd) {
+    SetChart(0, 4000, {{500}, {1000}, {1500}, {2000}, {2500}}, SilentClip("six_seconds", 6.0));
+    PlaySceneObjects s = OpenPlay(0, false);
+    gc = s.gameController;
+    lane = s.fallingNote;
+    gc->startPos = 0.f;
+    gc->EasyMode();
+    gc->Starting();
+    EXPECT_FLOAT_EQ(TopY(templates.cube), 2.5f);
+    EXPECT_FLOAT_EQ(gc->SongLength(), 6.f);
+}
+
 }  // namespace

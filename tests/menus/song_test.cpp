@@ -214,6 +214,21 @@ TEST_P(PlayButtonTest, StoresTheSongAndLoadsThePlayScene) {
 INSTANTIATE_TEST_SUITE_P(States, PlayButtonTest,
                          ::testing::Values(GameState::None, GameState::Win, GameState::Lose));
 
+// A song whose audio does not decode would be a silent round: it is refused with a notice.
+TEST_F(SongEntryTest, ASongWhoseAudioDoesNotDecodeIsRefusedWithTheNotice) {
+    CatalogFixture::WriteText(folder / "songs" / "song2.wav", "RIFF, but nothing after it");
+    Song& s = Entry(2);
+    Frames(1);
+    SetCurrentSong(0);
+    Press(s.gameObject(), "Actions/Play");
+    Frames(1);
+    EXPECT_FALSE(PlaySceneRequested());
+    EXPECT_EQ(CurrentSong(), 0);
+    ASSERT_TRUE(Ui().noticePanel);
+    EXPECT_TRUE(Ui().noticePanel->activeSelf());
+    EXPECT_EQ(Ui().noticeTitleText->text, "SONG UNAVAILABLE");
+}
+
 TEST_F(SongEntryTest, AWatchedVideoUnlocksTheSongItWasAskedForOnTheMainThread) {
     // The network reports the video's end twice.
     CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/ui/canvas.h"
 
@@ -17,6 +19,32 @@ int Column(TextAnchor a) {
 int Row(TextAnchor a) {
     return static_cast<int>(a) / 3;
 }  // 0 upper, 1 middle, 2 lower
+
+constexpr const char* kEllipsis = "\u2026";
+
+// The longest start of text, cut at a character boundary, that fits room pixels with "…" after
+// it; the whole text when it fits.
+std::string CutToFit(const std::string& text, FontStyle style, int pixelSize, float room) {
+    int w = 0, h = 0;
+    TextCache::Measure(text, style, pixelSize, w, h);
+    if (static_cast<float>(w) <= room) return text;
+    std::vector<size_t> cuts;  // byte offsets of character starts
+    for (size_t i = 1; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    // Binary search on the number of characters kept.
+    size_t lo = 0, hi = cuts.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        TextCache::Measure(text.substr(0, cuts[mid - 1]) + kEllipsis, style, pixelSize, w, h);
+        if (static_cast<float>(w) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    std::string out = lo == 0 ? std::string() : text.substr(0, cuts[lo - 1]);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + kEllipsis;
+}
 
 }  // namespace
 
@@ -41,6 +69,8 @@ TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx) {
     const int col = Column(alignment);
     k.wrapAlign = col == 0 ? TextWrapAlign::Left : col == 1 ? TextWrapAlign::Center : TextWrapAlign::Right;
     if (overflow == TextOverflow::Wrap) k.wrapWidth = std::max(1, static_cast<int>(width) - 2 * k.outline);
+    if (overflow == TextOverflow::Ellipsis && width > 0)
+        k.text = CutToFit(text, fontStyle, k.pixelSize, width - 2.f * static_cast<float>(k.outline));
     if (overflow == TextOverflow::Shrink && width > 0) {
         int w = 0, h = 0;
         TextCache::Measure(text, fontStyle, k.pixelSize, w, h);

@@ -25,6 +25,9 @@ enum class TextOverflow {
     Wrap,
     // One line, made smaller when wider than the rectangle.
     Shrink,
+    // One line, cut with "…" at the rectangle's width (names of any length on a card). The text
+    // itself is kept whole; only what is drawn is cut.
+    Ellipsis,
 };
 
 // A label drawn with SDL_ttf. The rendered picture is cached by string, style, size, wrap width

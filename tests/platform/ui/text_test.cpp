@@ -68,6 +68,33 @@ TEST_F(TextTest, DrawingFrameAfterFrameReusesTheRenderedLabel) {
     EXPECT_EQ(TextCache::RasterCount(), afterFirst + 1);
 }
 
+// A name of any length is cut with an ellipsis at the width it is drawn in; the text stays whole.
+TEST_F(TextTest, EllipsisCutsALongNameAtTheRectanglesWidth) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
+    const std::string name = std::string(200, 'W') + "\u00e9" + std::string(300, 'a');
+    Text& t = Label(name);
+    t.overflow = TextOverflow::Ellipsis;
+    t.fontSize = 60;
+    Frames(1);
+    FramePixels f;
+    ASSERT_TRUE(f.Read());
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(f.LitBox(128, x0, y0, x1, y1));
+    // The rectangle spans x 20..520 of the 540-pixel frame (half scale).
+    EXPECT_GE(x0, 19);
+    EXPECT_LE(x1, 521);
+    EXPECT_GT(x1, 480) << "the cut fills the width";
+    EXPECT_EQ(t.text, name);
+    const Vector2 size = t.PreferredSize();
+    EXPECT_LE(size.x, 1000.f);
+    EXPECT_GT(size.x, 900.f);
+
+    // A short name is drawn as it is.
+    t.text = "Neon";
+    Frames(1);
+    EXPECT_LT(t.PreferredSize().x, 300.f);
+}
+
 struct AlignCase {
     TextAnchor anchor;
     int expectLeft;  // -1: flush left, 0: centred, 1: flush right
