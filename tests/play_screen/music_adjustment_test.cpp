@@ -164,13 +164,10 @@ TEST_F(MusicAdjustmentTest, ClosingMidTestRecyclesTheTiles) {
 TEST_F(MusicAdjustmentTest, ThePanelsOffsetIsTheRoundsOnEveryScreenSize) {
     for (const auto& [w, h] : {std::pair{1080, 1920}, std::pair{720, 1280}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        TearDown();
         Engine::Screen::SetSimulatedSize(w, h);
-        PlayTest::SetUp();
-        Engine::Screen::SetSimulatedSize(w, h);
-        ui = UIController::Instance();
+        Frames(1, kDt);
         MusicAdjustment& a = Open();
-        for (int i = 0; i < 4; ++i) {
+        while (a.startPos < 0.2f - 1e-4f) {
             a.Plus();
             Frames(8, kDt);
         }
@@ -184,10 +181,12 @@ TEST_F(MusicAdjustmentTest, ThePanelsOffsetIsTheRoundsOnEveryScreenSize) {
         a.OK();
         ASSERT_FLOAT_EQ(Manager().musicAdjustment, 0.2f);
 
-        SetChart(0, 4000, {{1000}}, SilentClip("four", 4.0));
+        SetChart(2, 4000, {{1000}}, SilentClip("four" + std::to_string(w), 4.0));
         Manager().isTest = true;
-        PlaySceneObjects s = OpenPlay(0, false);
+        PlaySceneObjects s = OpenPlay(2, false);
+        ASSERT_FLOAT_EQ(s.gameController->SongLength(), 4.f);
         auto& shots = Record(EventID::OnPlayerShoot);
+        auto& misses = Record(EventID::OnPlayerMiss);
         s.gameController->EasyMode();
         s.gameController->Starting();
         s.gameController->Play();
@@ -195,9 +194,10 @@ TEST_F(MusicAdjustmentTest, ThePanelsOffsetIsTheRoundsOnEveryScreenSize) {
         double arrived = -1.0;
         for (int f = 0; f < 64 * 4 && arrived < 0.0; ++f) {
             Frames(1, kDt);
-            if (shots.size() > 0) arrived = Engine::Time::time() - start;
+            if (shots.size() + misses.size() > 0) arrived = Engine::Time::time() - start;
         }
         ASSERT_GE(arrived, 0.0);
+        EXPECT_EQ(misses.size(), 0u);
         EXPECT_NEAR(arrived - 1.0, 0.2, kDt + 1e-6);
         EXPECT_NEAR(arrived - 1.0, panelDelay, kDt + 1e-6);
     }
