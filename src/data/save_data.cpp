@@ -93,14 +93,15 @@ void SaveData::LoadData() {
     for (std::size_t i = 0; i < songData->songInfos.size(); ++i) {
         SongInfo& s = songData->songInfos[i];
         const int id = static_cast<int>(i);
-        s.isBought = IsSet(SaveKeys::Song(id));
-        s.normalScore = Prefs::GetInt(SaveKeys::Item(SaveKeys::songNormalScore, id));
-        s.normalStar = Prefs::GetInt(SaveKeys::Item(SaveKeys::songNormalStar, id));
-        s.hardScore = Prefs::GetInt(SaveKeys::Item(SaveKeys::songHardScore, id));
-        s.hardStar = Prefs::GetInt(SaveKeys::Item(SaveKeys::songHardStar, id));
-        s.endlessScore = Prefs::GetInt(SaveKeys::Item(SaveKeys::songEndlessScore, id));
-        s.endlessStar = Prefs::GetInt(SaveKeys::Item(SaveKeys::songEndlessStar, id));
-        s.isFavourite = IsSet(SaveKeys::LoveSong(id));
+        // The player's own songs are theirs, and their keys are named by their audio, not their place.
+        s.isBought = s.IsImported() || IsSet(SaveKeys::Song(id));
+        s.normalScore = Prefs::GetInt(s.StoreKey(SaveKeys::songNormalScore));
+        s.normalStar = Prefs::GetInt(s.StoreKey(SaveKeys::songNormalStar));
+        s.hardScore = Prefs::GetInt(s.StoreKey(SaveKeys::songHardScore));
+        s.hardStar = Prefs::GetInt(s.StoreKey(SaveKeys::songHardStar));
+        s.endlessScore = Prefs::GetInt(s.StoreKey(SaveKeys::songEndlessScore));
+        s.endlessStar = Prefs::GetInt(s.StoreKey(SaveKeys::songEndlessStar));
+        s.isFavourite = IsSet(s.StoreKey(SaveKeys::loveSong));
     }
     for (std::size_t i = 0; i < gunData->gunInfos.size(); ++i)
         gunData->gunInfos[i].isBought = IsSet(SaveKeys::Gun(static_cast<int>(i)));
@@ -147,9 +148,9 @@ bool SaveData::RecordRound(SongInfo& song, PlayMode mode, int score, int stars) 
     }
     if (score <= *best) return false;
     *best = score;
-    Prefs::SetInt(SaveKeys::Item(scoreKey, song.id), score);
+    Prefs::SetInt(song.StoreKey(scoreKey), score);
     *bestStars = stars;
-    Prefs::SetInt(SaveKeys::Item(starKey, song.id), stars);
+    Prefs::SetInt(song.StoreKey(starKey), stars);
     return true;
 }
 

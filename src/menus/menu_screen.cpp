@@ -83,10 +83,14 @@ void MenuScreen::HotSong() {
 void MenuScreen::FavouriteSong() {
     ShowList(2);
 }
+void MenuScreen::MyMusicSongs() {
+    ShowList(3);
+}
 
 void MenuScreen::ShowList(int k) {
     ClickSound();
-    const std::array<Engine::SceneObject*, 3> lists{allSong.Get(), hotSong.Get(), favouritesSong.Get()};
+    const std::array<Engine::SceneObject*, kListCount> lists{allSong.Get(), hotSong.Get(), favouritesSong.Get(),
+                                                             myMusicSong.Get()};
     // The shown list first, so that it starts sliding in the frame the others slide out.
     if (lists[static_cast<size_t>(k)]) lists[static_cast<size_t>(k)]->SetActive(true);
     for (size_t i = 0; i < lists.size(); ++i)
@@ -96,7 +100,7 @@ void MenuScreen::ShowList(int k) {
 
 void MenuScreen::CheckListSongImage(int k) {
     selectedList = k;
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < kListCount; ++i) {
         const bool active = static_cast<int>(i) == k;
         if (Engine::Image* image = listSongImage[i].Get())
             (active ? activeListSongSprite : unactiveListSongSprite)[i].ApplyTo(*image);

@@ -59,11 +59,12 @@ public:
     // Shows the shop's gun tab each time the shop tab opens (the shop sets it).
     std::function<void()> pressGun;
 
-    // The three song lists and their tab buttons: 0 all songs, 1 hot, 2 favourites.
-    Engine::Ref<Engine::SceneObject> allSong, hotSong, favouritesSong;
-    std::array<Engine::Ref<Engine::Image>, 3> listSongImage;
-    std::array<Engine::Ref<Engine::Text>, 3> listSongLabel;
-    std::array<ImageLook, 3> activeListSongSprite, unactiveListSongSprite;
+    // The song lists and their tab buttons: 0 all songs, 1 hot, 2 favourites, 3 the player's own.
+    static constexpr int kListCount = 4;
+    Engine::Ref<Engine::SceneObject> allSong, hotSong, favouritesSong, myMusicSong;
+    std::array<Engine::Ref<Engine::Image>, kListCount> listSongImage;
+    std::array<Engine::Ref<Engine::Text>, kListCount> listSongLabel;
+    std::array<ImageLook, kListCount> activeListSongSprite, unactiveListSongSprite;
     Engine::Color activeLabelColor = Engine::Color::White();
     Engine::Color unactiveLabelColor = Engine::Color::White();
     Engine::Ref<SongController> allSongController, hotSongController, favouritesSongController;
@@ -95,6 +96,7 @@ public:
 
     // Song-list tabs: each shows one list and hides the other two.
     void AllSong();
+    void MyMusicSongs();
     void HotSong();
     void FavouriteSong();
     // Which list tab is selected: 0, 1 or 2.

@@ -289,7 +289,7 @@ void Song::Love() {
     songInfo->isFavourite = true;
     SetActive(loveBtn, false);
     SetActive(unloveButton, true);
-    Engine::Prefs::SetInt(SaveKeys::LoveSong(songInfo->id), 1);
+    Engine::Prefs::SetInt(songInfo->StoreKey(SaveKeys::loveSong), 1);
 }
 
 void Song::UnLove() {
@@ -298,7 +298,7 @@ void Song::UnLove() {
     songInfo->isFavourite = false;
     SetActive(loveBtn, true);
     SetActive(unloveButton, false);
-    Engine::Prefs::SetInt(SaveKeys::LoveSong(songInfo->id), 0);
+    Engine::Prefs::SetInt(songInfo->StoreKey(SaveKeys::loveSong), 0);
 }
 
 void Song::ClickSound() {

@@ -44,7 +44,8 @@ void SongController::Build() {
     switch (typeSongController) {
         case TypeSongController::HotSong: {
             std::vector<SongInfo*> shuffled;
-            for (SongInfo& s : songData->songInfos) shuffled.push_back(&s);
+            for (SongInfo& s : songData->songInfos)
+                if (!s.IsImported()) shuffled.push_back(&s);
             // Sattolo's shuffle: one cycle through every position, so no song keeps its place.
             for (int k = static_cast<int>(shuffled.size()) - 1; k >= 1; --k) {
                 const int j = Engine::Random::Range(0, k);
@@ -56,7 +57,9 @@ void SongController::Build() {
         }
         case TypeSongController::AllSong:
             songInfos.clear();
-            for (SongInfo& s : songData->songInfos) songInfos.push_back(&s);
+            // The player's own music has a list of its own.
+            for (SongInfo& s : songData->songInfos)
+                if (!s.IsImported()) songInfos.push_back(&s);
             break;
         case TypeSongController::Favorite:
             break;
@@ -105,7 +108,7 @@ void SongController::Retarget(Song& entry, int k) {
 void SongController::LoadFavourite() {
     if (!songData) return;
     for (SongInfo& s : songData->songInfos)
-        if (s.isFavourite) songInfos.push_back(&s);
+        if (s.isFavourite && !s.isMissing) songInfos.push_back(&s);
     if (songInfos.empty()) return;
     SizeContent();
     for (int k = 0; k < static_cast<int>(songInfos.size()); ++k)

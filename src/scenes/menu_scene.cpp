@@ -31,6 +31,8 @@
 #include "platform/sdk/daily_rewards/daily_rewards.h"
 #include "platform/sdk/daily_rewards/daily_rewards_panel.h"
 #include "scenes/menu_templates.h"
+#include "scenes/my_music_layout.h"
+#include "menus/my_music_list.h"
 #include "scenes/shop_layout.h"
 #include "scenes/settings_layout.h"
 
@@ -115,21 +117,22 @@ void BuildHeader(SceneObject& menuPanel, MenuScreen& screen) {
 }
 
 void BuildTabs(SceneObject& listPanel, MenuScreen& screen) {
-    constexpr std::array<const char*, 3> kNames{"AllSongTab", "HotSongTab", "FavouriteSongTab"};
-    constexpr std::array<const char*, 3> kLabels{"ALL SONGS", "HOT", "FAVOURITES"};
-    const std::array<void (MenuScreen::*)(), 3> operations{&MenuScreen::AllSong, &MenuScreen::HotSong,
-                                                           &MenuScreen::FavouriteSong};
+    constexpr size_t kTabs = MenuScreen::kListCount;
+    constexpr std::array<const char*, kTabs> kNames{"AllSongTab", "HotSongTab", "FavouriteSongTab", "MyMusicTab"};
+    constexpr std::array<const char*, kTabs> kLabels{"ALL SONGS", "HOT", "FAVOURITES", "MY MUSIC"};
+    const std::array<void (MenuScreen::*)(), kTabs> operations{&MenuScreen::AllSong, &MenuScreen::HotSong,
+                                                               &MenuScreen::FavouriteSong, &MenuScreen::MyMusicSongs};
     SceneObject& bar = Node(listPanel, "Tabs", At::Top, {0.f, -kTabsTop - 52.f}, {1000.f, 104.f});
     Panel(bar, Palette::Night.WithAlpha(0.75f), std::nullopt, 52.f).raycastTarget = false;
     Outline(bar, Palette::Violet.WithAlpha(0.4f), 2.f, 52.f);
     screen.activeLabelColor = Palette::Night;
     screen.unactiveLabelColor = Palette::Soft;
-    for (size_t k = 0; k < 3; ++k) {
-        SceneObject& tab =
-            Node(bar, kNames[k], At::Center, {(static_cast<float>(k) - 1.f) * 330.f, 0.f}, {318.f, 84.f});
+    for (size_t k = 0; k < kTabs; ++k) {
+        SceneObject& tab = Node(bar, kNames[k], At::Center, {(static_cast<float>(k) - 1.5f) * 246.f, 0.f},
+                                {238.f, 84.f});
         Image& face = Panel(tab, Palette::Cyan, std::nullopt, 42.f);
-        Text& label = Label(tab, "Label", kLabels[k], 34.f, Palette::Night, FontStyle::Bold, At::Center,
-                            {0.f, 1.f}, {290.f, 80.f});
+        Text& label = Label(tab, "Label", kLabels[k], 29.f, Palette::Night, FontStyle::Bold, At::Center,
+                            {0.f, 1.f}, {226.f, 80.f});
         auto& button = tab.AddComponent<Engine::Button>();
         button.targetGraphic = Engine::Ref<Engine::Graphic>(face);
         button.onClick.AddListener(Bind(screen, operations[k]));
@@ -374,6 +377,9 @@ MenuScreen& BuildMenuScreen() {
     SongController& all = BuildList(listArea, "AllSong", TypeSongController::AllSong);
     SongController& hot = BuildList(listArea, "HotSong", TypeSongController::HotSong);
     SongController& favourites = BuildList(listArea, "FavouritesSong", TypeSongController::Favorite);
+    MyMusicList& myMusic = MyMusicLayout::Build(listArea);
+    myMusic.gameObject().SetActive(false);
+    screen.myMusicSong = RefTo(myMusic.gameObject());
     // Only the all-songs list is shown at first; the others build when their tab first opens them.
     hot.gameObject().SetActive(false);
     favourites.gameObject().SetActive(false);
