@@ -9,11 +9,17 @@ std::shared_ptr<Engine::Texture> SongInfo::LoadSongImage() const {
 }
 
 const std::shared_ptr<Engine::AudioClip>& SongInfo::LoadAudioClip() const {
-    if (!audioClipAsset && !externalAudio.empty()) {
+    // The record may be pointed at other audio (a test's clip, a moved file): the kept clip
+    // stands only for what the record names now.
+    const std::string wanted = externalAudio.empty() ? audioClip : externalAudio.string();
+    if (audioClipAsset && loadedFrom == wanted) return audioClipAsset;
+    audioClipAsset.reset();
+    loadedFrom = wanted;
+    if (!externalAudio.empty()) {
         audioClipAsset = Engine::AudioClip::LoadFile(externalAudio, Engine::AudioClipLoadType::Streaming);
         if (audioClipAsset) audioClipAsset->SetGainDb(gainDb);
-    }
-    if (!audioClipAsset && !audioClip.empty())
+    } else if (!audioClip.empty()) {
         audioClipAsset = Engine::AudioClip::Load(audioClip, Engine::AudioClipLoadType::Streaming);
+    }
     return audioClipAsset;
 }

@@ -77,4 +77,5 @@ public:
 
 private:
     mutable std::shared_ptr<Engine::AudioClip> audioClipAsset;
+    mutable std::string loadedFrom;
 };
