@@ -232,6 +232,27 @@ TEST_F(DisplayTest, WindowKeepsThePortraitPictureLetterboxed) {
     }
 }
 
+// Nobody sees a hidden window, so the frame loop skips its drawing (the dummy driver cannot
+// minimise); fullscreen and back keeps the picture's shape.
+TEST_F(DisplayTest, AHiddenWindowSaysSoAndFullscreenKeepsThePicture) {
+    EnvGuard env({"SDL_VIDEODRIVER", "TAMBORO_RENDERER"});
+    EnvGuard::Set("SDL_VIDEODRIVER", "dummy");
+    EnvGuard::Set("TAMBORO_RENDERER", "cpu");
+    ASSERT_TRUE(Display::Open({DisplayMode::Windowed, 540, 960}));
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(Display::IsHidden());
+    SDL_HideWindow(window);
+    EXPECT_TRUE(Display::IsHidden());
+    SDL_ShowWindow(window);
+    EXPECT_FALSE(Display::IsHidden());
+    Display::SetFullscreen(true);
+    Display::SetFullscreen(false);
+    EXPECT_FALSE(Display::IsFullscreen());
+    EXPECT_EQ(Display::Width() * 16, Display::Height() * 9);
+    Display::Close();
+}
+
 // Without acceleration a window draws with the headless rasteriser: the same picture, textures
 // made through the current backend included, and the window shows it.
 TEST_F(DisplayTest, WindowWithoutAccelerationDrawsWhatHeadlessDraws) {
