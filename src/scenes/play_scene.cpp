@@ -50,6 +50,8 @@ GameController& MakeChartPlayer() {
     gc.coinDistant = coinDistant;
     gc.coinSpeed = coinSpeed;
     gc.startPos = startPos;
+    gc.baseSpeed = baseSpeed;
+    gc.speedPlus = speedPlus;
     gc.longMeshRenderer = {t.longLook};
     return gc;
 }

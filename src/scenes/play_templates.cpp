@@ -51,7 +51,7 @@ void BuildHead(SceneObject& root) {
     SceneObject& glow = root.CreateChild("Glow");
     glow.transform().localPosition = {0.f, 0.f, 0.004f};
     auto& cap = glow.AddComponent<QuadRenderer>();
-    cap.size = {kTileWidth * 2.f, kTileDepth * 2.4f};
+    cap.size = {kTileWidth * 2.f, kTileGlowDepth};
     cap.material = Materials::Get("tile0_3x1");
     cap.sortingOrder = -1;
     auto& look = root.AddComponent<ChangeTile>();

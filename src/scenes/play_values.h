@@ -11,6 +11,12 @@
 // kHitHalf above the hit line at y 0. The front edge meets the face when world y = kHitHalf +
 // kTileHalf, which is startPos: the moment the music reaches the note.
 namespace PlayValues {
+// Lane units per second of song. Two keeps tiles 0.15 s apart (the shortest gap of the hardest
+// charts) a tile's depth clear of each other on screen, in hard mode too, since hard mode plays
+// the same lane faster.
+constexpr float baseSpeed = 2.f;
+// An endless pass speeds up by 0.2 of the normal speed.
+constexpr float speedPlus = 0.2f * baseSpeed;
 constexpr float kHitHalf = 0.01f;
 constexpr float kTileHalf = 0.01f;
 constexpr float startPos = kHitHalf + kTileHalf;
@@ -33,7 +39,9 @@ constexpr float kTileDepth = 0.16f;
 constexpr float kTileHeight = 0.09f;
 // Tail length of the long kinds 1 to 4, a little under the hold their kind stands for, so a tail
 // never reaches the next note.
-constexpr float kLongTail[4] = {0.44f, 0.64f, 0.88f, 1.2f};
+constexpr float kLongTail[4] = {0.44f * baseSpeed, 0.64f * baseSpeed, 0.88f * baseSpeed, 1.2f * baseSpeed};
+// The pool of light under a tile, no deeper than the lane between two tiles 0.15 s apart.
+constexpr float kTileGlowDepth = kTileDepth * 1.6f;
 
 // Start-up pool sizes: at most five chart tiles are ahead, one more may wait while an endless pass
 // resets, and a tile that arrives is back in its pool before its next note is placed.

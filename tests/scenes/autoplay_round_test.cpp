@@ -17,6 +17,7 @@
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "play_screen/play_ui_controller.h"
+#include "scenes/play_values.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(AutoplayRound, EndlessSpeedsUpEachPassWithTheMusicAndStopsAfterItsLoops) 
     ASSERT_EQ(recorder->speedUps.size(), 3u);
     const float expected[] = {1.2f, 1.4f, 1.6f};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(recorder->speedUps[k].speed, expected[k], 1e-5f);
+        EXPECT_NEAR(recorder->speedUps[k].speed, expected[k] * PlayValues::baseSpeed, 1e-5f);
         EXPECT_NEAR(recorder->speedUps[k].pitch, expected[k], 1e-5f);
         EXPECT_NEAR(recorder->speedUps[k].heardPitch, expected[k], 1e-5f);
     }

@@ -12,6 +12,7 @@
 #include "gameplay/input_handler.h"
 #include "gameplay/play_fixture.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
 #include "platform/input/touch_script.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/button.h"
@@ -70,7 +71,7 @@ TEST_F(PlaySceneTest, TheChartPlayerIsWiredToTheHudTheLaneAndTheBanner) {
     EXPECT_EQ(s.gameController->startPos, PlayValues::startPos);
     EXPECT_EQ(s.checkBox->crossHair->transform().position().x, 0.f);
     // The HUD selected normal mode in its start step, after the chart player's.
-    EXPECT_FLOAT_EQ(s.gameController->speed, 1.f);
+    EXPECT_FLOAT_EQ(s.gameController->speed, PlayValues::baseSpeed);
     EXPECT_EQ(s.gameController->MaxLife(), 3);
 
     EXPECT_EQ(CorvoAdvertisement::Calls().showBanner, 1);
@@ -78,7 +79,7 @@ TEST_F(PlaySceneTest, TheChartPlayerIsWiredToTheHudTheLaneAndTheBanner) {
     EXPECT_TRUE(CorvoAdvertisement::Calls().bannerVisible);
     StartRound("Hard");
     EXPECT_FALSE(CorvoAdvertisement::Calls().bannerVisible);
-    EXPECT_FLOAT_EQ(s.gameController->speed, 1.5f);
+    EXPECT_FLOAT_EQ(s.gameController->speed, 1.5f * PlayValues::baseSpeed);
     EXPECT_EQ(Manager().gameState, GameState::Playing);
     const int hides = CorvoAdvertisement::Calls().hideBanner;
     Engine::SceneManager::Register(1, {"Menu", [] {}, {}});
@@ -174,3 +175,29 @@ TEST_F(PlaySceneTest, ARoundStoresItsScoreAsTheBestOnlyWhenItBeatsTheStoredOne) 
 }
 
 }  // namespace
+
+// The default camera over the lane: two tiles the hardest charts place 0.15 s apart stay apart
+// on screen, near the hit line and far up the lane, and tiles 0.3 s apart leave a clear gap
+// between their pools of light as well. Hard mode plays the same lane faster, so the picture is
+// the same in every mode.
+TEST_F(PlaySceneTest, TilesAShortGapApartNeverTouchOnScreen) {
+    Open();
+    ASSERT_NE(s.camera, nullptr);
+    auto screenY = [&](float laneY) {
+        Engine::Vector2 p;
+        EXPECT_TRUE(s.camera->WorldToScreenPoint({0.f, laneY, 0.f}, p));
+        return p.y;
+    };
+    const float lead = PlayValues::startPos;
+    for (float ahead : {0.f, 1.f, 3.f}) {
+        SCOPED_TRACE(ahead);
+        const float near = lead + PlayValues::baseSpeed * ahead;
+        for (const auto& [gap, half] : {std::pair{0.15f, PlayValues::kTileDepth * 0.5f},
+                                        std::pair{0.3f, PlayValues::kTileGlowDepth * 0.5f}}) {
+            const float far = near + PlayValues::baseSpeed * gap;
+            // Screen y grows downwards: the near tile's far edge sits below the far tile's near edge.
+            const float clear = screenY(near + half) - screenY(far - half);
+            EXPECT_GT(clear, 4.f) << "gap " << gap << " s";
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "scenes/play_values.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,7 +83,7 @@ TEST_F(TriggerSweep, EndlessAtThreeTimesTheSpeedMissesNothing) {
         GameController& gc = *s.gameController;
         gc.EndLessMode();
         // Already at the top speed: the loop markers keep it there.
-        gc.speed = 3.f;
+        gc.speed = 3.f * PlayValues::baseSpeed;
         gc.pitch = 3.f;
         gc.Starting();
         gc.Play();
@@ -90,7 +92,7 @@ TEST_F(TriggerSweep, EndlessAtThreeTimesTheSpeedMissesNothing) {
         ASSERT_EQ(recorder.speedUps.size(), 3u);
         EXPECT_EQ(judged.size() + missed.size(), static_cast<size_t>(3 * notes));
         EXPECT_EQ(missed.size(), 0u);
-        EXPECT_FLOAT_EQ(gc.speed, 3.f);
+        EXPECT_FLOAT_EQ(gc.speed, 3.f * PlayValues::baseSpeed);
         EXPECT_EQ(PassedUnseen(*s.fallingNote), 0);
     }
 }

@@ -82,10 +82,16 @@ Canvas UiHeart() {
     Canvas c(128, 128);
     c.Fill(0, 0, 128, 128,
            [](double x, double y) {
-               // Two circles over a rotated square.
-               const double a = CircleDistance(x, y, 44, 48, 28), b = CircleDistance(x, y, 84, 48, 28);
-               const double sq = RoundedBoxDistance(x, y, 64, 72, 32, 32, 6, 0.7853981);
-               return std::min({a, b, sq});
+               // An exact heart distance: two round lobes joined to the tip by straight tangent
+               // sides, so the outline has no kink anywhere and stays clean at any size.
+               constexpr double s = 100.0;
+               const double px = std::fabs((x - 64.0) / s);
+               const double py = (119.0 - y) / s;
+               auto dot2 = [](double a, double b) { return a * a + b * b; };
+               if (py + px > 1.0) return (std::sqrt(dot2(px - 0.25, py - 0.75)) - std::sqrt(2.0) / 4.0) * s;
+               const double m = 0.5 * std::max(px + py, 0.0);
+               const double d = std::sqrt(std::min(dot2(px, py - 1.0), dot2(px - m, py - m)));
+               return d * (px - py > 0 ? 1.0 : -1.0) * s;
            },
            Linear({0, 16}, Hex("#ff7ab8"), {0, 116}, Hex("#e0245e")));
     return c;
