@@ -134,7 +134,8 @@ TEST_F(HitTest, TheLoopMarkerSpeedsTheLaneUp) {
     RunFor(0.5);
     ASSERT_GE(coins.size(), 1u);
     EXPECT_TRUE(coins.posts.back().AsBool());
-    EXPECT_NEAR(s.gameController->speed, 1.2f, 1e-6f);
+    // A fifth of the normal speed faster, on the scene's lane scale.
+    EXPECT_NEAR(s.gameController->speed, 1.2f * s.gameController->baseSpeed, 1e-5f);
 }
 
 }  // namespace

@@ -28,7 +28,14 @@ protected:
         PlaySceneObjects s = OpenPlay(0, false);
         gc = s.gameController;
         lane = s.fallingNote;
+        OneUnitPerSecond(*gc);
         return s;
+    }
+    // The examples here take the lane at one unit per second of song, and an endless pass 0.2
+    // faster; the play scene's own scale is checked with the scene.
+    static void OneUnitPerSecond(GameController& g) {
+        g.baseSpeed = 1.f;
+        g.speedPlus = 0.2f;
     }
     // The lane's children of a template, lowest first.
     std::vector<Engine::SceneObject*> OnLane(const Engine::Template& t) const {
@@ -96,6 +103,7 @@ TEST_F(ChartTest, EndlessPassesSpeedUpByAFifthUpToThreeTimesWithTheMusic) {
     SetChart(0, 3000, {{400}, {900}, {1400}, {1900}, {2400}}, SilentClip("three_seconds", 3.0));
     Manager().isTest = true;
     PlaySceneObjects s = OpenPlay(0, false);
+    OneUnitPerSecond(*s.gameController);
     auto& recorder = Engine::SceneObject::Create("Recorder").AddComponent<RoundRecorder>();
     recorder.gameController = s.gameController;
     s.gameController->EndLessMode();

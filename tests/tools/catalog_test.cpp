@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "tools/generated_content.h"
@@ -105,6 +106,19 @@ TEST(GeneratedCatalogs, EveryChartKeepsToItsLevelAndPriceFollowsLevel) {
         EXPECT_LE(c.shortestGapMs, band["shortestGapMs"][1].get<double>());
         EXPECT_GE(c.move300, band["moveWithin300ms"][0].get<double>());
         EXPECT_LE(c.move300, band["moveWithin300ms"][1].get<double>());
+        // The chart follows the song's energy: busiest in the choruses, sparsest in the breaks.
+        std::map<std::string, std::pair<double, double>> perKind;  // tiles, seconds
+        for (const json& sec : s.value("sections", json::array())) {
+            const double a = sec.value("start", 0.0), b = sec.value("end", 0.0);
+            auto& [tiles, seconds] = perKind[sec.value("kind", std::string())];
+            for (const auto& start : s["noteStart"]) tiles += start.get<double>() / 1000.0 >= a && start.get<double>() / 1000.0 < b;
+            seconds += b - a;
+        }
+        auto rate = [&](const char* kind) { return perKind[kind].second > 0 ? perKind[kind].first / perKind[kind].second : 0.0; };
+        EXPECT_GT(rate("chorus"), rate("verse"));
+        if (perKind.count("break")) {
+            EXPECT_LT(rate("break"), rate("verse"));
+        }
     }
     // The curve is walked from end to end.
     EXPECT_TRUE(used.count(1) && used.count(10));

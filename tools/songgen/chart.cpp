@@ -277,6 +277,19 @@ Chart MakeChart(const SongPlan& plan, int lengthMs, const LevelBand& band, const
             --count[static_cast<size_t>(cands[i].section)];
         }
     }
+    // A break rests: it keeps at most two thirds of the verse's density, whatever it was handed.
+    if (density(SectionKind::Verse) > 0) {
+        std::vector<size_t> breakTiles;
+        for (size_t i = 0; i < cands.size(); ++i)
+            if (taken[i] && plan.sections[static_cast<size_t>(cands[i].section)].kind == SectionKind::Break)
+                breakTiles.push_back(i);
+        std::stable_sort(breakTiles.begin(), breakTiles.end(), [&](size_t a, size_t b) { return cands[a].score < cands[b].score; });
+        for (size_t i : breakTiles) {
+            if (density(SectionKind::Break) <= density(SectionKind::Verse) * 0.67) break;
+            taken[i] = 0;
+            --count[static_cast<size_t>(cands[i].section)];
+        }
+    }
     std::vector<Candidate> tiles;
     for (size_t i = 0; i < cands.size(); ++i)
         if (taken[i]) tiles.push_back(cands[i]);
