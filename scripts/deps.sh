@@ -4,7 +4,7 @@ TB_PACKAGES=(build-essential cmake pkg-config
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpng-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libaubio-dev libebur128-dev libx11-dev desktop-file-utils appstream
-  libfluidsynth-dev fluid-soundfont-gm)
+  libfluidsynth-dev fluid-soundfont-gm libdbus-1-dev)
 
 tb_install_deps() {
   local missing=()

@@ -4,6 +4,7 @@
 #include "ads/corvo_advertisement.h"
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
+#include "services/crash_report_init.h"
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/scene_index.h"
@@ -36,6 +37,8 @@ void CreatePersistentManagers() {
     Persistent<CorvoMainThread>("CorvoMainThread");
     Persistent<GameCommon::GameAdvertisment::BrisaAdvertisement>("BrisaAdvertisement");
     Persistent<GameCommon::GameAdvertisment::CorvoAdvertisement>("CorvoAdvertisement");
+    Persistent<GameCommon::PyraTracking::CrashReportInit>("CrashReportInit");
+    Persistent<GameCommon::PyraTracking::PyraMassage>("PyraMassage");
     // The tile and marker copies are made now, not during the first play scene's load.
     RegisterPlayPools();
     BuildRoundOutcomeUi();

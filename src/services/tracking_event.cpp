@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/sdk/pyra_sdk.h"
 
 namespace GameCommon::PyraTracking {
 namespace {
@@ -23,6 +24,7 @@ std::string Join(std::string_view prefix, std::string_view argument) {
 
 void TrackingEvent::Send(std::string name) {
     Engine::Log::Debugf("[Tracking] {}", name);
+    Engine::Pyra::Analytics::LogEvent(name);
     Sent().push_back(std::move(name));
 }
 

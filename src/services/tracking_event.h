@@ -15,9 +15,9 @@ struct EventId {
     static constexpr std::string_view WATCH_VIDEO_REWARD_POSITION = "ADS_VideoReward_position_";
 };
 
-// Analytics events, one named event per call. The analytics service is not connected yet:
-// each event is kept in the run's list of sent events (SentEvents) and written to the log at
-// debug level, so the callers' reports can be checked before the service lands.
+// Analytics events, one named event per call, handed to the analytics service (which batches
+// them into the data folder's day files). The run's events are also kept in SentEvents and
+// written to the log at debug level, for tests and diagnostics.
 class TrackingEvent {
 public:
     static void LogEventPlaySong(std::string_view songId);

@@ -14,6 +14,7 @@ LogLevel g_level = LogLevel::Info;
 bool g_enabled = true;
 Log::Sink g_sink;
 LogCapture* g_capture = nullptr;
+Log::Tap g_tap = nullptr;
 
 const char* LevelName(LogLevel level) {
     switch (level) {
@@ -30,6 +31,7 @@ const char* LevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(LogMutex());
     if (g_capture) g_capture->lines.push_back({level, std::string(text)});
+    if (g_tap) g_tap(level, text.data(), text.size());
     // Switched off, the log still reports errors: a failure must never be silent.
     if ((!g_enabled && level < LogLevel::Error) || level < g_level || level == LogLevel::Off) return;
     if (g_sink) {
@@ -49,6 +51,10 @@ void Log::SetEnabled(bool enabled) {
     g_enabled = enabled;
 }
 bool Log::Enabled() { return g_enabled; }
+void Log::SetTap(Tap tap) {
+    std::lock_guard lock(LogMutex());
+    g_tap = tap;
+}
 void Log::SetSink(Sink sink) {
     std::lock_guard lock(LogMutex());
     g_sink = std::move(sink);

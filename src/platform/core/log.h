@@ -42,6 +42,12 @@ public:
     // Replaces stderr output; pass nullptr to restore it.
     static void SetSink(Sink sink);
     static LogLevel ParseLevel(std::string_view name, LogLevel fallback);
+
+    // Sees every line, whatever the level or the off switch, under the log's lock: the crash
+    // reporter keeps the last lines with it. A plain function, so that it can be set once and
+    // never allocates; nullptr removes it.
+    using Tap = void (*)(LogLevel level, const char* text, size_t length);
+    static void SetTap(Tap tap);
 };
 
 // Records every line written while it lives, whatever the level or the off switch says

@@ -26,9 +26,20 @@ std::vector<SdkWorker*>& Workers() {
     return list;
 }
 
+std::mutex& MainLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::function<void()>>& MainQueue() {
+    static std::vector<std::function<void()>> q;
+    return q;
+}
+
 const bool s_reset = ResetList::Add([] {
     g_attached = false;
     g_now.store(0.0);
+    std::lock_guard guard(MainLock());
+    MainQueue().clear();
 });
 
 }  // namespace
@@ -37,7 +48,32 @@ void SdkClock::Attach() {
     if (g_attached) return;
     g_attached = true;
     Publish(Time::unscaledTime());
-    World::AddHook(World::Stage::Render, [] { Publish(Time::unscaledTime()); });
+    World::AddHook(World::Stage::Render, [] {
+        Publish(Time::unscaledTime());
+        DrainMain();
+    });
+}
+
+void SdkClock::PostToMain(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard guard(MainLock());
+    MainQueue().push_back(std::move(fn));
+}
+
+void SdkClock::DrainMain() {
+    std::vector<std::function<void()>> run;
+    {
+        std::lock_guard guard(MainLock());
+        if (MainQueue().empty()) return;
+        run.swap(MainQueue());
+    }
+    for (auto& fn : run) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::Errorf("an SDK continuation failed: {}", e.what());
+        }
+    }
 }
 
 double SdkClock::Now() {

@@ -18,6 +18,11 @@ public:
     static double Now();
     // Main thread (the frame hook, and tests that drive time themselves).
     static void Publish(double now);
+    // Any thread: runs fn on the main thread at the end of the next frame (for continuations
+    // that SDKs offer "on the main thread").
+    static void PostToMain(std::function<void()> fn);
+    // Main thread: runs what was posted (the frame hook does).
+    static void DrainMain();
 };
 
 // One SDK's callback thread: tasks run on it, in due order, once SdkClock reaches their time.
