@@ -84,4 +84,50 @@ TEST_F(PlayLook, AnotherSkinAndGunLateInAHardRound) {
     EXPECT_GT(whole, 400);
 }
 
+// The skins' designs in play: equipped one after another during one round, so the tiles spawned
+// after each change wear it. Each picture is kept; each must show the skin's own colour on the
+// lane, not the starter skin's.
+TEST_F(PlayLook, EveryDesignShowsOnTheLaneAtSpeed) {
+    struct Skin {
+        int id;
+        const char* name;
+        uint8_t r, g, b;  // its first variant's colour, as the tiles of a round's start wear it
+    };
+    const Skin skins[] = {{1, "stripes", 0xff, 0xb3, 0x47},
+                          {2, "glass", 0x3d, 0xff, 0xc0},
+                          {4, "crystal", 0xa8, 0xe6, 0xff},
+                          {5, "neon", 0xb4, 0x4f, 0xff},
+                          {6, "metal", 0x8a, 0x4b, 0x1d}};
+    Engine::Prefs::SetInt(SaveKeys::currentSong, 0);
+    AutoPlaySettings::Current().enabled = true;
+    AutoPlaySettings::Current().mode = PlayMode::Normal;
+    UIController::Instance()->PlaySong();
+    double at = 6.0;
+    for (const Skin& skin : skins) {
+        SCOPED_TRACE(skin.name);
+        Engine::Prefs::SetInt(SaveKeys::currentTile, skin.id);
+        // Tiles are laid out a few notes ahead: long enough for the lane to fill with the new skin.
+        at += 8.0;
+        while (Engine::Time::time() < at) Frames(1);
+        ASSERT_TRUE(Engine::Display::Open({Engine::DisplayMode::Headless, 540, 960}));
+        Frames(2);
+        const char* dir = std::getenv("TB_LOOK_DIR");
+        EXPECT_TRUE(Engine::Display::SaveScreenshot((dir ? std::filesystem::path(dir) : temp.Path()) /
+                                                    (std::string("skin_") + skin.name + ".png")));
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(Engine::Display::ReadPixels(rgba, w, h));
+        // Pixels near the skin's colour (in hue and brightness) in the lane's middle band.
+        int near = 0;
+        for (int y = h * 4 / 10; y < h * 7 / 10; ++y)
+            for (int x = w / 4; x < w * 3 / 4; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                const int d = std::abs(p[0] - skin.r) + std::abs(p[1] - skin.g) + std::abs(p[2] - skin.b);
+                if (d < 120) ++near;
+            }
+        EXPECT_GT(near, 120);
+        Engine::Display::Close();
+    }
+}
+
 }  // namespace

@@ -192,8 +192,8 @@ Canvas TileFace(const std::string& design) {
 TileLook TileLookOf(const std::string& design) {
     // How much each variant glows and how it blends: glass and neon add light to the lane.
     if (design == "glass") return {{0.35, 0.6, 0.95}, false};
-    if (design == "metal") return {{0.08, 0.3, 0.6}, false};
-    if (design == "crystal") return {{0.3, 0.65, 1.0}, false};
+    if (design == "metal") return {{0.2, 0.4, 0.7}, false};
+    if (design == "crystal") return {{0.5, 0.8, 1.1}, false};
     if (design == "neon") return {{0.9, 1.2, 1.6}, true};
     if (design == "magma") return {{0.35, 0.7, 1.1}, false};
     return {{0.25, 0.55, 0.9}, false};
