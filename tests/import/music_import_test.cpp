@@ -10,6 +10,9 @@
 #include "import/auto_chart.h"
 #include "import/music_fixture.h"
 #include "import/music_library.h"
+#include "import/my_music.h"
+#include "platform/input/dropped_files.h"
+#include "platform/storage/data_paths.h"
 #include "platform/audio/music_analysis.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/temp_dir.h"
@@ -319,4 +322,28 @@ TEST_F(MusicLibraryTest, ACancelledAnalysisLeavesNoSong) {
     EXPECT_EQ(ByTitle("long one")->state, ImportedTrack::State::Failed);
     EXPECT_EQ(ByTitle("long one")->problem, "cancelled");
     EXPECT_EQ(songs->Count(), 12);
+}
+
+// Files dropped onto the window and the music/ folder reach the library through the game's own
+// persistent component, as in a running game.
+TEST_F(MusicLibraryTest, DroppedFilesAndTheMusicFolderAreImportedByTheRunningGame) {
+    Engine::DataPaths::SetOverride(data.Path());
+    fs::create_directories(data / "music");
+    MusicFixture::WriteSong(data / "music" / "from the folder.wav", 31);
+    MusicFixture::WriteSong(outside / "dropped.wav", 32);
+    MyMusic::ImportAtStart({});
+    auto& host = Engine::SceneObject::Create("MyMusic").AddComponent<MyMusic>();
+    ASSERT_NE(host.Library(), nullptr);
+    EXPECT_EQ(MusicLibrary::Instance(), host.Library());
+    Engine::DroppedFiles::Push(outside / "dropped.wav");
+    Frames(2);
+    ASSERT_TRUE(host.Library()->WaitIdle(60));
+    std::vector<std::string> titles;
+    for (const ImportedTrack& t : host.Library()->Tracks()) {
+        EXPECT_EQ(t.state, ImportedTrack::State::Ready) << t.title << ": " << t.problem;
+        titles.push_back(t.title);
+    }
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"dropped", "from the folder"}));
+    Engine::DataPaths::SetOverride({});
 }
