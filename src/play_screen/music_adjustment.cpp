@@ -245,6 +245,7 @@ void MusicAdjustment::UpdateTapping() {
         if (t.phase != Engine::TouchPhase::Began || t.source == Engine::TouchSource::Virtual) continue;
         taps.push_back(t.time - tapStart);
     }
+    for (double at : Engine::Input::SpacePresses()) taps.push_back(at - tapStart);
     onBeat = 0;
     for (double t : taps)
         if (TapAssist::OnABeat(t, beatFirst, beatPeriod, beats)) ++onBeat;

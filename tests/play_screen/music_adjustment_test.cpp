@@ -46,14 +46,21 @@ protected:
             if (t && t->activeInHierarchy()) ++n;
         return n;
     }
-    // Taps at these times after the assist's start, each pushed with its own timestamp once its
-    // moment has come, in frames of kDt: the frame that delivers a tap is up to a frame later.
+    // Taps (touches, and Space) at these times after the assist's start, each pushed with its own
+    // timestamp once its moment has come, in frames of kDt: the frame that delivers a tap is up
+    // to a frame later.
     void TapAt(MusicAdjustment& a, const std::vector<double>& at) {
         const double start = a.TapStartTime();
         size_t next = 0;
         for (int frame = 0; frame < 64 * 14 && a.IsTapping(); ++frame) {
             const double now = Engine::Time::unscaledTime();
             while (next < at.size() && start + at[next] <= now) {
+                // Every third tap is a press of Space, timed by its key event.
+                if (next % 3 == 2) {
+                    Engine::Input::PushSpacePress(start + at[next]);
+                    ++next;
+                    continue;
+                }
                 const Engine::Vector2 p{540.f, 900.f};
                 Engine::Input::PushPointer(Engine::TouchSource::Script, 7, Engine::TouchPhase::Began, p,
                                            start + at[next]);

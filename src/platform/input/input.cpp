@@ -38,6 +38,8 @@ struct State {
     std::vector<ScheduledEvent> scheduled;
     int backCount = 0;
     float scrollQueued = 0.f;
+    std::vector<double> spaceQueued;
+    std::vector<double> spacePresses;
 
     std::vector<ActiveTouch> active;
     std::vector<PointerEvent> deferred;
@@ -67,6 +69,8 @@ State& S() {
     s.scheduled.clear();
     s.backCount = 0;
     s.scrollQueued = 0.f;
+    s.spaceQueued.clear();
+    s.spacePresses.clear();
     s.active.clear();
     s.deferred.clear();
     s.events.clear();
@@ -198,6 +202,17 @@ const std::vector<Touch>& Input::touches() {
 bool Input::BackPressed() {
     return S().backPressed;
 }
+
+const std::vector<double>& Input::SpacePresses() {
+    return S().spacePresses;
+}
+
+void Input::PushSpacePress(double time) {
+    EnsureInstalled();
+    if (std::isnan(time)) time = Time::unscaledTime();
+    std::lock_guard lock(S().queueMutex);
+    S().spaceQueued.push_back(time);
+}
 Vector2 Input::mousePosition() {
     return S().mouse;
 }
@@ -321,6 +336,9 @@ void Input::Update() {
         s.queue.clear();
         s.backPressed = s.backCount > 0;
         s.backCount = 0;
+        // Swapping keeps both lists' room.
+        s.spacePresses.clear();
+        std::swap(s.spacePresses, s.spaceQueued);
         s.scrollDelta = s.scrollQueued;
         s.scrollQueued = 0.f;
     }

@@ -23,6 +23,10 @@ public:
     static const std::vector<Touch>& touches();
     // Escape, the Android back key or the gamepad's back button, pressed this frame.
     static bool BackPressed();
+    // This frame's presses of Space, the tap key of the rhythm panels, each with when it happened
+    // on Time::unscaledTime()'s clock.
+    static const std::vector<double>& SpacePresses();
+    static void PushSpacePress(double time = kUnknownTime);
     // Last known mouse position (pixels, y up) and wheel notches this frame (positive = up).
     static Vector2 mousePosition();
     static float mouseScrollDelta();

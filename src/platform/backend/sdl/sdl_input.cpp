@@ -18,6 +18,14 @@
 namespace Engine {
 namespace {
 
+// When an event happened on the game's unscaled clock: SDL stamps it in milliseconds of its own
+// clock, so its age now is subtracted from the game clock's now.
+double EventTime(Uint32 timestamp) {
+    const Uint32 now = SDL_GetTicks();
+    const double age = timestamp <= now ? static_cast<double>(now - timestamp) / 1000.0 : 0.0;
+    return std::max(0.0, Time::unscaledTime() - age);
+}
+
 // A stick inside this part of its range is treated as centred (worn pads drift).
 constexpr float kStickDeadZone = 0.25f;
 // Mouse presses use a device id no SDL finger id collides with in practice.
@@ -82,6 +90,9 @@ void HandleKey(const SDL_KeyboardEvent& k, bool down) {
             break;
         case SDL_SCANCODE_D:
             s.keyD = down;
+            break;
+        case SDL_SCANCODE_SPACE:
+            if (down && !k.repeat) Input::PushSpacePress(EventTime(k.timestamp));
             break;
         case SDL_SCANCODE_ESCAPE:
         case SDL_SCANCODE_AC_BACK:
@@ -151,16 +162,6 @@ void SdlInput::CloseControllers() {
 void SdlInput::Attach() {
     EventPump::AddListener([](const SDL_Event& e) { SdlInput::HandleEvent(e); });
 }
-
-namespace {
-// When an event happened on the game's unscaled clock: SDL stamps it in milliseconds of its own
-// clock, so its age now is subtracted from the game clock's now.
-double EventTime(Uint32 timestamp) {
-    const Uint32 now = SDL_GetTicks();
-    const double age = timestamp <= now ? static_cast<double>(now - timestamp) / 1000.0 : 0.0;
-    return std::max(0.0, Time::unscaledTime() - age);
-}
-}  // namespace
 
 void SdlInput::HandleEvent(const SDL_Event& e) {
     auto& s = S();
