@@ -1,11 +1,13 @@
 #include "platform/ui/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/glyph_atlas.h"
 
 namespace Engine {
 namespace {
@@ -92,9 +94,81 @@ TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx) {
     return entry.get();
 }
 
+bool Text::DrawsFromAtlas() const {
+    return glyphAtlas && overflow == TextOverflow::Overflow && GlyphAtlas::Covers(text);
+}
+
+namespace {
+int PixelSize(float size, float scale) {
+    return std::max(1, static_cast<int>(std::lround(size * scale)));
+}
+int OutlinePixels(float width, float scale) {
+    return width > 0 ? std::max(1, static_cast<int>(std::lround(width * scale))) : 0;
+}
+}  // namespace
+
+void Text::DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Color c, float canvasScale, float sx,
+                         float sy) {
+    const int outline = OutlinePixels(outlineWidth, canvasScale);
+    GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, PixelSize(fontSize, canvasScale), outline);
+    if (!a) return;
+    GlyphAtlas::EnsureTextures(*a, ctx.backend);
+    if (!a->fillTexture) return;
+    const float w = static_cast<float>(GlyphAtlas::Width(*a, text)) * sx;
+    const float h = static_cast<float>(a->height) * sy;
+    const RectF box = ctx.ToDraw(placement.ScreenRect());
+    const int col = Column(alignment), row = Row(alignment);
+    const float pad = static_cast<float>(outline) * sx;
+    float x = col == 0 ? box.x + pad : col == 1 ? box.x + (box.w - w) * 0.5f : box.x + box.w - w - pad;
+    float y = row == 0 ? box.y + pad : row == 1 ? box.y + (box.h - h) * 0.5f : box.y + box.h - h - pad;
+    if (std::fabs(sx - 1.f) < 1e-3f && std::fabs(sy - 1.f) < 1e-3f) {
+        x = std::round(x);
+        y = std::round(y);
+    }
+    // Each glyph's cell, one after the other at the glyphs' advances; outline cells sit
+    // `outline` pixels up and left of their fill cells, as a whole outlined picture would.
+    const auto run = [&](const Texture& tex, const std::array<GlyphAtlas::Glyph, 128>& cells, float cellHeight,
+                         float left, float top, Color tintColor) {
+        float pen = left;
+        for (const char ch : text) {
+            const auto i = static_cast<unsigned char>(ch);
+            const GlyphAtlas::Glyph& g = cells[i];
+            const RectF src{static_cast<float>(g.x), 0.f, static_cast<float>(g.width), cellHeight};
+            ctx.backend.DrawTexture(tex, &src, {pen, top, static_cast<float>(g.width) * sx, cellHeight * sy},
+                                    tintColor, 0.f, blendMode);
+            pen += static_cast<float>(a->fillGlyphs[i].width) * sx;
+        }
+    };
+    const bool outlined = a->outlineTexture != nullptr;
+    const float outlineCell = static_cast<float>(a->outlined.height);
+    const float fillCell = static_cast<float>(a->height);
+    if (shadowOffset.x != 0 || shadowOffset.y != 0) {
+        const Color sc{shadowColor.r * tint.r, shadowColor.g * tint.g, shadowColor.b * tint.b, shadowColor.a * c.a};
+        const float dx = shadowOffset.x * std::fabs(placement.scale.x),
+                    dy = -shadowOffset.y * std::fabs(placement.scale.y);
+        if (outlined)
+            run(*a->outlineTexture, a->outlineGlyphs, outlineCell, x - pad + dx, y - pad + dy, sc);
+        else
+            run(*a->fillTexture, a->fillGlyphs, fillCell, x + dx, y + dy, sc);
+    }
+    if (outlined) {
+        const Color oc{outlineColor.r * tint.r, outlineColor.g * tint.g, outlineColor.b * tint.b,
+                       outlineColor.a * c.a};
+        run(*a->outlineTexture, a->outlineGlyphs, outlineCell, x - pad, y - pad, oc);
+    }
+    run(*a->fillTexture, a->fillGlyphs, fillCell, x, y, c);
+}
+
 Vector2 Text::PreferredSize() {
     Canvas* canvas = rectTransform().rootCanvas();
     const float scale = canvas ? canvas->scaleFactor() : 1.f;
+    if (DrawsFromAtlas()) {
+        const int outline = OutlinePixels(outlineWidth, scale);
+        const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, PixelSize(fontSize, scale), outline);
+        if (!a) return {};
+        return {static_cast<float>(GlyphAtlas::Width(*a, text) + 2 * outline) / scale,
+                static_cast<float>(a->height + 2 * outline) / scale};
+    }
     const auto* e = Prepare(scale, rectTransform().GetScreenRect().width);
     if (!e || e->fill.width == 0) return {};
     const auto& b = e->outline.width > 0 ? e->outline : e->fill;
@@ -109,6 +183,13 @@ void Text::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
     // The picture is rendered at the canvas scale; animated scales stretch it.
     const float sx = std::fabs(placement.scale.x) / canvasScale;
     const float sy = std::fabs(placement.scale.y) / canvasScale;
+    if (DrawsFromAtlas()) {
+        // The label's own picture is not needed while it shows a number.
+        entry.reset();
+        builtText.clear();
+        DrawFromAtlas(ctx, placement, c, canvasScale, sx, sy);
+        return;
+    }
     auto* e = Prepare(canvasScale, screen.width / std::max(sx, 1e-6f));
     if (!e || e->fill.width == 0) return;
     TextCache::EnsureTextures(*e, ctx.backend);

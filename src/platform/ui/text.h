@@ -50,6 +50,9 @@ public:
     // Canvas units, y up; zero = no shadow.
     Vector2 shadowOffset{};
     Color shadowColor = Color::Black().WithAlpha(0.5f);
+    // A one-line text of digits and number signs ("12,480", "x12", "-3") is drawn glyph by glyph
+    // from the glyph atlas: a score that changes every hit then makes no new picture.
+    bool glyphAtlas = true;
 
     // The label's size in canvas units at the current canvas scale (zero before any font).
     Vector2 PreferredSize();
@@ -58,6 +61,9 @@ public:
 
 private:
     TextCache::Entry* Prepare(float canvasScale, float rectWidthPx);
+    bool DrawsFromAtlas() const;
+    void DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Color c, float canvasScale, float sx,
+                       float sy);
 
     TextCache::Key key;
     std::shared_ptr<TextCache::Entry> entry;

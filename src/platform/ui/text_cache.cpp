@@ -31,7 +31,8 @@ struct State {
     std::unordered_map<TextCache::Key, std::shared_ptr<TextCache::Entry>, KeyHash> entries;
     int64_t rasterCount = 0;
     int64_t useClock = 0;
-    size_t capacity = 512;
+    size_t budget = TextCache::kDefaultByteBudget;
+    size_t bytes = 0;
 };
 
 State& S() {
@@ -43,18 +44,27 @@ State& S() {
     S().entries.clear();
     S().rasterCount = 0;
     S().useClock = 0;
-    S().capacity = 512;
+    S().budget = TextCache::kDefaultByteBudget;
+    S().bytes = 0;
 });
 
-void EvictOldest(State& s) {
-    // Entries still held by a label are cheap to keep; drop the least recently used quarter.
+// Least recently used first, until the entries fit the budget with room for `incoming` bytes.
+// An entry a label still shows stays alive with that label; the cache only lets go of it.
+void EvictToFit(State& s, size_t incoming) {
+    if (s.bytes + incoming <= s.budget || s.entries.empty()) return;
     std::vector<std::pair<int64_t, const TextCache::Key*>> order;
     order.reserve(s.entries.size());
     for (const auto& [k, e] : s.entries) order.emplace_back(e->lastUsed, &k);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TextCache::Key> drop;
-    for (size_t i = 0; i < order.size() / 4 + 1 && i < order.size(); ++i) drop.push_back(*order[i].second);
+    size_t bytes = s.bytes;
+    for (const auto& [used, key] : order) {
+        if (bytes + incoming <= s.budget) break;
+        bytes -= s.entries.at(*key)->Bytes();
+        drop.push_back(*key);
+    }
     for (const auto& k : drop) s.entries.erase(k);
+    s.bytes = bytes;
 }
 
 }  // namespace
@@ -88,12 +98,13 @@ std::shared_ptr<TextCache::Entry> TextCache::Get(const Key& key) {
         it->second->lastUsed = ++s.useClock;
         return it->second;
     }
-    if (s.entries.size() >= s.capacity) EvictOldest(s);
     auto e = std::make_shared<Entry>();
     e->fill = Rasterize(key, false);
     if (key.outline > 0 && e->fill.width > 0) e->outline = Rasterize(key, true);
     e->lastUsed = ++s.useClock;
+    EvictToFit(s, e->Bytes());
     s.entries[key] = e;
+    s.bytes += e->Bytes();
     return e;
 }
 
@@ -115,11 +126,16 @@ int64_t TextCache::RasterCount() {
 int TextCache::Size() {
     return static_cast<int>(S().entries.size());
 }
-void TextCache::SetCapacity(int entries) {
-    S().capacity = static_cast<size_t>(std::max(1, entries));
+void TextCache::SetByteBudget(size_t bytes) {
+    S().budget = bytes;
+    EvictToFit(S(), 0);
+}
+size_t TextCache::Bytes() {
+    return S().bytes;
 }
 void TextCache::Clear() {
     S().entries.clear();
+    S().bytes = 0;
 }
 
 }  // namespace Engine

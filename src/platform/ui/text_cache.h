@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@ struct TextBitmap {
 };
 
 // Rendered labels keyed by string, style, pixel size, wrap width and outline. A label looks up
-// its key only when one of those changed; entries nobody used for a while make room for new ones.
+// its key only when one of those changed. The cache is bounded in bytes (each entry counts its
+// pictures and their textures); the least recently used entries go first. Numbers that change
+// every hit never come here: they are drawn from the glyph atlas.
 class TextCache {
 public:
     struct Key {
@@ -40,6 +43,8 @@ public:
         std::shared_ptr<Texture> fillTexture, outlineTexture;
         const DrawBackend* textureOwner = nullptr;
         int64_t lastUsed = 0;
+        // The pictures and, once made, as much again for their textures.
+        std::size_t Bytes() const { return 2 * (fill.rgba.size() + outline.rgba.size()); }
     };
 
     static std::shared_ptr<Entry> Get(const Key& key);
@@ -49,7 +54,11 @@ public:
     // How many times text was rasterised since the last reset (tests read it).
     static int64_t RasterCount();
     static int Size();
-    static void SetCapacity(int entries);
+    // The bound, 24 MiB unless set: the menu's whole song list at 1080 × 1920 fits several times.
+    static constexpr std::size_t kDefaultByteBudget = 24u << 20;
+    static void SetByteBudget(std::size_t bytes);
+    // Bytes held by the cached entries (pictures and their textures).
+    static std::size_t Bytes();
     static void Clear();
 
     // Rasterises without caching (the cache calls this on a miss).

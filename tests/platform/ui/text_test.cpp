@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <filesystem>
 #include <fstream>
 
 #include "platform/backend/display.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text.h"
+#include "platform/ui/glyph_atlas.h"
 #include "platform/ui/text_cache.h"
 #include "ui_fixture.h"
 #include "ui_pixels.h"
@@ -93,6 +96,63 @@ TEST_F(TextTest, EllipsisCutsALongNameAtTheRectanglesWidth) {
     t.text = "Neon";
     Frames(1);
     EXPECT_LT(t.PreferredSize().x, 300.f);
+}
+
+// A score that changes every hit: drawn from the glyph atlas, it makes no new picture per value,
+// and looks as the whole rendered string would.
+TEST_F(TextTest, NumbersThatChangeEveryFrameComeFromTheGlyphAtlas) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
+    Text& t = Label("0");
+    t.fontSize = 90;
+    t.outlineWidth = 4;
+    Frames(1);
+    const auto renders = TextCache::RasterCount();
+    const auto atlases = GlyphAtlas::BuildCount();
+    const auto bytes = TextCache::Bytes();
+    for (int score = 0; score < 3000; score += 7) {
+        t.text = std::to_string(score * 25) + (score % 2 ? "" : ",5");
+        Frames(1);
+    }
+    EXPECT_EQ(TextCache::RasterCount(), renders);
+    EXPECT_EQ(GlyphAtlas::BuildCount(), atlases);
+    EXPECT_EQ(TextCache::Bytes(), bytes);
+
+    // Same place and size as the label's own picture.
+    t.text = "1234567";
+    Frames(1);
+    FramePixels atlas;
+    ASSERT_TRUE(atlas.Read());
+    int ax0, ay0, ax1, ay1;
+    ASSERT_TRUE(atlas.LitBox(128, ax0, ay0, ax1, ay1));
+    t.glyphAtlas = false;
+    Frames(1);
+    FramePixels whole;
+    ASSERT_TRUE(whole.Read());
+    int wx0, wy0, wx1, wy1;
+    ASSERT_TRUE(whole.LitBox(128, wx0, wy0, wx1, wy1));
+    EXPECT_NEAR(ax0, wx0, 2);
+    EXPECT_NEAR(ax1, wx1, 2);
+    EXPECT_NEAR(ay0, wy0, 2);
+    EXPECT_NEAR(ay1, wy1, 2);
+}
+
+// The cache of rendered labels is bounded in bytes: a stream of new strings never grows it
+// past the budget, and the newest stay.
+TEST_F(TextTest, TheTextCacheStaysWithinItsByteBudget) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
+    TextCache::SetByteBudget(2u << 20);
+    Text& t = Label("");
+    t.fontSize = 120;
+    for (int i = 0; i < 400; ++i) {
+        t.text = "Round " + std::to_string(i) + " of the night";
+        Frames(1);
+        ASSERT_LE(TextCache::Bytes(), 2u << 20) << i;
+    }
+    EXPECT_GT(TextCache::Bytes(), 1u << 20);
+    const auto renders = TextCache::RasterCount();
+    t.text = "Round 398 of the night";
+    Frames(1);
+    EXPECT_EQ(TextCache::RasterCount(), renders) << "recently used entries are kept";
 }
 
 struct AlignCase {
