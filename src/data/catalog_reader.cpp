@@ -69,7 +69,8 @@ CatalogDocument ParseCatalogDocument(std::string_view text, std::string file) {
     doc.file = std::move(file);
     try {
         doc.json = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number too large for any type (1e99999) is an out_of_range error.
         throw CatalogError(doc.file, "", "", std::string("is not valid JSON (") + e.what() + ")");
     }
     if (!doc.json.is_object())
