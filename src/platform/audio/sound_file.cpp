@@ -103,7 +103,10 @@ bool DecodeSound(const std::filesystem::path& file, int targetRate, DecodedSound
     if (!f.Open(file, error)) return false;
     std::vector<float> pcm;
     const int64_t promised = f.frames();
-    if (promised > 0) pcm.reserve(static_cast<size_t>(promised) * 2);
+    // A header may promise anything (a damaged or hostile file asked for 186 GB): room for ten
+    // minutes at most is made up front, the rest only as real samples arrive.
+    constexpr int64_t kMaxReservedFrames = int64_t{48000} * 60 * 10;
+    if (promised > 0) pcm.reserve(static_cast<size_t>(std::min(promised, kMaxReservedFrames)) * 2);
     std::vector<float> chunk(static_cast<size_t>(kChunk) * 2);
     int64_t total = 0;
     for (;;) {
