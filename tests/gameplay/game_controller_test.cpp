@@ -294,6 +294,7 @@ TEST_F(ChartTest, AShortClipUnderALongChartKeepsTheChartsTimes) {
     SetChart(0, 10000, {{1000}, {3000}, {5000}, {7000}, {9000}}, SilentClip("two_seconds", 2.0));
     PlaySceneObjects s = OpenPlay(0, false);
     gc = s.gameController;
+    OneUnitPerSecond(*gc);
     lane = s.fallingNote;
     gc->startPos = 0.f;
     gc->EasyMode();
@@ -316,6 +317,7 @@ TEST_F(ChartTest, ALongClipEndsTheSongAtItsOwnEnd) {
     SetChart(0, 4000, {{500}, {1000}, {1500}, {2000}, {2500}}, SilentClip("six_seconds", 6.0));
     PlaySceneObjects s = OpenPlay(0, false);
     gc = s.gameController;
+    OneUnitPerSecond(*gc);
     lane = s.fallingNote;
     gc->startPos = 0.f;
     gc->EasyMode();
