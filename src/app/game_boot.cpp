@@ -4,7 +4,12 @@
 #include "ads/corvo_advertisement.h"
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
+#include "menus/settings.h"
+#include "play_screen/ui_controller.h"
 #include "services/crash_report_init.h"
+#include "services/get_app_data.h"
+#include "services/notify_manager.h"
+#include "services/share_game.h"
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/scene_index.h"
@@ -39,6 +44,20 @@ void CreatePersistentManagers() {
     Persistent<GameCommon::GameAdvertisment::CorvoAdvertisement>("CorvoAdvertisement");
     Persistent<GameCommon::PyraTracking::CrashReportInit>("CrashReportInit");
     Persistent<GameCommon::PyraTracking::PyraMassage>("PyraMassage");
+    Persistent<NotifyManager>("NotifyManager");
+    Persistent<ShareGame>("ShareGame");
+    Persistent<GameCommon::GameNetwork>("GameNetwork");
+    BuildMoreAppsPanels();
+    Settings::openMoreApps = [] {
+        GetAppData* promo = GetAppData::Instance();
+        UIController* ui = UIController::Instance();
+        if (!promo) return;
+        Engine::Ref<UIController> uiRef = ui ? Engine::Ref<UIController>(*ui) : Engine::Ref<UIController>();
+        promo->ShowMoreListApp([uiRef] { if (UIController* u = uiRef.Get()) u->GetAppNoConection(); }, nullptr);
+    };
+    Settings::openShare = [] {
+        if (auto* share = Engine::SceneManager::FindObjectOfType<ShareGame>(true)) share->Share();
+    };
     // The tile and marker copies are made now, not during the first play scene's load.
     RegisterPlayPools();
     BuildRoundOutcomeUi();

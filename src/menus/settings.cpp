@@ -224,7 +224,10 @@ void Settings::GetApp() {
     ClickSound();
     // The list of the makers' other games comes from the cross-promotion service; without it
     // the player hears what a failed fetch says.
-    GetAppNoConection();
+    if (openMoreApps)
+        openMoreApps();
+    else
+        GetAppNoConection();
 }
 
 void Settings::GetAppNoConection() {
@@ -233,10 +236,16 @@ void Settings::GetAppNoConection() {
 
 void Settings::MoreApp() {
     ClickSound();
-    GetAppNoConection();
+    if (openMoreApps)
+        openMoreApps();
+    else
+        GetAppNoConection();
 }
 
 void Settings::Share() {
     ClickSound();
-    GetAppNoConection();
+    if (openShare)
+        openShare();
+    else
+        GetAppNoConection();
 }

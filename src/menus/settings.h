@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "foundation/singleton_bind_alive.h"
@@ -90,6 +91,10 @@ public:
     void GetAppNoConection();
     void MoreApp();
     void Share();
+    // The more-apps panel and the share sheet, set at boot by whoever builds them; without them
+    // the buttons say "No conection".
+    static inline std::function<void()> openMoreApps;
+    static inline std::function<void()> openShare;
 
     // Shows the current state on every control: a tab built after the settings started shows
     // what they already hold.

@@ -32,6 +32,33 @@ bool Read(const std::filesystem::path& file, std::vector<uint8_t>& rgba, int& wi
     return true;
 }
 
+bool ReadMemory(const void* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height,
+                std::string& error, size_t maxPixels) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        error = image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384 ||
+        static_cast<size_t>(image.width) * image.height > maxPixels) {
+        png_image_free(&image);
+        error = "picture size out of range (" + std::to_string(image.width) + " x " + std::to_string(image.height) + ")";
+        return false;
+    }
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
+
 bool Write(const std::filesystem::path& file, const uint8_t* pixels, int width, int height, int channels,
            std::string& error) {
     png_image image;

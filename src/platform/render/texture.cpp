@@ -112,6 +112,12 @@ std::shared_ptr<Texture> Textures::Load(std::string_view resourceName) {
     return t;
 }
 
+std::shared_ptr<Texture> Textures::FromPixels(int width, int height, const uint8_t* rgba) {
+    DrawBackend* b = Backend();
+    if (!b || width <= 0 || height <= 0 || !rgba) return nullptr;
+    return b->CreateTexture(width, height, rgba);
+}
+
 std::shared_ptr<Texture> Textures::Placeholder() {
     DrawBackend* b = Backend();
     if (!b) return nullptr;

@@ -31,6 +31,9 @@ public:
     // or broken picture gives a magenta/black checker and one log line naming it; later loads of
     // the same name return the same placeholder silently. Null when no display is open.
     static std::shared_ptr<Texture> Load(std::string_view resourceName);
+    // A picture made at run time from packed RGBA rows (a download); not cached. Null when no
+    // display is open.
+    static std::shared_ptr<Texture> FromPixels(int width, int height, const uint8_t* rgba);
     // The checker itself, for anything else that needs a visible stand-in.
     static std::shared_ptr<Texture> Placeholder();
     // A soft white disc fading to transparent at its rim: glows, particles, halos.
