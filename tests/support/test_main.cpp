@@ -24,3 +24,9 @@ int main(int argc, char** argv) {
     if (!data.empty()) std::filesystem::remove_all(data, ec);
     return result;
 }
+
+// OpenSSL, which libcurl loads for the web tests, keeps per-thread tables of the web thread
+// until the process has gone; they are not the game's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libcrypto.so\n";
+}

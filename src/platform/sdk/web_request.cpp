@@ -66,7 +66,8 @@ WebResponse WebRequest::GetNow(const std::string& url, const WebOptions& options
         return r;
     }
     static const bool initialised = [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+        // TLS starts with the first https transfer, not before.
+        if (curl_global_init(CURL_GLOBAL_NOTHING) != CURLE_OK) return false;
         // The TLS library's tables go with the process, not before.
         std::atexit([] { curl_global_cleanup(); });
         return true;
