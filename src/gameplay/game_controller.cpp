@@ -171,7 +171,9 @@ void GameController::SetPos(Engine::SceneObject& obj, int i) {
     const bool centred = gameManager && gameManager->isTest;
     const float x = centred ? 0.f : songInfo->spawnPosition[k] * travelDistance * 0.9f;
     const float fraction = songInfo->noteStart[k] / static_cast<float>(songInfo->noteLength);
-    const float y = startPos + musicAdjustment + baseSpeed * fraction * chartLength +
+    // The offset is seconds of song, like the calibration panel's; on a scaled lane it moves the
+    // tile baseSpeed units per second.
+    const float y = startPos + baseSpeed * musicAdjustment + baseSpeed * fraction * chartLength +
                     baseSpeed * static_cast<float>(currentLoop) * songLength;
     obj.transform().localPosition = {x, y, 0.f};
     currentNote += 1;
