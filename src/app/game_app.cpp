@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/game_boot.h"
+#include "app/script_player.h"
+#include "data/wallet.h"
+#include "gameplay/auto_player.h"
+#include "menus/menu_bot.h"
 #include "data/catalog_error.h"
 #include "data/catalogs.h"
 #include "data/save_data.h"
@@ -80,6 +85,19 @@ void ConfigureAdverts(const LaunchOptions& o) {
     if (o.seed) AdSim::SetSeed(*o.seed);
 }
 
+// Exit code of a run whose script failed or could not be read.
+constexpr int kScriptFailed = 4;
+
+int Balance() { return Wallet::Balance(); }
+
+// The last line of --result-json: where the run ended and, when a round ended, that round.
+std::string RunJson(const RoundResult* round) {
+    std::string line = "{\"scene\":\"" + SceneManager::GetActiveScene().name + "\",\"panels\":" + PanelsJson() +
+                       ",\"balance\":" + std::to_string(Balance());
+    if (round) line += "," + RoundResultFields(*round);
+    return line + "}";
+}
+
 void Shutdown() {
     AppEvents::NotifyQuit();
     World::Shutdown();
@@ -101,6 +119,17 @@ void QuitRunningRound() {
 
 int RunGame(const LaunchOptions& o) {
     Log::SetLevel(Log::ParseLevel(o.logLevel, LogLevel::Info));
+    // A script is read and checked whole before the game starts, so a typo costs no run.
+    ScriptPlayer script;
+    const bool scripted = !o.scriptPath.empty();
+    if (scripted) {
+        std::string why;
+        if (!script.Load(o.scriptPath, why)) {
+            std::fprintf(stderr, "tamboro: script %s\n", why.c_str());
+            return kScriptFailed;
+        }
+        script.balance = Balance;
+    }
     if (o.seed) Random::InitState(*o.seed);
     Backend::Install();
     if (!o.playAudio.empty()) return PlayAudioFile(o.playAudio, o.pitch);
@@ -181,6 +210,7 @@ int RunGame(const LaunchOptions& o) {
             if (PlatformEvents::QuitRequested()) quit = true;
         }
         if (StopSignal::Received()) quit = true;
+        if (scripted) script.BeforeFrame();
         const double dt = clock->NextDelta();
         // Headless, only the frame a screenshot is taken of is drawn: the rest of the frame runs
         // as always, so the game plays the same whether or not anybody looks.
@@ -194,7 +224,11 @@ int RunGame(const LaunchOptions& o) {
     };
 
     int code = 0;
-    if (o.playSong >= 0) {
+    // --autoplay without a song to open, or with --from-menu, plays from the menu: a bot picks the
+    // song on the song list. A script drives the menu itself.
+    const bool menuBot = o.autoplay && !scripted && (o.fromMenu || o.playSong < 0);
+    std::optional<RoundResult> direct;
+    if (o.playSong >= 0 && !o.fromMenu && !scripted) {
         RegisterGameScenes();
         CreatePersistentManagers();
         RoundRequest round;
@@ -202,13 +236,13 @@ int RunGame(const LaunchOptions& o) {
         round.mode = o.mode == "hard" ? PlayMode::Hard : o.mode == "endless" ? PlayMode::Endless : PlayMode::Normal;
         round.loops = o.loops;
         round.autoplay = o.autoplay;
-        round.printJson = o.resultJson;
         round.stepFrame = frame;
         // --seconds, --frames, a signal and the window's close button end a round like any run.
         round.shouldStop = [&] { return quit || LimitReached(o); };
         // A person playing in a window may take as long as they like.
         if (!o.autoplay && !o.headless) round.maxFrames = std::numeric_limits<long>::max();
-        code = RunRound(round);
+        direct = PlayRound(round);
+        code = direct->outcome == "win" || direct->outcome == "lose" || direct->outcome == "stopped" ? 0 : 1;
     } else {
         if (o.scene == "gallery") {
             SceneManager::Register(0, {"Gallery", [] { BuildGalleryScene(); }, {}});
@@ -219,14 +253,73 @@ int RunGame(const LaunchOptions& o) {
         } else {
             RegisterGameScenes();
         }
-        SceneManager::LoadScene(0);
+        const PlayMode mode =
+            o.mode == "hard" ? PlayMode::Hard : o.mode == "endless" ? PlayMode::Endless : PlayMode::Normal;
+        if (o.playSong >= 0 && !o.fromMenu) {
+            // A script on a round opened directly: the same start as without one.
+            CreatePersistentManagers();
+            RoundRequest round;
+            round.songId = o.playSong;
+            round.mode = mode;
+            round.autoplay = o.autoplay;
+            RoundResult failed;
+            if (!StartRound(round, failed)) {
+                std::fprintf(stderr, "tamboro: %s\n", failed.error.c_str());
+                Shutdown();
+                return 1;
+            }
+        } else {
+            if (o.autoplay) {
+                AutoPlaySettings::Current().enabled = true;
+                AutoPlaySettings::Current().mode = mode;
+            }
+            if (menuBot) MenuBotSettings::Current() = {true, o.playSong >= 0 ? o.playSong : 0};
+            SceneManager::LoadScene(0);
+        }
+        RoundWatch watch;
         while (!quit) {
             frame();
+            watch.AfterFrame();
+            if (menuBot) MenuBot::EnsureInMenu();
+            if (scripted && script.Finished()) break;
+            if (!scripted && menuBot) {
+                if (watch.AnyEnded()) break;
+                if (mode == PlayMode::Endless && watch.CurrentLoops() >= o.loops) break;
+                if (MenuBot::Failed()) break;
+            }
             if (quit || LimitReached(o)) break;
             if (o.headless && o.frames < 0 && o.seconds < 0 && Time::time() >= kHeadlessSafetySeconds) break;
         }
         QuitRunningRound();
+        if (scripted && !script.Finished())
+            script.Abort(quit ? "the window was closed first" : "the run's time limit came first");
+        if (watch.AnyEnded()) {
+            direct = watch.Last();
+        } else if (menuBot) {
+            RoundResult now;
+            if (watch.Current(now) && mode == PlayMode::Endless && now.loops >= o.loops) {
+                now.outcome = "stopped";
+                direct = now;
+            } else {
+                code = 1;
+                if (MenuBot::Failed()) std::fprintf(stderr, "tamboro: %s\n", MenuBot::FailureText().c_str());
+            }
+        }
+        AutoPlaySettings::Current().enabled = false;
+        if (scripted && script.Failed()) {
+            std::fprintf(stderr, "tamboro: script %s\n", script.Failure().c_str());
+            code = kScriptFailed;
+        }
     }
+    if (o.listControls)
+        for (const std::string& line : ListControls()) std::printf("%s\n", line.c_str());
+    if (direct) {
+        // The round's last writes go to the disk now, so the line can say whether they arrived.
+        Prefs::CommitFrame();
+        direct->saved = Prefs::AllSaved();
+    }
+    if (o.resultJson) std::printf("%s\n", RunJson(direct ? &*direct : nullptr).c_str());
+    std::fflush(stdout);
     if (!o.screenshotPath.empty() && !Screenshot::Finished()) {
         // The run ended before the moment asked for: draw and keep its last frame.
         RenderPipeline::SetEnabled(true);

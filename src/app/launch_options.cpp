@@ -41,7 +41,10 @@ const char* LaunchUsage() {
            "                          An endless round stopped from outside (--loops, --seconds,\n"
            "                          --frames, SIGINT/SIGTERM, closing the window) keeps what\n"
            "                          quitting it keeps: the best score and stars reached so far.\n"
-           "  --result-json           print the round's result as one JSON line\n"
+           "  --result-json           print the run's result as one JSON line, last\n"
+           "  --script FILE           play the commands in FILE (see the README); the run ends with it\n"
+           "  --list-controls         print every visible control's name and rectangle at the end\n"
+           "  --from-menu             with --autoplay: start at the menu and pick the song there\n"
            "  --chart FILE            analyse an audio file, print its chart as JSON and exit\n"
            "  --level L               the chart's level for --chart: easy, medium or hard\n"
            "  --import PATH...        add audio files or folders (searched recursively) to My music\n"
@@ -84,6 +87,12 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
                 return fail("--ad-seconds needs 0 to 600");
         } else if (a == "--result-json") {
             o.resultJson = true;
+        } else if (a == "--list-controls") {
+            o.listControls = true;
+        } else if (a == "--from-menu") {
+            o.fromMenu = true;
+        } else if (a == "--script") {
+            if (!value(o.scriptPath) || o.scriptPath.empty()) return fail("--script needs a file");
         } else if (a == "--screen") {
             if (!value(v)) return fail("--screen needs WxH");
             auto x = v.find('x');

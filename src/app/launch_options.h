@@ -30,6 +30,12 @@ struct LaunchOptions {
     std::string chartLevel = "hard";
     // Audio files or folders to add to My music before the game starts.
     std::vector<std::string> importPaths;
+    // A scripted player's commands; the run ends with the script.
+    std::string scriptPath;
+    // Prints every visible control with its rectangle at the end of the run.
+    bool listControls = false;
+    // --autoplay starts from the menu: the bot picks the song through the song list.
+    bool fromMenu = false;
     bool help = false;
     // The simulated ad networks: fill rate (0 to 1), the video's length, no network at all.
     double adFill = -1;     // -1: the default

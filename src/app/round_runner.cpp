@@ -11,13 +11,13 @@
 #include "foundation/scene_lookup.h"
 #include "gameplay/auto_player.h"
 #include "gameplay/game_controller.h"
-#include "play_screen/ui_controller.h"
 #include "gameplay/round_recorder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/storage/prefs.h"
+#include "play_screen/ui_controller.h"
 
 namespace {
 constexpr int kPlayScene = static_cast<int>(SceneIndex::Play);
@@ -46,21 +46,97 @@ const char* ModeName(PlayMode mode) {
     return "normal";
 }
 
-RoundResult PlayRound(const RoundRequest& request) {
-    RoundResult result;
+struct RoundWatch::Watched {
+    Engine::Ref<RoundRecorder> recorder;
+    Engine::Ref<GameController> controller;
+    bool counted = false;
+};
+
+RoundWatch::RoundWatch() : watched(std::make_unique<Watched>()) {}
+RoundWatch::~RoundWatch() = default;
+
+namespace {
+void Fill(RoundResult& r, const RoundRecorder* recorder, const GameController* controller) {
+    if (recorder) {
+        r.perfect = recorder->perfect;
+        r.great = recorder->great;
+        r.good = recorder->good;
+        r.miss = recorder->miss;
+        r.loops = static_cast<int>(recorder->speedUps.size());
+        r.songSeconds = recorder->songSeconds;
+        r.frames = recorder->framesPlayed;
+        r.outcome = recorder->outcome == RoundRecorder::Outcome::Win    ? "win"
+                    : recorder->outcome == RoundRecorder::Outcome::Lose ? "lose"
+                                                                        : "none";
+    }
+    if (controller) {
+        r.mode = controller->IsLoop() ? "endless" : controller->IsHard() ? "hard" : "normal";
+        if (controller->songInfo) r.songId = controller->songInfo->id;
+        const RoundModel& round = controller->Round();
+        r.livesLeft = round.Lives();
+        r.score = round.Score();
+        r.stars = round.Stars();
+        r.coins = round.Coins();
+    }
+}
+}  // namespace
+
+void RoundWatch::AfterFrame() {
+    Watched& w = *watched;
+    if (!w.recorder && Engine::SceneManager::GetActiveScene().buildIndex == kPlayScene) {
+        if (GameController* gc = InActiveScene<GameController>()) {
+            auto& r = Engine::SceneObject::Create("RoundRecorder").AddComponent<RoundRecorder>();
+            r.gameController = gc;
+            w.recorder = &r;
+            w.controller = gc;
+            w.counted = false;
+        }
+    }
+    if (!w.recorder || w.counted) return;
+    if (w.recorder->outcome == RoundRecorder::Outcome::None) return;
+    // Read at the end, while the play scene and its HUD are still there.
+    last = RoundResult{};
+    Fill(last, w.recorder.Get(), w.controller.Get());
+    w.counted = true;
+    ++ended;
+}
+
+bool RoundWatch::Current(RoundResult& out) const {
+    const Watched& w = *watched;
+    if (!w.recorder) return false;
+    out = RoundResult{};
+    Fill(out, w.recorder.Get(), w.controller.Get());
+    return true;
+}
+
+int RoundWatch::CurrentLoops() const {
+    const Watched& w = *watched;
+    return w.recorder ? static_cast<int>(w.recorder->speedUps.size()) : 0;
+}
+
+bool StartRound(const RoundRequest& request, RoundResult& result) {
     result.songId = request.songId;
     result.mode = ModeName(request.mode);
     SongInfo* song = nullptr;
     try {
         song = SongData::Instance().Find(request.songId);
     } catch (const std::exception& e) {
-        return Fail(result, e.what());
+        result = Fail(result, e.what());
+        return false;
     }
-    if (!song) return Fail(result, fmt::format("there is no song {}", request.songId));
-    if (!AudioManager::CanPlaySong(*song))
-        return Fail(result, fmt::format("the audio of song {} ({}) cannot be played", request.songId, song->audioClip));
-    if (!Engine::SceneManager::IsRegistered(kPlayScene)) return Fail(result, "the play scene is not registered");
-
+    if (!song) {
+        result = Fail(result, fmt::format("there is no song {}", request.songId));
+        return false;
+    }
+    if (!AudioManager::CanPlaySong(*song)) {
+        result = Fail(result,
+                      fmt::format("the audio of song {} ({}) cannot be played", request.songId, song->audioClip));
+        return false;
+    }
+    if (!Engine::SceneManager::IsRegistered(kPlayScene)) {
+        result = Fail(result, "the play scene is not registered");
+        return false;
+    }
     // As a song entry's play button does: the song becomes the current one, then the play
     // scene loads behind the cover.
     Engine::Prefs::SetInt(SaveKeys::currentSong, request.songId);
@@ -71,72 +147,56 @@ RoundResult PlayRound(const RoundRequest& request) {
         ui->PlaySong();
     else
         Engine::SceneManager::LoadSceneAsync(kPlayScene);
+    return true;
+}
+
+RoundResult PlayRound(const RoundRequest& request) {
+    RoundResult result;
+    if (!StartRound(request, result)) return result;
+    const SongInfo* song = SongData::Instance().Find(request.songId);
 
     const auto step = request.stepFrame ? request.stepFrame : [] { Engine::World::Step(1.0 / 60.0); };
     const int passes = request.mode == PlayMode::Endless ? request.loops + 1 : 1;
     const double songSeconds = static_cast<double>(song->noteLength) / 1000.0;
     const double deadline = Engine::Time::time() + songSeconds * passes + kSlackSeconds;
-    Engine::Ref<RoundRecorder> recorder;
-    Engine::Ref<GameController> controller;
+    RoundWatch watch;
+    long frames = 0;
+    std::string outcome;
     for (;;) {
         step();
-        ++result.frames;
-        if (!recorder && Engine::SceneManager::GetActiveScene().buildIndex == kPlayScene) {
-            if (GameController* gc = InActiveScene<GameController>()) {
-                controller = gc;
-                auto& r = Engine::SceneObject::Create("RoundRecorder").AddComponent<RoundRecorder>();
-                r.gameController = gc;
-                recorder = &r;
-            }
-        }
-        if (recorder) {
-            if (recorder->outcome == RoundRecorder::Outcome::Win) {
-                result.outcome = "win";
-                break;
-            }
-            if (recorder->outcome == RoundRecorder::Outcome::Lose) {
-                result.outcome = "lose";
-                break;
-            }
-            if (request.mode == PlayMode::Endless && static_cast<int>(recorder->speedUps.size()) >= request.loops) {
-                result.outcome = "stopped";
-                if (controller) controller->QuitRound();
-                break;
-            }
-        }
-        if (request.shouldStop && request.shouldStop()) {
-            result.outcome = "stopped";
-            if (controller) controller->QuitRound();
+        ++frames;
+        watch.AfterFrame();
+        if (watch.AnyEnded()) break;
+        // A round stopped from outside keeps what quitting it keeps.
+        if ((request.mode == PlayMode::Endless && watch.CurrentLoops() >= request.loops) ||
+            (request.shouldStop && request.shouldStop())) {
+            outcome = "stopped";
+            if (GameController* gc = InActiveScene<GameController>()) gc->QuitRound();
             break;
         }
-        if ((request.maxFrames > 0 && result.frames >= request.maxFrames) ||
+        if ((request.maxFrames > 0 && frames >= request.maxFrames) ||
             (request.maxFrames <= 0 && Engine::Time::time() > deadline)) {
-            result.outcome = "timeout";
+            outcome = "timeout";
             break;
         }
     }
-    bot.enabled = false;
-    if (recorder) {
-        result.perfect = recorder->perfect;
-        result.great = recorder->great;
-        result.good = recorder->good;
-        result.miss = recorder->miss;
-        result.loops = static_cast<int>(recorder->speedUps.size());
-        result.songSeconds = recorder->songSeconds;
-    }
-    if (GameController* gc = InActiveScene<GameController>()) {
-        const RoundModel& round = gc->Round();
-        result.livesLeft = round.Lives();
-        result.score = round.Score();
-        result.stars = round.Stars();
-        result.coins = round.Coins();
-    }
+    AutoPlaySettings::Current().enabled = false;
+    if (watch.AnyEnded())
+        result = watch.Last();
+    else
+        watch.Current(result);
+    if (!outcome.empty()) result.outcome = outcome;
+    result.songId = request.songId;
+    result.mode = ModeName(request.mode);
+    result.frames = frames;
     return result;
 }
 
-std::string RoundResultJson(const RoundResult& r) {
+std::string RoundResultJson(const RoundResult& r) { return "{" + RoundResultFields(r) + "}"; }
+
+std::string RoundResultFields(const RoundResult& r) {
     std::string line = fmt::format(
-        "{{\"outcome\":\"{}\",\"song\":{},\"mode\":\"{}\",\"score\":{},\"stars\":{},\"coins\":{},\"perfect\":{},"
+        "\"outcome\":\"{}\",\"song\":{},\"mode\":\"{}\",\"score\":{},\"stars\":{},\"coins\":{},\"perfect\":{},"
         "\"great\":{},\"good\":{},\"miss\":{},\"livesLeft\":{},\"loops\":{},\"songSeconds\":{:.3f},\"frames\":{},"
         "\"saved\":{}",
         r.outcome, r.songId, r.mode, r.score, r.stars, r.coins, r.perfect, r.great, r.good, r.miss, r.livesLeft,
@@ -149,7 +209,7 @@ std::string RoundResultJson(const RoundResult& r) {
         }
         line += fmt::format(",\"error\":\"{}\"", escaped);
     }
-    return line + "}";
+    return line;
 }
 
 int RunRound(const RoundRequest& request) {

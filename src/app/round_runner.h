@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "data/save_data.h"
@@ -46,8 +47,43 @@ struct RoundResult {
     std::string error;
 };
 
+// Follows the rounds of a run from outside, frame by frame, wherever they were started (a song
+// entry, a replay, --play-song): it gives each play scene a recorder and keeps the result of the
+// last round that reached its end. Call AfterFrame after every frame.
+class RoundWatch {
+public:
+    RoundWatch();
+    ~RoundWatch();
+    RoundWatch(const RoundWatch&) = delete;
+    RoundWatch& operator=(const RoundWatch&) = delete;
+
+    void AfterFrame();
+    // A round has ended (won or lost) since the watch began; `Last` holds it.
+    bool AnyEnded() const { return ended > 0; }
+    int RoundsEnded() const { return ended; }
+    const RoundResult& Last() const { return last; }
+    // The round of the current play scene, as far as it went (outcome "none" while it runs);
+    // false when no play scene is up.
+    bool Current(RoundResult& out) const;
+    // Endless passes completed in the current round.
+    int CurrentLoops() const;
+
+private:
+    struct Watched;
+    std::unique_ptr<Watched> watched;
+    RoundResult last;
+    int ended = 0;
+};
+
+// Starts a round as a song entry's play button does: the song becomes the current one, the bot
+// is told whether to play, and the play scene loads behind the cover. False, with result.error
+// set, when the song or the play scene does not exist.
+bool StartRound(const RoundRequest& request, RoundResult& result);
+
 RoundResult PlayRound(const RoundRequest& request);
 std::string RoundResultJson(const RoundResult& result);
+// The round's fields without the braces, to join into a larger JSON object.
+std::string RoundResultFields(const RoundResult& result);
 // PlayRound, then the JSON line when asked. 0 when the round reached an outcome, 1 otherwise.
 int RunRound(const RoundRequest& request);
 const char* ModeName(PlayMode mode);

@@ -15,6 +15,7 @@
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/ui_controller.h"
@@ -94,6 +95,7 @@ void Song::Initiate() {
     }
     if (songImage) songImage->sprite = Engine::Sprite::Load(songInfo->songImage);
     ChangeStar(songInfo->normalStar, songInfo->hardStar, songInfo->endlessStar);
+    NameControls();
     CheckPlayButton();
     CheckLoveButton();
     CheckPreviewButtons();
@@ -101,6 +103,22 @@ void Song::Initiate() {
     isInitialization = true;
     for (const auto& animator : flash)
         if (isActiveAndEnabled()) StartCoroutine(RandomTime(animator));
+}
+
+void Song::NameControls() {
+    // Scripts find an entry by its song: "song3", "playSong3", "buySong3", ...
+    const std::string id = std::to_string(songInfo->id);
+    Engine::NameControl(gameObject(), "song" + id);
+    const auto name = [&id](const Engine::Ref<Engine::SceneObject>& obj, const char* prefix) {
+        if (obj) Engine::NameControl(*obj, prefix + id);
+    };
+    name(playButton, "playSong");
+    name(buyByCoin, "buySong");
+    name(buyByWatchAds, "videoSong");
+    name(loveBtn, "loveSong");
+    name(unloveButton, "unloveSong");
+    name(playMusicButton, "previewSong");
+    name(pauseMusicButton, "stopPreviewSong");
 }
 
 void Song::ChangeStar(int normalStarCount, int hardStarCount, int endlessStarCount) {

@@ -107,6 +107,7 @@ protected:
     void Start() override;
 
 private:
+    void NameControls();
     void ChangeStar(int normalStarCount, int hardStarCount, int endlessStarCount);
     void CheckPlayButton();
     void CheckLoveButton();

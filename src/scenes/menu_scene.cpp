@@ -22,6 +22,7 @@
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/model_view.h"
 #include "platform/ui/rect_mask.h"
@@ -122,6 +123,7 @@ void BuildTabs(SceneObject& listPanel, MenuScreen& screen) {
     constexpr std::array<const char*, kTabs> kLabels{"ALL SONGS", "HOT", "FAVOURITES", "MY MUSIC"};
     const std::array<void (MenuScreen::*)(), kTabs> operations{&MenuScreen::AllSong, &MenuScreen::HotSong,
                                                                &MenuScreen::FavouriteSong, &MenuScreen::MyMusicSongs};
+    constexpr std::array<const char*, kTabs> kControls{"allSongTab", "hotSongTab", "favouriteSongTab", "myMusicTab"};
     SceneObject& bar = Node(listPanel, "Tabs", At::Top, {0.f, -kTabsTop - 52.f}, {1000.f, 104.f});
     Panel(bar, Palette::Night.WithAlpha(0.75f), std::nullopt, 52.f).raycastTarget = false;
     Outline(bar, Palette::Violet.WithAlpha(0.4f), 2.f, 52.f);
@@ -134,6 +136,7 @@ void BuildTabs(SceneObject& listPanel, MenuScreen& screen) {
         Text& label = Label(tab, "Label", kLabels[k], 29.f, Palette::Night, FontStyle::Bold, At::Center,
                             {0.f, 1.f}, {226.f, 80.f});
         auto& button = tab.AddComponent<Engine::Button>();
+        Engine::NameControl(tab, kControls[k]);
         button.targetGraphic = Engine::Ref<Engine::Graphic>(face);
         button.onClick.AddListener(Bind(screen, operations[k]));
         screen.listSongImage[k] = RefTo(face);
@@ -219,6 +222,9 @@ void BuildNotEnoughCoins(SceneObject& canvas, MenuScreen& screen) {
         if (MenuScreen* s = target.Get()) s->HideNotEnoughCoinPanel(self.Get());
     });
     panel.SetActive(false);
+    Engine::NamePanel(panel, "notEnoughtPanel");
+    if (SceneObject* get = card.Find("GetCoins")) Engine::NameControl(*get, "notEnoughtGetCoinsBtn");
+    if (SceneObject* later = card.Find("Later")) Engine::NameControl(*later, "notEnoughtLaterBtn");
     screen.notEnoughtPanel = RefTo(panel);
 }
 
@@ -417,6 +423,9 @@ MenuScreen& BuildMenuScreen() {
     screen.listMusicPanel = RefTo(listPanel);
     screen.shopPanel = RefTo(shopPanel);
     screen.settingPanel = RefTo(settingPanel);
+    Engine::NamePanel(menuPanel, "menuPanel");
+    Engine::NamePanel(listPanel, "listMusicPanel");
+    if (SceneObject* more = menuPanel.Find("Header/Coins/GetCoins")) Engine::NameControl(*more, "getCoinsBtn");
     root.SetActive(true);
     return screen;
 }

@@ -2,6 +2,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "menus/song.h"
 #include "platform/core/scene_manager.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/hud_widgets.h"
@@ -30,6 +33,19 @@ using Engine::Vector2;
 // lose panels with the round's story and two suggested songs, the notice and the loading cover.
 
 namespace {
+
+// Names a control found under root by its path, for scripts and bug reports; a layout without
+// it is left alone.
+void NameAt(SceneObject* root, std::string_view path, std::string_view name, bool panel = false) {
+    if (!root) return;
+    SceneObject* obj = path.empty() ? root : root->Find(path);
+    if (!obj) return;
+    if (panel)
+        Engine::NamePanel(*obj, name);
+    else
+        Engine::NameControl(*obj, name);
+}
+
 
 constexpr const char* kStar = "images/ui_star";
 constexpr const char* kCoin = "images/ui_coin";
@@ -259,6 +275,8 @@ void BuildNotice(SceneObject& canvas, UIController& ui) {
                Bind(ui, &UIController::CloseNotice));
     panel.SetActive(false);
     ui.noticePanel = RefTo(panel);
+    Engine::NamePanel(panel, "PanelNotice");
+    NameAt(&panel, "Card/Ok", "btnYes");
 }
 
 void BuildLoadingCover(SceneObject& root, UIController& ui) {
@@ -288,6 +306,23 @@ void BuildLoadingCover(SceneObject& root, UIController& ui) {
 
     panel.SetActive(false);
     ui.loadingPanel = RefTo(panel);
+}
+
+void NameOutcomeControls(UIController& ui) {
+    NameAt(ui.continuePanel.Get(), "", "continuePanel", true);
+    NameAt(ui.continuePanel.Get(), "Card/Revive", "reviveBtn");
+    NameAt(ui.noThanksBtn.Get(), "", "noThanksBtn");
+    NameAt(ui.pausePanel.Get(), "", "pausePanel", true);
+    NameAt(ui.pausePanel.Get(), "Card/Resume", "resumeBtn");
+    NameAt(ui.pausePanel.Get(), "Card/Home", "pauseHomeBtn");
+    for (auto [panel, prefix] : {std::pair{ui.winPanel.Get(), "win"}, std::pair{ui.losePanel.Get(), "lose"}}) {
+        const std::string p(prefix);
+        NameAt(panel, "", p + "Panel", true);
+        NameAt(panel, "TrippleCoin", p + "TrippleBtn");
+        NameAt(panel, "Home", p + "HomeBtn");
+        NameAt(panel, "Replay", p + "ReplayBtn");
+    }
+    NameAt(ui.loadingPanel.Get(), "", "loadingPanel", true);
 }
 
 }  // namespace
@@ -324,6 +359,7 @@ UIController& BuildRoundOutcomeUi() {
     BuildCalibrationPanel(canvasObj, ui);
     BuildNotice(canvasObj, ui);
     BuildLoadingCover(root, ui);
+    NameOutcomeControls(ui);
 
     root.SetActive(true);
     return ui;

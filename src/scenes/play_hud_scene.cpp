@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -39,6 +41,32 @@ template <class T>
 Engine::Ref<T> RefTo(T& t) {
     return Engine::Ref<T>(t);
 }
+
+// Names a control found under root by its path; a layout without it is left alone.
+void NameAt(SceneObject* root, std::string_view path, std::string_view name, bool panel = false) {
+    if (!root) return;
+    SceneObject* obj = path.empty() ? root : root->Find(path);
+    if (!obj) return;
+    if (panel)
+        Engine::NamePanel(*obj, name);
+    else
+        Engine::NameControl(*obj, name);
+}
+
+// The names scripts and bug reports use for the play screen's controls.
+void NameHudControls(PlayUIController& hud) {
+    NameAt(hud.modePanel.Get(), "", "modePanel", true);
+    NameAt(hud.modePanel.Get(), "Home", "modeHomeBtn");
+    NameAt(hud.modePanel.Get(), "Modes/Normal", "normalBtn");
+    NameAt(hud.modePanel.Get(), "Modes/Hard", "hardBtn");
+    NameAt(hud.modePanel.Get(), "Modes/Endless", "endlessBtn");
+    NameAt(hud.startBtn.Get(), "", "startBtn");
+    NameAt(hud.playBtn.Get(), "", "playBtn");
+    NameAt(hud.playPanel.Get(), "", "playPanel", true);
+    NameAt(hud.playPanel.Get(), "Pause", "pauseBtn");
+    NameAt(hud.handButton.Get(), "", "handButton");
+}
+
 
 Engine::Canvas& MakeCanvas(SceneObject& obj, int sortingOrder) {
     auto& canvas = obj.AddComponent<Engine::Canvas>();
@@ -394,6 +422,7 @@ void BuildPlayHud(PlayHudRefs& refs) {
     BuildPlayButton(canvasObj, hud);
     BuildHandButton(canvasObj, hud);
 
+    NameHudControls(hud);
     refs.playUI = &hud;
     refs.canvas = &canvasObj;
 }

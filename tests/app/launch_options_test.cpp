@@ -5,7 +5,8 @@
 TEST(LaunchOptionsTest, ParsesTheFlagsAndRejectsNonsense) {
     auto ok = ParseLaunchOptions({"--headless", "--screen", "1080x2340", "--fps", "144", "--frames", "10",
                                   "--seed", "7", "--mode", "endless", "--loops", "2", "--play-song", "3",
-                                  "--autoplay", "--result-json", "--screenshot", "a.png", "--at", "2.5"});
+                                  "--autoplay", "--result-json", "--screenshot", "a.png", "--at", "2.5",
+                                  "--script", "flow.tbs", "--list-controls", "--from-menu"});
     ASSERT_TRUE(ok.error.empty()) << ok.error;
     const auto& o = ok.options;
     EXPECT_TRUE(o.headless && o.autoplay && o.resultJson);
@@ -19,10 +20,12 @@ TEST(LaunchOptionsTest, ParsesTheFlagsAndRejectsNonsense) {
     EXPECT_EQ(o.playSong, 3);
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_DOUBLE_EQ(o.screenshotAt, 2.5);
+    EXPECT_EQ(o.scriptPath, "flow.tbs");
+    EXPECT_TRUE(o.listControls && o.fromMenu);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--screen", "1080"}, {"--screen", "10x10"}, {"--fps", "0"}, {"--fps"},       {"--mode", "easy"},
-        {"--pitch", "4"},     {"--seed", "-1"},      {"--frames", "x"}, {"--what"}, {"--seconds", "-2"},
+        {"--pitch", "4"},     {"--seed", "-1"},      {"--frames", "x"}, {"--what"}, {"--seconds", "-2"}, {"--script"},
     };
     for (const auto& args : bad) EXPECT_FALSE(ParseLaunchOptions(args).error.empty()) << args[0];
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 namespace Engine {
 
@@ -14,6 +15,9 @@ public:
     static bool QuitRequested();
     static void RequestQuit();
     static void ClearQuitRequest();
+    // A key pressed or released by its SDL name ("Escape", "Space", "Left", "F11"), delivered as
+    // the keyboard would deliver it (scripts, replays). False for a name the platform does not know.
+    static bool InjectKey(std::string_view keyName, bool down);
 };
 
 }  // namespace Engine

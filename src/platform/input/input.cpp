@@ -1,8 +1,10 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include "platform/core/reset_list.h"
 #include "platform/core/time.h"
@@ -40,6 +42,8 @@ struct State {
     float scrollQueued = 0.f;
     std::vector<double> spaceQueued;
     std::vector<double> spacePresses;
+    std::vector<std::string> keysQueued;
+    std::vector<std::string> keysDown;
 
     std::vector<ActiveTouch> active;
     std::vector<PointerEvent> deferred;
@@ -71,6 +75,8 @@ State& S() {
     s.scrollQueued = 0.f;
     s.spaceQueued.clear();
     s.spacePresses.clear();
+    s.keysQueued.clear();
+    s.keysDown.clear();
     s.active.clear();
     s.deferred.clear();
     s.events.clear();
@@ -213,6 +219,22 @@ void Input::PushSpacePress(double time) {
     std::lock_guard lock(S().queueMutex);
     S().spaceQueued.push_back(time);
 }
+
+bool Input::GetKeyDown(std::string_view keyName) {
+    const auto same = [keyName](const std::string& k) {
+        return k.size() == keyName.size() && std::equal(k.begin(), k.end(), keyName.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    const auto& down = S().keysDown;
+    return std::any_of(down.begin(), down.end(), same);
+}
+
+void Input::PushKeyDown(std::string_view keyName) {
+    EnsureInstalled();
+    std::lock_guard lock(S().queueMutex);
+    S().keysQueued.emplace_back(keyName);
+}
 Vector2 Input::mousePosition() {
     return S().mouse;
 }
@@ -335,6 +357,9 @@ void Input::Update() {
         events.insert(events.end(), s.queue.begin(), s.queue.end());
         s.queue.clear();
         s.backPressed = s.backCount > 0;
+        // Swapping keeps both lists' room.
+        s.keysDown.clear();
+        std::swap(s.keysDown, s.keysQueued);
         s.backCount = 0;
         // Swapping keeps both lists' room.
         s.spacePresses.clear();

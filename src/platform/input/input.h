@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -27,6 +28,9 @@ public:
     // on Time::unscaledTime()'s clock.
     static const std::vector<double>& SpacePresses();
     static void PushSpacePress(double time = kUnknownTime);
+    // A key went down this frame, by SDL's key name ("Space", "Return", "F11", "A"; case is
+    // ignored). Repeats of a held key do not count.
+    static bool GetKeyDown(std::string_view keyName);
     // Last known mouse position (pixels, y up) and wheel notches this frame (positive = up).
     static Vector2 mousePosition();
     static float mouseScrollDelta();
@@ -40,6 +44,8 @@ public:
     // Queues a touch event framesFromNow frames ahead (0 = the next frame), for scripted drags.
     static void ScheduleTouch(int framesFromNow, TouchPhase phase, Vector2 position, int fingerId = 0);
     static void InjectBack();
+    // A key press from a device translation; it reads as down at the next frame's Input stage.
+    static void PushKeyDown(std::string_view keyName);
     static void InjectScroll(float notches);
     // For device translations: deviceId tells fingers of one source apart. `time` is when the
     // event happened on Time::unscaledTime()'s clock; left out (NaN), the push moment stands in.

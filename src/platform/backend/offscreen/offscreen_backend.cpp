@@ -3,6 +3,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/platform_events.h"
 #include "platform/backend/window_port.h"
+#include "platform/input/input.h"
 
 namespace Engine {
 namespace {
@@ -28,5 +29,17 @@ void PlatformEvents::WaitFor(double) {}
 bool PlatformEvents::QuitRequested() { return quit; }
 void PlatformEvents::RequestQuit() { quit = true; }
 void PlatformEvents::ClearQuitRequest() { quit = false; }
+
+// No keyboard here: a scripted key still means what it means to the game.
+bool PlatformEvents::InjectKey(std::string_view keyName, bool down) {
+    if (keyName.empty()) return false;
+    if (!down) return true;
+    if (keyName == "Escape" || keyName == "AC Back")
+        Input::InjectBack();
+    else
+        Input::PushKeyDown(keyName);
+    if (keyName == "Space") Input::PushSpacePress();
+    return true;
+}
 
 }  // namespace Engine

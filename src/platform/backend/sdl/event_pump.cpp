@@ -4,6 +4,7 @@
 
 #include "platform/backend/platform_events.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/sdl/sdl_input.h"
 #include "platform/backend/window_port.h"
 #include "platform/core/app_events.h"
 #include "platform/core/reset_list.h"
@@ -98,5 +99,6 @@ void PlatformEvents::WaitFor(double seconds) { PlatformQueue::WaitFor(seconds); 
 bool PlatformEvents::QuitRequested() { return EventPump::QuitRequested(); }
 void PlatformEvents::RequestQuit() { EventPump::RequestQuit(); }
 void PlatformEvents::ClearQuitRequest() { EventPump::ClearQuitRequest(); }
+bool PlatformEvents::InjectKey(std::string_view keyName, bool down) { return SdlInput::InjectKey(keyName, down); }
 
 }  // namespace Engine

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "platform/backend/display.h"
@@ -78,6 +80,10 @@ void PushPadAim() {
 
 void HandleKey(const SDL_KeyboardEvent& k, bool down) {
     auto& s = S();
+    if (down && !k.repeat) {
+        const char* name = SDL_GetScancodeName(k.keysym.scancode);
+        if (name && *name) Input::PushKeyDown(name);
+    }
     switch (k.keysym.scancode) {
         case SDL_SCANCODE_LEFT:
             s.keyLeft = down;
@@ -157,6 +163,25 @@ void SdlInput::CloseControllers() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
     pads.clear();
+}
+
+bool SdlInput::InjectKey(std::string_view keyName, bool down) {
+    const std::string name(keyName);
+    const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.type = e.type;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    // Without a video subsystem SDL has no keymap; the US layout's key is what a script means.
+    SDL_Keycode sym = SDL_GetKeyFromScancode(code);
+    if (sym == SDLK_UNKNOWN) sym = SDL_SCANCODE_TO_KEYCODE(code);
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        sym = std::tolower(static_cast<unsigned char>(name[0]));
+    e.key.keysym.sym = sym;
+    EventPump::Dispatch(e);
+    return true;
 }
 
 void SdlInput::Attach() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 union SDL_Event;
 
 namespace Engine {
@@ -13,6 +15,9 @@ public:
     // Listens to the display's event pump (Input::EnsureInstalled does this).
     static void Attach();
     static void HandleEvent(const SDL_Event& e);
+    // A key pressed or released by SDL's key name ("Escape", "Space", "Left", "F11"), sent along
+    // the display's event pump as a keyboard would send it. False for a name SDL does not know.
+    static bool InjectKey(std::string_view keyName, bool down);
     // Starts SDL's game-controller support (when SDL video is up) and opens the pads already
     // plugged in; later ones open when SDL announces them.
     static void OpenControllers();
