@@ -172,6 +172,8 @@ bool SdlInput::InjectKey(std::string_view keyName, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.type = e.type;
+    // Stamped now, as the keyboard would stamp it: a Space tap reads its time from here.
+    e.key.timestamp = SDL_GetTicks();
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = code;
     // Without a video subsystem SDL has no keymap; the US layout's key is what a script means.
