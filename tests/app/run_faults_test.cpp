@@ -82,7 +82,15 @@ TEST_F(RunFaultsTest, ASecondCopyOnOneFolderSaysSoAndTouchesNothing) {
     SeedProfile();
     Child first(GameBinary(), Args({"--seconds", "600"}));
     ASSERT_TRUE(first.WaitForStderr("Display: headless", 60)) << first.Stderr();
-    const std::string files = Names(dir.Path());
+    // The first copy goes on creating its own files for a moment after it starts (crash reports,
+    // the analytics token); the second copy is judged against the folder once that has settled.
+    std::string files = Names(dir.Path());
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string now = Names(dir.Path());
+        if (now == files && i >= 2) break;
+        files = now;
+    }
 
     // A second copy that went on would open the store and write its first frame's values.
     Child second(GameBinary(), Args({"--play-song", "1", "--autoplay", "--seconds", "3"}));
