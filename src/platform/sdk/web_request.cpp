@@ -1,8 +1,6 @@
 #include "platform/sdk/web_request.h"
 
 #include <curl/curl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -11,9 +9,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/sdk/process_spawn.h"
 #include "platform/sdk/sdk_worker.h"
-
-extern char** environ;
 
 namespace Engine {
 namespace {
@@ -148,12 +145,7 @@ bool OpenUrl::Open(const std::string& url) {
         }
     }
     // No shell: the address is one argument of xdg-open, whatever it holds.
-    pid_t pid = 0;
-    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::Warningf("cannot open {}: no xdg-open", url);
-        return false;
-    }
+    if (!ProcessSpawn::OpenOnDesktop(url)) return false;
     Log::Infof("opened {}", url);
     return true;
 }
