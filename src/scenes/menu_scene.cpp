@@ -233,6 +233,7 @@ void BuildMenuTabs(SceneObject& menuPanel, MenuScreen& screen) {
     constexpr std::array<const char*, 3> kNames{"SongsTab", "ShopTab", "SettingsTab"};
     constexpr std::array<const char*, 3> kLabels{"SONGS", "SHOP", "SETTINGS"};
     constexpr std::array<const char*, 3> kPictures{kTabSongs, kTabShop, kTabSettings};
+    constexpr std::array<const char*, 3> kControls{"songsTab", "shopTab", "settingsTab"};
     SceneObject& bar = Node(menuPanel, "MenuTabs", At::Bottom, {0.f, kTabBarHeight * 0.5f}, {1080.f, kTabBarHeight});
     Panel(bar, Palette::Navy.WithAlpha(0.96f), Palette::Night, 0.f);
     SceneObject& rim = Node(bar, "Rim", At::Top, {0.f, -1.5f}, {1080.f, 3.f});
@@ -260,6 +261,7 @@ void BuildMenuTabs(SceneObject& menuPanel, MenuScreen& screen) {
         auto& button = tab.AddComponent<Engine::Button>();
         button.targetGraphic = Engine::Ref<Engine::Graphic>(icon);
         button.onClick.AddListener(presses[k]);
+        Engine::NameControl(tab, kControls[k]);
         screen.menuBtnImage[k] = RefTo(icon);
         screen.menuBtnLabel[k] = RefTo(label);
         screen.menuBtnGlow[k] = RefTo(glow);

@@ -10,6 +10,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -285,6 +286,8 @@ void BuildSettingsTab(SceneObject& panel, Settings& s) {
                Bind(s, &Settings::GetApp));
     PillButton(more, "Share", "SHARE", At::Center, {320.f, 0.f}, {290.f, 116.f}, Looks::Hot,
                Bind(s, &Settings::Share));
+    if (SceneObject* b = more.Find("MoreGames")) Engine::NameControl(*b, "moreAppsBtn");
+    if (SceneObject* b = more.Find("Share")) Engine::NameControl(*b, "shareBtn");
 
     panel.AddComponent<CheckSetting>();
     s.ShowState();

@@ -1,7 +1,10 @@
 #include "services/share_game.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +19,21 @@ namespace fs = std::filesystem;
 
 std::string ShareGame::InvitationText() {
     return std::string("The game is too interesting. Download and play: ") + kStoreUrl;
+}
+
+void ShareGame::PruneOldPictures(const fs::path& folder, const fs::path& keep) {
+    // Every share leaves a picture; the newest few stay for share targets still reading them.
+    std::vector<std::pair<fs::file_time_type, fs::path>> pictures;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("shared img", 0) != 0 || entry.path().extension() != ".png") continue;
+        pictures.emplace_back(entry.last_write_time(ec), entry.path());
+    }
+    if (static_cast<int>(pictures.size()) <= kPicturesKept) return;
+    std::sort(pictures.begin(), pictures.end(), std::greater<>());
+    for (size_t i = kPicturesKept; i < pictures.size(); ++i)
+        if (pictures[i].second != keep) fs::remove(pictures[i].second, ec);
 }
 
 void ShareGame::Share() {
@@ -47,6 +65,7 @@ Engine::Routine ShareGame::ShareRoutine() {
         co_return;
     }
     lastPicture = out;
+    PruneOldPictures(folder, out);
     Engine::ShareSheet::Request request;
     request.file = out;
     request.subject = "Tamboro";

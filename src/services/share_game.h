@@ -13,6 +13,8 @@ class ShareGame final : public Engine::Component {
 public:
     static constexpr const char* kStoreUrl = "https://play.google.com/store/apps/details?id=com.tamboro.game";
     static std::string InvitationText();
+    // Pictures of earlier shares kept in the cache folder, the newest first.
+    static constexpr int kPicturesKept = 4;
 
     void Share();
     // The picture written by the last share.
@@ -20,6 +22,7 @@ public:
 
 private:
     Engine::Routine ShareRoutine();
+    static void PruneOldPictures(const std::filesystem::path& folder, const std::filesystem::path& keep);
     std::filesystem::path lastPicture;
 };
 

@@ -1,22 +1,18 @@
 #include "platform/sdk/share_sheet.h"
 
-#include <spawn.h>
-
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/backend/clipboard.h"
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/sdk/process_spawn.h"
 #include "platform/storage/data_paths.h"
-
-extern char** environ;
 
 namespace Engine {
 namespace {
 
 struct State {
-    std::string clipboard;
-    std::function<bool(const std::string&)> put;
     std::function<bool(const std::filesystem::path&)> open;
 };
 State& S() {
@@ -25,16 +21,12 @@ State& S() {
 }
 const bool s_reset = ResetList::Add([] { S() = State{}; });
 
-bool SpawnOpen(const std::filesystem::path& folder) {
-    pid_t pid = 0;
-    std::string path = folder.string();
-    char* argv[] = {const_cast<char*>("xdg-open"), path.data(), nullptr};
-    return posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0;
-}
-
 }  // namespace
 
 std::filesystem::path ShareSheet::CacheFolder() {
+    // A data folder chosen for this run (tests, a second profile) keeps its cache with it.
+    const char* dataDir = std::getenv("TAMBORO_DATA_DIR");
+    if (!DataPaths::Override().empty() || (dataDir && *dataDir)) return DataPaths::Dir() / "cache";
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "tamboro";
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return std::filesystem::path(home) / ".cache" / "tamboro";
@@ -42,22 +34,15 @@ std::filesystem::path ShareSheet::CacheFolder() {
 }
 
 void ShareSheet::Show(const Request& request) {
-    S().clipboard = request.text;
-    const bool copied = S().put ? S().put(request.text) : true;
+    const bool copied = Clipboard::Put(request.text);
     const std::filesystem::path folder = request.file.parent_path();
-    const bool opened = S().open ? S().open(folder) : SpawnOpen(folder);
-    Log::Infof("share: \"{}\" on the clipboard, {} in {}", request.subject, request.file.filename().string(),
+    const bool opened = S().open ? S().open(folder) : ProcessSpawn::OpenOnDesktop(folder.string());
+    Log::Infof("share: \"{}\" {}, {} in {}", request.subject,
+               copied ? "on the clipboard" : "kept (no desktop clipboard)", request.file.filename().string(),
                folder.string());
     if (request.onResult)
-        request.onResult(copied || opened ? "Shared" : "NotShared", opened ? "file-manager" : "clipboard");
-}
-
-std::string ShareSheet::ClipboardText() {
-    return S().clipboard;
-}
-
-void ShareSheet::SetClipboard(std::function<bool(const std::string&)> put) {
-    S().put = std::move(put);
+        request.onResult(copied || opened ? "Shared" : "NotShared",
+                         opened ? "file-manager" : copied ? "clipboard" : "");
 }
 
 void ShareSheet::SetFolderOpener(std::function<bool(const std::filesystem::path&)> open) {

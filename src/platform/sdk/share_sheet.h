@@ -17,13 +17,10 @@ public:
         std::function<void(const std::string& result, const std::string& app)> onResult;
     };
     static void Show(const Request& request);
-    // The app's temporary cache folder: $XDG_CACHE_HOME/tamboro, else ~/.cache/tamboro, else the
-    // data folder's cache/.
+    // The app's temporary cache folder: the data folder's cache/ when the run names its data
+    // folder (--data-dir, $TAMBORO_DATA_DIR), else $XDG_CACHE_HOME/tamboro, else ~/.cache/tamboro.
     static std::filesystem::path CacheFolder();
-    // The last text put on the clipboard (the desktop's own clipboard as well when one is there).
-    static std::string ClipboardText();
-    // Where the clipboard text and the folder go; tests and headless runs set their own.
-    static void SetClipboard(std::function<bool(const std::string&)> put);
+    // Where the folder goes instead of the desktop's file manager (tests).
     static void SetFolderOpener(std::function<bool(const std::filesystem::path&)> open);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/backend/backend.h"
 
 #include "platform/audio/audio_output.h"
+#include "platform/backend/clipboard.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/sdl_input.h"
 #include "platform/input/input.h"
@@ -15,6 +16,7 @@ void Install() {
     AudioOutput::SetSystemOpener(&SdlBackend::OpenAudioOutput);
     Input::SetPlatformSource(&SdlInput::Attach);
     Vibration::SetRumblePort(SdlBackend::Rumble());
+    Clipboard::SetSystemPort(SdlBackend::Clipboard());
 }
 
 const char* Name() { return "sdl"; }
