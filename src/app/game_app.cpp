@@ -82,7 +82,7 @@ void ConfigureAdverts(const LaunchOptions& o) {
     if (o.adSeconds >= 0) ads.videoSeconds = o.adSeconds;
     ads.offline = o.offline;
     AdSim::Configure(ads);
-    if (o.seed) AdSim::SetSeed(*o.seed);
+    AdSim::SetSeed(Random::Seed());
 }
 
 // Exit code of a run whose script failed or could not be read.
@@ -93,7 +93,7 @@ int Balance() { return Wallet::Balance(); }
 // The last line of --result-json: where the run ended and, when a round ended, that round.
 std::string RunJson(const RoundResult* round) {
     std::string line = "{\"scene\":\"" + SceneManager::GetActiveScene().name + "\",\"panels\":" + PanelsJson() +
-                       ",\"balance\":" + std::to_string(Balance());
+                       ",\"balance\":" + std::to_string(Balance()) + ",\"seed\":" + std::to_string(Random::Seed());
     if (round) line += "," + RoundResultFields(*round);
     return line + "}";
 }
@@ -130,7 +130,8 @@ int RunGame(const LaunchOptions& o) {
         }
         script.balance = Balance;
     }
-    if (o.seed) Random::InitState(*o.seed);
+    // Each launch draws afresh; the seed is logged so that a run a player reports can be replayed.
+    Random::InitState(o.seed ? *o.seed : Random::FreshSeed());
     Backend::Install();
     if (!o.playAudio.empty()) return PlayAudioFile(o.playAudio, o.pitch);
 
@@ -151,6 +152,7 @@ int RunGame(const LaunchOptions& o) {
                          "); a second copy of the game would not be stopped");
             break;
     }
+    Log::Infof("random seed {} (--seed {} replays this run)", Random::Seed(), Random::Seed());
     ConfigureAdverts(o);
     Prefs::Open(DataPaths::PrefsFile());
     MyMusic::ImportAtStart({o.importPaths.begin(), o.importPaths.end()});

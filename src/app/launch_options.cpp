@@ -26,7 +26,7 @@ const char* LaunchUsage() {
            "  --frames N              stop after N frames (every run, rounds included)\n"
            "  --seconds S             stop after S seconds of game time (every run, rounds included)\n"
            "  --data-dir DIR          where the saved state lives\n"
-           "  --seed N                random seed\n"
+           "  --seed N                random seed (default: a new one each launch)\n"
            "  --log-level L           debug, info, warning, error or off\n"
            "  --scene NAME            open a review scene instead of the game (gallery)\n"
            "  --screenshot PATH       save a PNG of the frame at --at seconds (or the last frame)\n"

@@ -4,10 +4,14 @@
 
 namespace Engine {
 
-// The game's random source; seeded from the command line so a run can be replayed.
+// The game's random source. A launch seeds it afresh (FreshSeed) so that every run draws its own
+// hot list, featured songs and backgrounds; a seed from the command line replays a run.
 class Random {
 public:
     static void InitState(uint64_t seed);
+    // A seed no other launch is likely to get: the clock to the nanosecond, the process id and
+    // the system's entropy, mixed, so two launches in the same millisecond still differ.
+    static uint64_t FreshSeed();
     static uint64_t Seed() { return seed; }
     // Inclusive of both ends for floats, exclusive of max for ints (the usual engine convention).
     static float Range(float min, float max);
