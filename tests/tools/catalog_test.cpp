@@ -53,6 +53,34 @@ TEST(GeneratedCatalogs, SongChartsAreWellFormed) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(songs[i].value("coinsOpen", -1), 0);
 }
 
+// Beside each song's audio lie the notes it plays; every tile of its chart stands on one of them,
+// so a chart made from the audio alone can be checked against what the song really plays.
+TEST(GeneratedCatalogs, EveryTileStandsOnANoteTheSongPlays) {
+    const json songs = LoadCatalog("SongData")["songInfos"];
+    for (const json& s : songs) {
+        const std::string clip = s.value("audioClip", std::string());
+        SCOPED_TRACE(clip);
+        std::ifstream in(GeneratedPath(clip + ".notes.json"));
+        ASSERT_TRUE(in) << "no note events beside the audio";
+        const json notes = json::parse(in, nullptr, false);
+        ASSERT_FALSE(notes.is_discarded());
+        std::vector<double> starts;
+        std::set<std::string> parts;
+        for (const json& e : notes["events"]) {
+            starts.push_back(e.at("time").get<double>());
+            parts.insert(e.at("part").get<std::string>());
+        }
+        ASSERT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+        EXPECT_TRUE(parts.count("lead") && parts.count("drums")) << "the melody and the drums are both listed";
+        EXPECT_NEAR(notes.value("seconds", 0.0), s.value("noteLength", 0.0) / 1000.0, 0.01);
+        for (const json& t : s["noteStart"]) {
+            const double at = t.get<double>() / 1000.0;
+            const auto it = std::lower_bound(starts.begin(), starts.end(), at - 0.0006);
+            EXPECT_TRUE(it != starts.end() && *it <= at + 0.0006) << "tile at " << at << " s";
+        }
+    }
+}
+
 // A chart measured as a player meets it: tiles per second, the shortest gap, and the farthest
 // the aim travels in 300 ms when it glides steadily from each tile to the next.
 struct ChartShape {

@@ -101,6 +101,53 @@ void DumpLead(const SongPlan& plan, const fs::path& path) {
     out << "\n";
 }
 
+bool WriteTextAtomically(const fs::path& path, const std::string& text);
+
+const char* DrumName(Drum d) {
+    static const char* kNames[] = {"kick", "snare", "clap", "closedhat", "openhat", "crash", "shaker", "rim", "tomlow", "tomhigh"};
+    return d < kDrumCount ? kNames[d] : "drum";
+}
+
+// Every note the song plays, by when it starts, beside the audio: what a chart made from the
+// audio alone is checked against. Times are seconds of the audio, as the renderer places them.
+nlohmann::json NoteEvents(const SongPlan& plan, double seconds) {
+    struct Event {
+        double time, length;
+        const char* part;
+        std::string sound;
+        int midi;
+        double velocity;
+    };
+    std::vector<Event> all;
+    auto pitched = [&](const std::vector<NoteEvent>& events, const char* part) {
+        for (const NoteEvent& e : events) {
+            const double t0 = plan.BeatToSeconds(e.beat);
+            all.push_back({t0, plan.BeatToSeconds(e.beat + e.beats) - t0, part, {}, e.midi, e.velocity});
+        }
+    };
+    pitched(plan.lead, "lead");
+    pitched(plan.bass, "bass");
+    pitched(plan.chords, "chords");
+    pitched(plan.pad, "pad");
+    pitched(plan.arp, "arp");
+    for (const DrumHit& h : plan.drums) all.push_back({plan.BeatToSeconds(h.beat), 0, "drums", DrumName(h.drum), 0, h.velocity});
+    std::stable_sort(all.begin(), all.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    auto r = [](double v) { return std::round(v * 1e5) / 1e5; };
+    nlohmann::json events = nlohmann::json::array();
+    for (const Event& e : all) {
+        if (e.time >= seconds) continue;
+        nlohmann::json j = {{"time", r(e.time)}, {"part", e.part}, {"velocity", r(e.velocity)}};
+        if (e.sound.empty()) {
+            j["midi"] = e.midi;
+            j["length"] = r(e.length);
+        } else {
+            j["sound"] = e.sound;
+        }
+        events.push_back(std::move(j));
+    }
+    return {{"bpm", plan.bpm}, {"seconds", r(seconds)}, {"events", std::move(events)}};
+}
+
 SongResult BuildSong(const SongDescription& d, const LevelBand& band, const fs::path& outDir, const fs::path& dumpDir) {
     SongResult r;
     const Style& style = StyleByName(d.style);
@@ -192,6 +239,10 @@ SongResult BuildSong(const SongDescription& d, const LevelBand& band, const fs::
     fs::rename(temp, final, ec);
     if (ec) {
         r.error = "cannot rename to " + final.string() + ": " + ec.message();
+        return r;
+    }
+    if (!WriteTextAtomically(outDir / "songs" / (d.key + ".notes.json"), NoteEvents(plan, r.seconds).dump())) {
+        r.error = "cannot write the note events of " + d.key;
         return r;
     }
     r.chart = MakeChart(plan, lengthMs, band, &heardOnsets);
