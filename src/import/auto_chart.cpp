@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "data/song_info.h"
@@ -53,42 +54,44 @@ int KindFor(double held, const AutoChartRules& r) {
     return kind;
 }
 
-// Which attacks a player should shoot: the melody's notes first (a confident pitch), then the
-// strongest attacks, each keeping the level's gap to its neighbours. Picking by salience rather
-// than in time order keeps the notes a listener hears as the tune when two compete for a slot.
-std::vector<size_t> Pick(const MusicAnalysis& a, const std::vector<double>& section, const std::vector<size_t>& from,
-                         int level, const AutoChartRules& r) {
-    std::vector<double> strengths;
-    for (size_t i : from) strengths.push_back(a.onsets[i].strength);
-    const double typical = std::max(1e-6, Percentile(strengths, 0.5));
-    // Notes of the tune rank above every other attack; among equals the stronger attack wins.
-    std::vector<std::pair<double, size_t>> order;
-    for (size_t i : from) {
-        const MusicOnset& o = a.onsets[i];
-        const double rank = o.startsNote ? 10.0 : 0.0;
-        order.emplace_back(rank + std::min(4.0, o.strength / typical) * (1.0 + o.pitchConfidence), i);
-    }
-    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first > y.first : x.second < y.second;
-    });
+struct Ranked {
+    size_t onset;
+    double score;
+};
+
+// Takes attacks best first, each at least `gap` from every one already taken, until `count`.
+// `cap` (when given) holds how many tiles the kWindow seconds around a moment may take, so a
+// section gets its share; a section that runs short of attacks hands a little of its share on.
+constexpr double kWindow = 4.0;
+std::vector<size_t> Pick(const MusicAnalysis& a, std::vector<Ranked> order, size_t count, double gap,
+                         const std::function<double(double)>& cap = {}) {
+    std::stable_sort(order.begin(), order.end(), [](const Ranked& x, const Ranked& y) { return x.score > y.score; });
     std::vector<double> taken;  // times, kept sorted
     std::vector<size_t> picked;
-    for (const auto& [score, i] : order) {
-        const MusicOnset& o = a.onsets[i];
-        const double t = o.time;
-        const double loud = LoudnessAt(section, t);
-        double gap = r.quietGap[level] + (r.loudGap[level] - r.quietGap[level]) * loud;
-        // A drum hit only keeps a stretch without tune alive.
-        if (!o.startsNote) gap = std::max(gap, r.fillGap);
-        const auto it = std::lower_bound(taken.begin(), taken.end(), t);
-        if (it != taken.end() && *it - t < gap) continue;
-        if (it != taken.begin() && t - *(it - 1) < gap) continue;
-        taken.insert(it, t);
-        picked.push_back(i);
+    std::vector<char> used(order.size(), 0);
+    for (double loosen : {1.0, 1.3}) {
+        if (!cap && loosen > 1.0) break;
+        for (size_t n = 0; n < order.size() && picked.size() < count; ++n) {
+            if (used[n]) continue;
+            const double t = a.onsets[order[n].onset].time;
+            const auto it = std::lower_bound(taken.begin(), taken.end(), t);
+            if (it != taken.end() && *it - t < gap) continue;
+            if (it != taken.begin() && t - *(it - 1) < gap) continue;
+            if (cap) {
+                const auto lo = std::lower_bound(taken.begin(), taken.end(), t - kWindow / 2);
+                const auto hi = std::upper_bound(taken.begin(), taken.end(), t + kWindow / 2);
+                if (static_cast<double>(hi - lo) + 1 > cap(t) * loosen) continue;
+            }
+            used[n] = 1;
+            taken.insert(it, t);
+            picked.push_back(order[n].onset);
+        }
     }
     std::sort(picked.begin(), picked.end());
     return picked;
 }
+
+double Wrap(double x, double period) { return x - std::floor(x / period) * period; }
 
 }  // namespace
 
@@ -110,22 +113,112 @@ bool ParseChartLevel(const std::string& text, ChartLevel& level) {
     return false;
 }
 
+double HardTileRate(float bpm, const AutoChartRules& r) {
+    const double f = std::clamp((bpm - r.slowBpm) / (r.fastBpm - r.slowBpm), 0.0, 10.0);
+    return std::min(r.hardMaxRate, r.hardSlowRate + (r.hardFastRate - r.hardSlowRate) * f);
+}
+
+double ShortestGapFor(double rate, const AutoChartRules& r) {
+    const int n = AutoChartRules::kGapSteps;
+    if (rate <= r.gapRate[0]) return r.gapFloor[0];
+    for (int i = 1; i < n; ++i)
+        if (rate <= r.gapRate[i]) {
+            const double f = (rate - r.gapRate[i - 1]) / (r.gapRate[i] - r.gapRate[i - 1]);
+            return r.gapFloor[i - 1] + (r.gapFloor[i] - r.gapFloor[i - 1]) * f;
+        }
+    return r.gapFloor[n - 1];
+}
+
+int BeatGrid::PlaceOf(double t) const {
+    const long sixteenth = std::lround((t - phase) / period * 4.0);
+    const long within = ((sixteenth % 16) + 16) % 16;
+    if (within % 4 != 0) return within % 2 == 0 ? 2 : 3;
+    return within / 4 == downbeat ? 0 : 1;
+}
+
+BeatGrid FitBeatGrid(const MusicAnalysis& a) {
+    BeatGrid g;
+    if (a.bpm <= 0 || a.onsets.empty()) return g;
+    std::vector<double> strengths;
+    for (const MusicOnset& o : a.onsets) strengths.push_back(o.strength);
+    const double typical = Percentile(strengths, 0.5);
+    // The beat length that lines the strong attacks up best, within 1.5 % of the tracker's
+    // tempo, and its phase: the circular mean of the attacks on that period.
+    const double base = 60.0 / a.bpm;
+    double best = -1;
+    for (int k = -30; k <= 30; ++k) {
+        const double period = base * (1.0 + 0.0005 * k);
+        double re = 0, im = 0;
+        for (const MusicOnset& o : a.onsets) {
+            if (o.strength < typical) continue;
+            const double angle = 2.0 * M_PI * o.time / period;
+            re += std::cos(angle);
+            im += std::sin(angle);
+        }
+        const double strength = re * re + im * im;
+        if (strength > best) {
+            best = strength;
+            g.period = period;
+            g.phase = Wrap(std::atan2(im, re) / (2.0 * M_PI) * period, period);
+        }
+    }
+    // The bar starts on the beat whose attacks lift the bass most (the kick's downbeat).
+    double lift[4] = {0, 0, 0, 0};
+    for (const MusicOnset& o : a.onsets) {
+        const double beats = (o.time - g.phase) / g.period;
+        const double k = std::round(beats);
+        if (std::fabs(beats - k) * g.period > 0.03) continue;
+        lift[((static_cast<long>(k) % 4) + 4) % 4] += std::max(0.f, o.riseDb[0]);
+    }
+    g.downbeat = static_cast<int>(std::max_element(lift, lift + 4) - lift);
+    return g;
+}
+
 AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChartRules& r) {
     AutoChart chart;
     chart.bpm = a.bpm;
     chart.seconds = a.seconds;
     if (!a.ok()) return chart;
+    const BeatGrid grid = FitBeatGrid(a);
     const std::vector<double> section = SectionLoudness(a);
 
-    std::vector<size_t> candidates;
+    // Every attack may carry a tile. The melody's notes (attacks that lift the middle band, where
+    // a tune sits over the bass and under the cymbals) rank above every other attack; then the
+    // stronger places of the bar, then the stronger attacks.
+    std::vector<double> strengths;
+    for (const MusicOnset& o : a.onsets) strengths.push_back(o.strength);
+    const double typical = std::max(1e-6, Percentile(strengths, 0.5));
+    std::vector<Ranked> order;
     for (size_t i = 0; i < a.onsets.size(); ++i) {
-        const double t = a.onsets[i].time;
-        if (t >= r.firstTileSeconds && t <= a.seconds - r.tailSeconds) candidates.push_back(i);
+        const MusicOnset& o = a.onsets[i];
+        if (o.time < r.firstTileSeconds || o.time > a.seconds - r.tailSeconds) continue;
+        const double melody = o.riseDb[1] >= r.melodyRiseDb ? r.melodyRank : 0.0;
+        order.push_back({i, melody + r.gridRank * r.gridWeight[grid.PlaceOf(o.time)] +
+                                std::min(3.0, o.strength / typical) + r.loudnessRank * LoudnessAt(section, o.time)});
     }
-    // Each easier level thins the harder one, so a player who moves up meets the same tiles and more.
-    std::vector<size_t> picked = Pick(a, section, candidates, static_cast<int>(ChartLevel::Hard), r);
-    for (int l = static_cast<int>(ChartLevel::Hard) - 1; l >= static_cast<int>(level); --l)
-        picked = Pick(a, section, picked, l, r);
+    const double rate = HardTileRate(a.bpm, r);
+    const double hardGap = ShortestGapFor(rate, r) + 0.0006;
+    const size_t hardCount = static_cast<size_t>(rate * a.seconds);
+    // Louder sections take more of the tiles: from sectionShare[0] of the average rate in the
+    // song's quiet parts to sectionShare[1] in its loud ones.
+    double meanShare = 0;
+    for (double l : section) meanShare += r.sectionShare[0] + (r.sectionShare[1] - r.sectionShare[0]) * l;
+    meanShare = section.empty() ? 1.0 : meanShare / static_cast<double>(section.size());
+    const auto cap = [&](double t) {
+        const double share = r.sectionShare[0] + (r.sectionShare[1] - r.sectionShare[0]) * LoudnessAt(section, t);
+        return rate * kWindow * share / meanShare;
+    };
+    std::vector<size_t> picked = Pick(a, order, hardCount, hardGap, cap);
+    // Each easier level keeps the best of the harder one, so a player who moves up meets the same
+    // tiles and more.
+    const size_t found = picked.size();
+    for (int l = static_cast<int>(ChartLevel::Hard) - 1; l >= static_cast<int>(level); --l) {
+        std::vector<Ranked> kept;
+        for (const Ranked& k : order)
+            if (std::binary_search(picked.begin(), picked.end(), k.onset)) kept.push_back(k);
+        picked = Pick(a, kept, static_cast<size_t>(static_cast<double>(found) * r.levelShare[l]),
+                      std::max(hardGap, r.levelMinGap[l]));
+    }
 
     // Sideways place follows the melody's contour over the song's own pitch range.
     std::vector<double> pitches;

@@ -29,19 +29,50 @@ struct AutoChart {
 // The rules every chart keeps, the built-in ones included.
 struct AutoChartRules {
     double firstTileSeconds = 2.0;
-    // Shortest gap between two tiles, at the quietest and the loudest parts of the song, per level.
-    double quietGap[3] = {0.80, 0.50, 0.34};
-    double loudGap[3] = {0.45, 0.30, 0.20};
-    // An attack with no pitch (a drum) becomes a tile only this far from any other.
-    double fillGap = 0.6;
+    // The hard chart is as busy as a built-in chart of the same tempo: tiles per second from
+    // hardSlowRate at slowBpm and below, rising in a line to hardFastRate at fastBpm.
+    double slowBpm = 110, fastBpm = 172;
+    double hardSlowRate = 1.35, hardFastRate = 3.93, hardMaxRate = 4.2;
+    // Shortest gap (s) by tiles per second, as the game's levels pair them (levels.json).
+    static constexpr int kGapSteps = 10;
+    double gapRate[kGapSteps] = {1.22, 1.5, 1.7, 1.9, 2.2, 2.6, 2.9, 3.3, 3.6, 3.95};
+    double gapFloor[kGapSteps] = {0.400, 0.365, 0.325, 0.295, 0.265, 0.230, 0.215, 0.195, 0.170, 0.150};
+    // The easier levels keep this share of the hard chart's tiles, and at least this gap.
+    double levelShare[3] = {0.5, 0.72, 1.0};
+    double levelMinGap[3] = {0.42, 0.30, 0.0};
+    // Grid weights, as a chart-maker ranks the places of a bar: downbeat, beat, eighth, sixteenth.
+    double gridWeight[4] = {1.0, 0.8, 0.6, 0.45};
+    // An attack counts as the melody's when it lifts the middle band by this much (dB).
+    double melodyRiseDb = 4.0;
+    // How an attack ranks: the melody's above all, then its place in the bar (times the grid
+    // weight), then its strength (up to 3 for three times the typical attack), then how loud the
+    // section around it is (0 quiet .. 1 loud), so louder sections get more tiles.
+    double melodyRank = 10, gridRank = 5, loudnessRank = 2;
+    // Tiles per second in the song's quietest and loudest sections, against its average.
+    double sectionShare[2] = {0.6, 1.5};
     // A finger crosses the lane (2 units) in about 0.8 s at the most.
     double maxSideSpeed = 2.4;
     double edge = 0.95;
     // Long-tile kinds by the seconds a note is held, as in the built-in charts.
     double longBands[4] = {0.55, 0.8, 1.1, 1.5};
     // Tiles this far from the end are not placed, so the last one is never cut by the coin run.
-    double tailSeconds = 0.5;
+    double tailSeconds = 1.0;
 };
+
+// Tiles per second of the hard chart, and its shortest gap, for a song of this tempo.
+double HardTileRate(float bpm, const AutoChartRules& rules = {});
+double ShortestGapFor(double tilesPerSecond, const AutoChartRules& rules = {});
+
+// A steady beat grid fitted to the attacks: the beat's length, where one beat falls (seconds),
+// and which beat of four starts a bar.
+struct BeatGrid {
+    double period = 0.5;
+    double phase = 0;
+    int downbeat = 0;
+    // 0 downbeat, 1 beat, 2 eighth, 3 sixteenth.
+    int PlaceOf(double t) const;
+};
+BeatGrid FitBeatGrid(const Engine::MusicAnalysis& analysis);
 
 // The chart of one level from a finished analysis.
 AutoChart MakeAutoChart(const Engine::MusicAnalysis& analysis, ChartLevel level, const AutoChartRules& rules = {});

@@ -110,6 +110,7 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
     const Analysed& a = Tune();
     ASSERT_TRUE(a.analysis.ok());
     const AutoChartRules rules;
+    const double hardGap = ShortestGapFor(HardTileRate(a.analysis.bpm));
     AutoChart charts[3];
     for (ChartLevel l : {ChartLevel::Easy, ChartLevel::Medium, ChartLevel::Hard}) {
         const int k = static_cast<int>(l);
@@ -119,7 +120,7 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
         for (size_t i = 1; i < c.tiles.size(); ++i) {
             const AutoTile &p = c.tiles[i - 1], &t = c.tiles[i];
             const double gap = t.time - p.time;
-            EXPECT_GE(gap, rules.loudGap[k] - 1e-9) << ChartLevelName(l) << " tile " << i;
+            EXPECT_GE(gap, std::max(hardGap, rules.levelMinGap[k]) - 1e-9) << ChartLevelName(l) << " tile " << i;
             EXPECT_LE(std::fabs(t.position - p.position), gap * rules.maxSideSpeed + 1e-3) << "tile " << i;
             // A long tile ends before the next one arrives.
             EXPECT_LT(p.time + p.length, t.time) << "tile " << i;
@@ -137,16 +138,16 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
     EXPECT_LT(charts[0].tiles.size(), charts[1].tiles.size());
     EXPECT_LT(charts[1].tiles.size(), charts[2].tiles.size());
 
-    // The hard chart finds the tune: most tiles on a note and most notes on a tile.
+    // The hard chart is as busy as a built-in chart of the tune's tempo, and stands on the tune:
+    // every tile on a note, within a few milliseconds of its attack.
+    EXPECT_NEAR(a.analysis.bpm, 120, 3);
+    EXPECT_NEAR(charts[2].tiles.size() / a.analysis.seconds, HardTileRate(120), 0.3);
     std::vector<double> truth;
-    for (const auto& n : a.notes)
-        if (n.time >= rules.firstTileSeconds) truth.push_back(n.time);
-    int matched = 0;
+    for (const auto& n : a.notes) truth.push_back(n.time);
+    int onNote = 0;
     for (const AutoTile& t : charts[2].tiles)
-        if (Nearest(truth, t.time) <= 0.05) ++matched;
-    const double precision = static_cast<double>(matched) / charts[2].tiles.size();
-    const double recall = static_cast<double>(matched) / truth.size();
-    EXPECT_GE(2 * precision * recall / (precision + recall), 0.85) << precision << " " << recall;
+        if (Nearest(truth, t.time) <= 0.015) ++onNote;
+    EXPECT_GE(static_cast<double>(onNote) / charts[2].tiles.size(), 0.97);
     // The loud, busy choruses get more tiles per second than the verses.
     double verse = 0, chorus = 0;
     for (const AutoTile& t : charts[2].tiles) (static_cast<int>(t.time / 4.0) % 2 == 1 ? chorus : verse) += 1;

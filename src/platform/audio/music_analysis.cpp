@@ -175,6 +175,9 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     const float highK = 1.f - std::exp(-2.f * 3.14159265f * 4000.f / rate);
     float lowState = 0, midState = 0;
     double band[3] = {0, 0, 0};
+    // The same bands per hop, to hear which part of the spectrum each attack lifts.
+    double hopBand[3] = {0, 0, 0};
+    std::array<std::vector<float>, 3> bandTrack;
     // The pitch tracker listens to the middle band only, where a tune sits above the bass and
     // below the cymbals, so neither pulls it off the melody.
     std::array<float, kHop> melodyHop{};
@@ -200,6 +203,9 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             band[0] += static_cast<double>(lowState) * lowState;
             band[1] += static_cast<double>(mid) * mid;
             band[2] += static_cast<double>(high) * high;
+            hopBand[0] += static_cast<double>(lowState) * lowState;
+            hopBand[1] += static_cast<double>(mid) * mid;
+            hopBand[2] += static_cast<double>(high) * high;
             if (++blockCount == energyBlock) {
                 out.energyDb.push_back(static_cast<float>(10.0 * std::log10(blockSum / blockCount + 1e-20)));
                 blockSum = 0;
@@ -215,6 +221,10 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             pairFill = 0;
             if (hopFill < hopN) continue;
             hopFill = 0;
+            for (int b = 0; b < 3; ++b) {
+                bandTrack[b].push_back(static_cast<float>(hopBand[b]));
+                hopBand[b] = 0;
+            }
             aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
             if (onsetOut->data[0] != 0) {
                 MusicOnset o;
@@ -324,6 +334,17 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             if (track.midi[i] > 0 && std::abs(track.midi[i] - o.midi) < 0.5f) same = true;
         o.startsNote = o.midi > 0 && !same;
         o.sustain = Sustain(track, o.time, next, o.midi, rate);
+        // How much each band rises over the attack: 25 ms after it against 40..5 ms before.
+        const double hopSeconds = static_cast<double>(kHop) / rate;
+        const auto bandSum = [&](int b, double from, double until) {
+            const auto i0 = static_cast<size_t>(std::max(0.0, from / hopSeconds));
+            const size_t i1 = std::min(bandTrack[b].size(), static_cast<size_t>(std::max(0.0, until / hopSeconds)));
+            double e = 1e-12;
+            for (size_t i = i0; i < i1; ++i) e += bandTrack[b][i];
+            return e / std::max<size_t>(1, i1 > i0 ? i1 - i0 : 1);
+        };
+        for (int b = 0; b < 3; ++b)
+            o.riseDb[b] = static_cast<float>(10.0 * std::log10(bandSum(b, o.time, o.time + 0.025) / bandSum(b, o.time - 0.04, o.time - 0.005)));
         const size_t block = static_cast<size_t>(o.time / MusicAnalysis::kEnergyBlockSeconds);
         if (block < out.energyDb.size()) o.loudnessDb = out.energyDb[block];
     }

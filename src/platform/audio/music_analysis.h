@@ -22,6 +22,8 @@ struct MusicOnset {
     // rather than a drum hit under a note that goes on.
     bool startsNote = false;
     float loudnessDb = -120.f;   // short-term level around the attack
+    // How far the attack lifts the bass (below 250 Hz), the middle and the treble (above 4 kHz).
+    float riseDb[3] = {0, 0, 0};
 };
 
 struct MusicAnalysis {
