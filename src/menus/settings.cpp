@@ -216,8 +216,11 @@ void Settings::PressMusicAdjustment() {
 }
 
 void Settings::PressRate() {
-    ClickSound();
-    if (UIController* controller = ui.Get(); controller && controller->ratePrompt) controller->ratePrompt();
+    // The controller's rating prompt plays the click itself.
+    if (UIController* controller = ui.Get())
+        controller->PressRate();
+    else
+        ClickSound();
 }
 
 void Settings::GetApp() {

@@ -11,6 +11,7 @@
 #include "data/song_data.h"
 #include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
+#include "menus/frame_show.h"
 #include "menus/menu_screen.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
@@ -236,7 +237,7 @@ void Song::StartSong(int id, bool btnClick) {
     UIController* controller = Ui();
     const SongInfo* song = songInfo && songInfo->id == id ? songInfo : SongData::Instance().Find(id);
     if (song && !AudioManager::CanPlaySong(*song)) {
-        if (controller) controller->ShowNotice(AudioManager::unplayableTitle, AudioManager::unplayableText);
+        GameCommon::UI::FrameShow::ShowNotice(AudioManager::unplayableTitle, AudioManager::unplayableText, nullptr);
         return;
     }
     Engine::Prefs::SetInt(SaveKeys::currentSong, id);

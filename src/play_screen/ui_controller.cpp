@@ -12,6 +12,7 @@
 #include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "gameplay/game_controller.h"
+#include "menus/frame_show.h"
 #include "menus/song.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
@@ -292,9 +293,9 @@ Engine::Routine UIController::LoadMenuScene() {
     SetActive(listMusicPanel, true);
     SetActive(loadingPanel, false);
     SetActive(menuPanel, true);
-    if (countRate >= 4 && countRate <= 99 && ratePrompt) {
-        ratePrompt();
+    if (countRate >= 4 && countRate <= 99) {
         countRate = 100;
+        PressRate();
     }
 }
 
@@ -348,28 +349,18 @@ void UIController::HidePanel(Engine::SceneObject* panel) {
     if (panel) panel->SetActive(false);
 }
 
+// Every notice is a dialog of its own: two requests in a row show two notices.
 void UIController::NoConection() {
-    ShowNotice("REWARD VIDEO", "IS NOT AVAILABLE");
-}
-
-void UIController::ShowNotice(std::string_view title, std::string_view content) {
-    SetText(noticeTitleText, std::string(title));
-    SetText(noticeContentText, std::string(content));
-    if (!noticePanel) {
-        Engine::Log::Warningf("notice \"{}\" has no panel to show it", title);
-        return;
-    }
-    // Off and on again, so a notice raised while one is up plays its entrance again.
-    noticePanel->SetActive(false);
-    noticePanel->SetActive(true);
-}
-
-void UIController::CloseNotice() {
-    HidePanel(noticePanel.Get());
+    GameCommon::UI::FrameShow::ShowNotice("REWARD VIDEO", "IS NOT AVAILABLE", nullptr);
 }
 
 void UIController::GetAppNoConection() {
-    ShowNotice("No conection", "");
+    GameCommon::UI::FrameShow::ShowNotice("No conection", "", nullptr);
+}
+
+void UIController::PressRate() {
+    ClickSound();
+    GameCommon::UI::FrameShow::ShowRatePopup(nullptr, nullptr);
 }
 
 // ---- Settings entries

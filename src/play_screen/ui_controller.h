@@ -27,7 +27,7 @@ class Song;
 class SongController;
 
 // The persistent UI controller: created once per run, it owns the panels that outlive the play
-// scene (continue, pause, win, lose, the notice and the loading cover) and carries a round to its
+// scene (continue, pause, win, lose and the loading cover) and carries a round to its
 // end and out of it. The menu side of the controller (tabs, settings, shop) joins it here.
 //
 // Rewarded-video completions handed out by this class only queue their work on CorvoMainThread,
@@ -63,10 +63,6 @@ public:
     // The loading cover's bar, drawn as a horizontal fill.
     Engine::Ref<Engine::Image> loadingSlider;
 
-    // The notice raised when no rewarded video is available.
-    Engine::Ref<Engine::SceneObject> noticePanel;
-    Engine::Ref<Engine::Text> noticeTitleText, noticeContentText;
-
     // Menu side, set by the menu's layout when it exists; every use checks.
     Engine::Ref<Engine::SceneObject> menuPanel, listMusicPanel, shopPanel, settingPanel;
     // The three song lists (and the all-songs list's controller), the shop, and the panels the
@@ -89,9 +85,6 @@ public:
     int countRate = 0;
     // The song catalog's own list.
     std::vector<SongInfo>* songInfos = nullptr;
-    // The rating prompt, offered by the menu side on the first arrival in the menu after four
-    // round transitions; nothing is offered (and the count is kept) while it is unset.
-    Action ratePrompt;
 
     // Listens to OnCoinChanged on the current scene's bus; the menu and the play scene call it
     // each time they open.
@@ -124,8 +117,9 @@ public:
     void NoConection();
     // The lose panel's line under its title for a round that paid this many coins.
     static std::string LoseSubtitle(int coin);
-    // Closes the notice (its OK button).
-    void CloseNotice();
+    // The rating prompt: the rate dialog. The first arrival in the menu after four round
+    // transitions offers it, once a run.
+    void PressRate();
     // The notice "No conection" (the more-apps list could not be fetched).
     void GetAppNoConection();
 
@@ -136,8 +130,6 @@ public:
     // close, does nothing.
     void PressMusicAdjustment();
     void CloseMusicAdjustment();
-    // The notice panel with a title and a line.
-    void ShowNotice(std::string_view title, std::string_view content);
 
 protected:
     void OnAwake() override;

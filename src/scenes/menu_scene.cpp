@@ -427,6 +427,8 @@ MenuScreen& BuildMenuScreen() {
     screen.settingPanel = RefTo(settingPanel);
     Engine::NamePanel(menuPanel, "menuPanel");
     Engine::NamePanel(listPanel, "listMusicPanel");
+    Engine::NamePanel(shopPanel, "shopPanel");
+    Engine::NamePanel(settingPanel, "settingPanel");
     if (SceneObject* more = menuPanel.Find("Header/Coins/GetCoins")) Engine::NameControl(*more, "getCoinsBtn");
     root.SetActive(true);
     return screen;

@@ -18,6 +18,7 @@
 #include "play_screen/outcome_summary.h"
 #include "play_screen/ui_controller.h"
 #include "scenes/calibration_panel.h"
+#include "scenes/dialog_templates.h"
 #include "scenes/menu_templates.h"
 #include "scenes/play_hud_scene.h"
 
@@ -265,20 +266,6 @@ OutcomeParts BuildOutcomePanel(SceneObject& canvas, UIController& ui, std::strin
     return parts;
 }
 
-void BuildNotice(SceneObject& canvas, UIController& ui) {
-    SceneObject& panel = Backdrop(canvas, "NoticePanel", 0.7f);
-    SceneObject& card = Card(panel, {760.f, 560.f}, Palette::Magenta);
-    ui.noticeTitleText = RefTo(Title(card, "", Palette::Magenta, -110.f, 76.f));
-    ui.noticeContentText = RefTo(Label(card, "Content", "", 48.f, Palette::Soft, FontStyle::Bold, At::Center,
-                                       {0.f, 20.f}, {680.f, 80.f}));
-    PillButton(card, "Ok", "OK", At::Bottom, {0.f, 110.f}, {400.f, 130.f}, Looks::Hot,
-               Bind(ui, &UIController::CloseNotice));
-    panel.SetActive(false);
-    ui.noticePanel = RefTo(panel);
-    Engine::NamePanel(panel, "PanelNotice");
-    NameAt(&panel, "Card/Ok", "btnYes");
-}
-
 void BuildLoadingCover(SceneObject& root, UIController& ui) {
     SceneObject& canvasObj = root.CreateChild("LoadingCanvas");
     MakeCanvas(canvasObj, kLoadingSortingOrder);
@@ -357,7 +344,7 @@ UIController& BuildRoundOutcomeUi() {
     ui.loseSong1 = lose.song1;
     ui.loseSong2 = lose.song2;
     BuildCalibrationPanel(canvasObj, ui);
-    BuildNotice(canvasObj, ui);
+    RegisterDialogTemplates();
     BuildLoadingCover(root, ui);
     NameOutcomeControls(ui);
 

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "audio/audio_manager.h"
 #include "menus/check_setting.h"
 #include "menus/settings.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
@@ -237,6 +239,28 @@ void BuildSensitivePanel(SceneObject& canvas, Settings& s) {
                Bind(s, &Settings::PressCloseSensitive));
     panel.SetActive(false);
     s.sensitivePanel = RefTo(panel);
+    Engine::NamePanel(panel, "sensitivePanel");
+    if (SceneObject* done = card.Find("Close")) Engine::NameControl(*done, "sensitiveCloseBtn");
+}
+
+// Names for scripts and bots: the settings' fields where they have one, else their own.
+void NameSettingsControls(SceneObject& tab) {
+    constexpr std::array<std::pair<const char*, const char*>, 8> kNames{{
+        {"AudioCard/Music", "musicButton"},
+        {"AudioCard/MusicVolume", "musicSlider"},
+        {"AudioCard/Sound", "soundButton"},
+        {"AudioCard/SoundVolume", "soundSlider"},
+        {"AudioCard/Vibration", "vibrationButton"},
+        {"PlayCard/Sensitivity", "sensitiveBtn"},
+        {"PlayCard/Calibration", "musicAdjustmentBtn"},
+        {"MoreCard/Rate", "rateBtn"},
+    }};
+    for (const auto& [path, name] : kNames) {
+        if (SceneObject* obj = tab.Find(path))
+            Engine::NameControl(*obj, name);
+        else
+            Engine::Log::Warningf("settings: no control at {} to name {}", path, name);
+    }
 }
 
 }  // namespace
@@ -290,5 +314,6 @@ void BuildSettingsTab(SceneObject& panel, Settings& s) {
     if (SceneObject* b = more.Find("Share")) Engine::NameControl(*b, "shareBtn");
 
     panel.AddComponent<CheckSetting>();
+    NameSettingsControls(panel);
     s.ShowState();
 }

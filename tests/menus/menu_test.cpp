@@ -15,6 +15,7 @@
 #include "platform/ui/text.h"
 #include "scenes/menu_scene.h"
 #include "services/tracking_event.h"
+#include "support/dialog_probe.h"
 
 namespace {
 
@@ -165,8 +166,8 @@ TEST_F(MenuSceneTest, CoinsForAVideoCloseTheNotEnoughCoinsPanel) {
     Press(*screen.notEnoughtPanel, "Card/GetCoins");
     Frames(1);
     EXPECT_EQ(Coins(), 10);
-    EXPECT_TRUE(Ui().noticePanel->activeSelf());
-    Ui().CloseNotice();
+    ASSERT_EQ(DialogProbe::Count("PanelNotice"), 1);
+    DialogProbe::Top("PanelNotice")->OnButtonYes();
 
     // A network that reports the video's end twice pays once.
     CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);

@@ -16,6 +16,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "scenes/settings_layout.h"
+#include "support/dialog_probe.h"
 
 namespace {
 
@@ -183,17 +184,15 @@ TEST_F(SettingsTest, VolumesApplyAtOnceAndAreStoredWhenTheSettingsClose) {
 
 TEST_F(SettingsTest, TheOtherButtonsGoThroughTheirCalls) {
     Settings& s = Start();
-    int rated = 0;
-    Ui().ratePrompt = [&rated] { ++rated; };
     s.PressRate();
-    EXPECT_EQ(rated, 1);
+    EXPECT_EQ(DialogProbe::Count("PanelRate"), 1);
     // More games and share fall back to the notice a failed fetch shows.
     s.GetApp();
-    ASSERT_TRUE(Ui().noticePanel->activeSelf());
-    EXPECT_EQ(Ui().noticeTitleText->text, "No conection");
-    Ui().CloseNotice();
+    auto* notice = DialogProbe::Top("PanelNotice");
+    EXPECT_EQ(DialogProbe::Title(notice), "No conection");
+    EXPECT_EQ(DialogProbe::Content(notice), "");
     s.Share();
-    EXPECT_TRUE(Ui().noticePanel->activeSelf());
+    EXPECT_EQ(DialogProbe::Count("PanelNotice"), 2) << "each failure its own notice";
     // Calibration: its panel shows and the preview stops; closing restarts it.
     Engine::SceneObject& calibration = Engine::SceneObject::Create("Calibration");
     calibration.SetActive(false);

@@ -18,6 +18,7 @@
 #include "scenes/menu_scene.h"
 #include "scenes/menu_templates.h"
 #include "services/tracking_event.h"
+#include "support/dialog_probe.h"
 
 namespace {
 
@@ -224,9 +225,7 @@ TEST_F(SongEntryTest, ASongWhoseAudioDoesNotDecodeIsRefusedWithTheNotice) {
     Frames(1);
     EXPECT_FALSE(PlaySceneRequested());
     EXPECT_EQ(CurrentSong(), 0);
-    ASSERT_TRUE(Ui().noticePanel);
-    EXPECT_TRUE(Ui().noticePanel->activeSelf());
-    EXPECT_EQ(Ui().noticeTitleText->text, "SONG UNAVAILABLE");
+    EXPECT_EQ(DialogProbe::Title(DialogProbe::Top("PanelNotice")), "SONG UNAVAILABLE");
 }
 
 TEST_F(SongEntryTest, AWatchedVideoUnlocksTheSongItWasAskedForOnTheMainThread) {
@@ -260,10 +259,9 @@ TEST_F(SongEntryTest, WithoutAVideoTheNoticeShowsAndTheSongStaysLocked) {
     Press(s.gameObject(), "Actions/BuyByWatchAds");
     Frames(1);
     EXPECT_FALSE(SongAt(5).isBought);
-    ASSERT_TRUE(Ui().noticePanel);
-    EXPECT_TRUE(Ui().noticePanel->activeSelf());
-    EXPECT_EQ(Ui().noticeTitleText->text, "REWARD VIDEO");
-    EXPECT_EQ(Ui().noticeContentText->text, "IS NOT AVAILABLE");
+    auto* notice = DialogProbe::Top("PanelNotice");
+    EXPECT_EQ(DialogProbe::Title(notice), "REWARD VIDEO");
+    EXPECT_EQ(DialogProbe::Content(notice), "IS NOT AVAILABLE");
     EXPECT_FALSE(PlaySceneRequested());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/ui_pixels.h"
 #include "play_screen/outcome_summary.h"
 #include "play_screen/round_fixture.h"
+#include "support/dialog_probe.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(HudLookTest, PauseLoseAndNotice) {
     StepSeconds(0.5);
     const FramePixels f = Shot("hud_lose_notice");
     EXPECT_GT(Colours(f), 150u);
-    EXPECT_TRUE(Shown(ui->noticePanel.Get()));
+    EXPECT_EQ(DialogProbe::Count("PanelNotice"), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "menus/menu_screen.h"
 #include "scenes/menu_scene.h"
 #include "services/tracking_event.h"
+#include "support/dialog_probe.h"
 
 namespace {
 
@@ -154,14 +155,18 @@ TEST_F(UIControllerTest, WithoutAVideoTheNoticeShowsAndTheOfferStays) {
     ui->LoadLose(300, 5);
     ASSERT_EQ(Coins(), before + 5);
     Press(ui->loseTrippleBtn.Get());
-    EXPECT_TRUE(Shown(ui->noticePanel.Get()));
-    EXPECT_EQ(TextOf(ui->noticeTitleText), "REWARD VIDEO");
-    EXPECT_EQ(TextOf(ui->noticeContentText), "IS NOT AVAILABLE");
+    auto* notice = DialogProbe::Top("PanelNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(DialogProbe::Title(notice), "REWARD VIDEO");
+    EXPECT_EQ(DialogProbe::Content(notice), "IS NOT AVAILABLE");
     EXPECT_TRUE(Shown(ui->loseTrippleBtn.Get()));
     Step(2);
     EXPECT_EQ(Coins(), before + 5);
-    Press(Ui("NoticePanel/Card/Ok"));
-    EXPECT_FALSE(Shown(ui->noticePanel.Get()));
+    StepSeconds(0.3);
+    Press(&notice->btnYes->gameObject());
+    StepSeconds(0.3);
+    EXPECT_EQ(DialogProbe::Count("PanelNotice"), 0);
+    EXPECT_TRUE(Shown(ui->losePanel.Get()));
 }
 
 TEST_F(UIControllerTest, SkippedVideoGrantsNothing) {
@@ -172,7 +177,7 @@ TEST_F(UIControllerTest, SkippedVideoGrantsNothing) {
     Step(2);
     EXPECT_EQ(Coins(), paid);
     EXPECT_TRUE(Shown(ui->winTrippleBtn.Get()));
-    EXPECT_FALSE(Shown(ui->noticePanel.Get()));
+    EXPECT_EQ(DialogProbe::Count("PanelNotice"), 0);
 }
 
 TEST_F(UIControllerTest, WatchAdsAsksForBrisaAndCorvoAdsInTurnWhateverTheOffer) {
@@ -235,29 +240,30 @@ TEST_F(UIControllerTest, ReplayLoadsANewPlaySceneBehindTheCover) {
 }
 
 TEST_F(UIControllerTest, HomeFromTheLosePanelLoadsTheMenuAndTheRatingComesOnceAtFourTransitions) {
-    int prompts = 0;
-    ui->ratePrompt = [&] { ++prompts; };
     ui->countRate = 3;
     ui->LoadLose(10, 0);
     Press(Ui("LosePanel/Home"));
     StepSeconds(1.5);
     EXPECT_EQ(Engine::SceneManager::GetActiveScene().buildIndex, 1);
     EXPECT_FALSE(Shown(ui->losePanel.Get()));
-    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(DialogProbe::Count("PanelRate"), 1);
+    EXPECT_EQ(DialogProbe::Title(DialogProbe::Top("PanelRate")), "Rate us!");
     EXPECT_EQ(ui->countRate, 100);
 
-    ui->LoadMenu();
-    StepSeconds(1.5);
-    EXPECT_EQ(prompts, 1) << "at most once per run";
+    // Left unanswered, it goes with the scene; the next arrivals offer nothing.
+    for (int i = 0; i < 3; ++i) {
+        ui->LoadMenu();
+        StepSeconds(1.5);
+        EXPECT_EQ(DialogProbe::Count("PanelRate"), 0) << "at most once per run";
+        EXPECT_EQ(ui->countRate, 101 + i) << "counting on, above the prompt's range";
+    }
 }
 
 TEST_F(UIControllerTest, RatingWaitsForFourTransitions) {
-    int prompts = 0;
-    ui->ratePrompt = [&] { ++prompts; };
     ui->countRate = 2;
     ui->LoadMenu();
     StepSeconds(1.5);
-    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(DialogProbe::Count("PanelRate"), 0);
     EXPECT_EQ(ui->countRate, 3);
 }
 

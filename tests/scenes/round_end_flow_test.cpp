@@ -29,6 +29,8 @@
 #include "play_screen/play_ui_controller.h"
 #include "play_screen/ui_controller.h"
 #include "support/world_fixture.h"
+#include "platform/sdk/web_request.h"
+#include "support/dialog_probe.h"
 
 namespace {
 
@@ -115,9 +117,7 @@ protected:
 };
 
 TEST_F(RoundEndFlowTest, MenuSongLoseReviveLoseTripleSuggestedSongWinHomeAndTheRatingPrompt) {
-    int prompts = 0;
     ASSERT_TRUE(WaitFor([] { return Scene() == 1 && MenuScreen::Instance(); }, 8.0));
-    Ui().ratePrompt = [&prompts] { ++prompts; };
     Step(30);
     int coins = Wallet::Balance();
 
@@ -169,7 +169,7 @@ TEST_F(RoundEndFlowTest, MenuSongLoseReviveLoseTripleSuggestedSongWinHomeAndTheR
     const int suggestedId = suggestion->songInfo->id;
     Step(60);  // the other network has its video loaded by now
     Tap(suggestion->buyByWatchAds.Get());
-    EXPECT_FALSE(Shown(Ui().noticePanel.Get())) << "a video was available";
+    EXPECT_EQ(DialogProbe::Count("PanelNotice"), 0) << "a video was available";
     WatchVideo();
     EXPECT_EQ(Ui().countRate, 1);
     EXPECT_EQ(Wallet::Balance(), coins) << "a video unlock costs no coins";
@@ -185,11 +185,11 @@ TEST_F(RoundEndFlowTest, MenuSongLoseReviveLoseTripleSuggestedSongWinHomeAndTheR
     Tap(Engine::SceneManager::PersistentScene().Find("UIController/OutcomeCanvas/WinPanel/Home"));
     ASSERT_TRUE(WaitFor([] { return Scene() == 1 && !Shown(Ui().loadingPanel.Get()); }, 5.0));
     EXPECT_EQ(Ui().countRate, 2);
-    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(DialogProbe::Count("PanelRate"), 0);
 
     // Two more rounds left through pause and home: the prompt comes at the menu after the fourth
     // transition, and only then.
-    for (int round = 3; round <= 4; ++round) {
+    for (int round = 3; round <= 5; ++round) {
         Step(30);
         Song* again = FirstOwnedEntry();
         ASSERT_NE(again, nullptr);
@@ -201,9 +201,21 @@ TEST_F(RoundEndFlowTest, MenuSongLoseReviveLoseTripleSuggestedSongWinHomeAndTheR
         ASSERT_TRUE(Shown(Ui().pausePanel.Get()));
         Tap(Engine::SceneManager::PersistentScene().Find("UIController/OutcomeCanvas/PausePanel/Card/Home"));
         ASSERT_TRUE(WaitFor([] { return Scene() == 1 && !Shown(Ui().loadingPanel.Get()); }, 5.0));
-        EXPECT_EQ(Ui().countRate, round == 4 ? 100 : round);
-        EXPECT_EQ(prompts, round == 4 ? 1 : 0) << "after transition " << round;
+        EXPECT_EQ(Ui().countRate, round == 5 ? 101 : round == 4 ? 100 : round);
+        EXPECT_EQ(DialogProbe::Count("PanelRate"), round == 4 ? 1 : 0) << "after transition " << round;
         EXPECT_EQ(Wallet::Balance(), coins);
+        if (auto* rate = DialogProbe::Top("PanelRate")) {
+            std::vector<std::string> opened;
+            Engine::OpenUrl::SetOpener([&opened](const std::string& url) { opened.push_back(url); });
+            // Four stars: "later"; the store page stays shut and the menu is the player's again.
+            Step(20);
+            Tap(rate->gameObject().Find("Backdrop/Dialog/Card/Stars/Star4"));
+            Tap(rate->gameObject().Find("Backdrop/Dialog/Card/Rate"));
+            Step(20);
+            EXPECT_EQ(DialogProbe::Count("PanelRate"), 0);
+            EXPECT_TRUE(opened.empty());
+            Engine::OpenUrl::SetOpener(nullptr);
+        }
     }
 }
 

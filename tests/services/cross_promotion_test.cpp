@@ -226,9 +226,12 @@ TEST_F(CrossPromotionTest, InstallButtonsOpenOnlyHttpsAndStoreAddresses) {
     g.entries[0]->ClickInstall();
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(log.Contains("refused to open \"javascript:alert(1)\""));
-    for (const char* bad : {"http://example.com", "file:///etc/passwd", "https://", "javascript:x", ""})
+    for (const char* bad : {"http://example.com", "file:///etc/passwd", "https://", "javascript:x", "",
+                            "https:///path", "https://user:pw@example.com/", "https://example.com/a b",
+                            "https://example.com/\"q\"", "https://example.com/\n--help", "market://", "--version"})
         EXPECT_FALSE(OpenUrl::IsAllowed(bad)) << bad;
-    for (const char* good : {"https://example.com/a", "market://details?id=x", "itms-apps://x"})
+    for (const char* good : {"https://example.com/a", "HTTPS://example.com", "market://details?id=x", "itms-apps://x",
+                             "https://play.google.com/store/apps/details?id=com.tamboro.game"})
         EXPECT_TRUE(OpenUrl::IsAllowed(good)) << good;
 }
 

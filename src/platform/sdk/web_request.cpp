@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -127,9 +130,27 @@ bool WebRequest::WaitIdle(double seconds) {
 }
 
 bool OpenUrl::IsAllowed(const std::string& url) {
-    for (const char* scheme : {"https://", "market://", "itms-apps://"})
-        if (url.rfind(scheme, 0) == 0 && url.size() > std::char_traits<char>::length(scheme)) return true;
-    return false;
+    if (url.size() > 2048) return false;
+    for (char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        // No spaces, quotes or control characters: nothing that could end the address early in
+        // whatever reads it next.
+        if (u <= 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' || c == '>')
+            return false;
+    }
+    const auto startsWith = [&url](std::string_view scheme) {
+        return url.size() >= scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (std::string_view scheme : {"market://", "itms-apps://"})
+        if (startsWith(scheme)) return url.size() > scheme.size();
+    if (!startsWith("https://")) return false;
+    // A host, with no credentials before it.
+    const std::string_view rest = std::string_view(url).substr(8);
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    return !host.empty() && host.find('@') == std::string_view::npos && host[0] != '.' && host[0] != '-';
 }
 
 bool OpenUrl::Open(const std::string& url) {

@@ -20,19 +20,17 @@ SceneObject& Name(SceneObject& obj, std::string_view name, bool panel) {
     return obj;
 }
 
-void Collect(SceneObject& obj, const RectPlacement& parent, float alpha, bool isRoot, const Rect& screen,
-             std::vector<VisibleControl>& out) {
+template <class F>
+void Walk(SceneObject& obj, const RectPlacement& parent, float alpha, bool isRoot, const Rect& screen, F& visit) {
     if (!obj.IsAlive() || !obj.activeInHierarchy()) return;
     const UiTree::Parts parts = UiTree::Scan(obj);
     if (parts.group) alpha *= parts.group->alpha;
     if (alpha <= 0.f) return;
     const RectPlacement self = UiTree::Place(parts, parent, isRoot);
-    if (auto* named = obj.GetComponent<ControlName>(); named && named->enabled() && !named->name.empty()) {
-        const Rect r = self.ScreenRect();
-        const Rect onScreen = UiTree::Intersect(r, screen);
-        if (onScreen.width > 0.f && onScreen.height > 0.f) out.push_back({named->name, named->panel, r, &obj});
-    }
-    for (const auto& child : obj.children()) Collect(*child, self, alpha, false, screen, out);
+    const Rect r = self.ScreenRect();
+    const Rect onScreen = UiTree::Intersect(r, screen);
+    if (onScreen.width > 0.f && onScreen.height > 0.f) visit(obj, r);
+    for (const auto& child : obj.children()) Walk(*child, self, alpha, false, screen, visit);
 }
 
 }  // namespace
@@ -40,10 +38,17 @@ void Collect(SceneObject& obj, const RectPlacement& parent, float alpha, bool is
 SceneObject& NameControl(SceneObject& obj, std::string_view name) { return Name(obj, name, false); }
 SceneObject& NamePanel(SceneObject& obj, std::string_view name) { return Name(obj, name, true); }
 
+void Controls::VisitVisible(const std::function<void(SceneObject&, const Rect&)>& visit) {
+    const Rect screen{0.f, 0.f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    for (Canvas* c : Canvas::ActiveCanvases()) Walk(c->gameObject(), c->RootPlacement(), 1.f, true, screen, visit);
+}
+
 std::vector<VisibleControl> Controls::Visible() {
     std::vector<VisibleControl> out;
-    const Rect screen{0.f, 0.f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    for (Canvas* c : Canvas::ActiveCanvases()) Collect(c->gameObject(), c->RootPlacement(), 1.f, true, screen, out);
+    VisitVisible([&out](SceneObject& obj, const Rect& r) {
+        if (auto* named = obj.GetComponent<ControlName>(); named && named->enabled() && !named->name.empty())
+            out.push_back({named->name, named->panel, r, &obj});
+    });
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     // and within a canvas parents before children, earlier siblings first. So the last one of a
     // name is the one on top.
     static std::vector<VisibleControl> Visible();
+    // Every visible object (named or not) in the same drawing order, with its screen rectangle.
+    static void VisitVisible(const std::function<void(SceneObject&, const Rect&)>& visit);
     // The topmost visible control of that name; false when none is visible.
     static bool Find(std::string_view name, VisibleControl& out);
     // True when a touch at the point lands on obj or on something inside it.
