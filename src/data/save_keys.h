@@ -34,6 +34,10 @@ struct SaveKeys {
     // per second the aim may travel after the stick. Absent (0) reads as the default.
     static constexpr const char* keyAimCrossSeconds = "KeyAimCrossSeconds";
     static constexpr const char* stickAimSpeed = "StickAimSpeed";
+    // Accessibility: 0 off, 1 deuteranopia, 2 protanopia, 3 tritanopia; 1/0; 100, 125 or 150.
+    static constexpr const char* colourVision = "ColourVision";
+    static constexpr const char* reduceFlashing = "ReduceFlashing";
+    static constexpr const char* textSize = "TextSize";
 
     // Day counter of rewarded videos.
     static constexpr const char* lastDayPlay = "LastDayPlay";

@@ -1,11 +1,14 @@
 #include "menus/settings.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "audio/audio_manager.h"
+#include "data/access.h"
+#include "gameplay/input_handler.h"
 #include "data/game_manager.h"
 #include "data/save_keys.h"
 #include "data/stored_flag.h"
@@ -44,6 +47,7 @@ void Settings::Start() {
         if (v == kHigh) Mark(kMarkHigh);
     }
     LoadVolume();
+    ShowAccess();
     if (sensitiveSummary) sensitiveSummary->text = SensitiveText(Engine::Prefs::GetFloat(SaveKeys::sensitive));
     // The switches start on; each stored flag that is not set turns its switch off.
     if (!StoredFlag(SaveKeys::music)) TurnMusic();
@@ -148,6 +152,95 @@ void Settings::ShowState() {
     if (musicVolumeText && musicSlider) musicVolumeText->text = VolumeText(musicSlider->value());
     if (soundVolumeText && soundSlider) soundVolumeText->text = VolumeText(soundSlider->value());
     if (sensitiveSummary) sensitiveSummary->text = SensitiveText(Engine::Prefs::GetFloat(SaveKeys::sensitive));
+}
+
+// ---- Accessibility
+
+namespace {
+float StoredOr(const char* key, float fallback, float lo, float hi) {
+    const float v = Engine::Prefs::GetFloat(key);
+    return v > 0.f ? std::clamp(v, lo, hi) : fallback;
+}
+}  // namespace
+
+void Settings::PressAccess() {
+    ClickSound();
+    ShowAccess();
+    if (accessPanel) accessPanel->SetActive(true);
+}
+
+void Settings::PressCloseAccess() {
+    ClickSound();
+    if (accessPanel) accessPanel->SetActive(false);
+    Engine::Prefs::Save();
+}
+
+void Settings::ChooseVision(int vision) {
+    ClickSound();
+    Access::SetVision(static_cast<Access::Vision>(std::clamp(vision, 0, Access::kVisionCount - 1)));
+    ShowAccess();
+}
+
+void Settings::ChooseTextSize(int index) {
+    ClickSound();
+    const auto i = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(Access::kTextPercents.size()) - 1));
+    Access::SetTextPercent(Access::kTextPercents[i]);
+    ShowAccess();
+}
+
+void Settings::TurnReduceFlashing() {
+    Access::SetReduceFlashing(!Access::ReduceFlashing());
+    ShowAccess();
+}
+
+void Settings::ChangeKeySpeed() {
+    if (!keySpeedSlider) return;
+    const float seconds =
+        std::clamp(1.f / std::max(keySpeedSlider->value(), 1e-3f), kMinKeyCrossSeconds, kMaxKeyCrossSeconds);
+    // The next round's aim reads it.
+    Engine::Prefs::SetFloat(SaveKeys::keyAimCrossSeconds, seconds);
+    if (keySpeedText) keySpeedText->text = KeySpeedText(seconds);
+}
+
+void Settings::ChangeStickSpeed() {
+    if (!stickSpeedSlider) return;
+    const float speed = stickSpeedSlider->value();
+    Engine::Prefs::SetFloat(SaveKeys::stickAimSpeed, speed);
+    if (stickSpeedText) stickSpeedText->text = StickSpeedText(speed);
+}
+
+std::string Settings::KeySpeedText(float crossSeconds) {
+    return fmt::format("{:.2f} s", crossSeconds);
+}
+
+std::string Settings::StickSpeedText(float laneWidthsPerSecond) {
+    return fmt::format("{}/s", std::lround(laneWidthsPerSecond));
+}
+
+void Settings::ShowAccess() {
+    const int vision = static_cast<int>(Access::CurrentVision());
+    for (size_t i = 0; i < visionMarks.size(); ++i)
+        if (visionMarks[i]) visionMarks[i]->SetActive(static_cast<int>(i) == vision);
+    const int percent = Access::TextPercent();
+    for (size_t i = 0; i < textSizeMarks.size(); ++i)
+        if (textSizeMarks[i]) textSizeMarks[i]->SetActive(Access::kTextPercents[i] == percent);
+    static constexpr const char* kHints[Access::kVisionCount] = {
+        "The game's own colours", "For green-weak vision: blue, green, yellow, vermillion",
+        "For red-weak vision: blue, green, yellow, vermillion", "For blue-weak vision: teal, pink, white, red"};
+    if (visionHint) visionHint->text = kHints[vision];
+    ShowSwitch(reduceFlashingButton.Get(), Access::ReduceFlashing());
+    const float seconds = StoredOr(SaveKeys::keyAimCrossSeconds, InputHandler::kDefaultKeyCrossSeconds,
+                                   kMinKeyCrossSeconds, kMaxKeyCrossSeconds);
+    if (keySpeedSlider) keySpeedSlider->SetValueWithoutNotify(1.f / seconds);
+    if (keySpeedText) keySpeedText->text = KeySpeedText(seconds);
+    const float stick =
+        StoredOr(SaveKeys::stickAimSpeed, InputHandler::kDefaultStickSpeed, kMinStickSpeed, kMaxStickSpeed);
+    if (stickSpeedSlider) stickSpeedSlider->SetValueWithoutNotify(stick);
+    if (stickSpeedText) stickSpeedText->text = StickSpeedText(stick);
+    if (accessSummary) {
+        accessSummary->text = vision == 0 ? std::string() : std::string(Access::VisionName(Access::CurrentVision()));
+        if (percent != 100) accessSummary->text += fmt::format("{}{} %", vision == 0 ? "" : " ", percent);
+    }
 }
 
 // ---- Switches

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,26 @@ public:
     // Indices of the preset marks under btnPressed.
     static constexpr int kMarkLow = 0, kMarkMedium = 1, kMarkHigh = 2, kMarkCustomize = 3;
 
+    // Accessibility and controls: the colour-blind palette, fewer flashes, the text size, and the
+    // speeds of the keyboard's and the gamepad's aim.
+    Engine::Ref<Engine::SceneObject> accessPanel;
+    // The selection marks of the colour-vision and text-size choices, in the buttons' order.
+    std::array<Engine::Ref<Engine::SceneObject>, 4> visionMarks;
+    std::array<Engine::Ref<Engine::SceneObject>, 3> textSizeMarks;
+    Engine::Ref<Engine::Text> visionHint;
+    Engine::Ref<Engine::Toggle> reduceFlashingButton;
+    Engine::Ref<Engine::Slider> keySpeedSlider, stickSpeedSlider;
+    Engine::Ref<Engine::Text> keySpeedText, stickSpeedText;
+    // The entry row's summary ("Off", "Deuteranopia, 150 %").
+    Engine::Ref<Engine::Text> accessSummary;
+    // The keyboard's full speed: the lane crossed in this many seconds (the slider runs in
+    // crossings a second, so faster is to the right).
+    static constexpr float kMinKeyCrossSeconds = 0.1f;
+    static constexpr float kMaxKeyCrossSeconds = 0.6f;
+    // The stick's aim speed in lane widths a second.
+    static constexpr float kMinStickSpeed = 3.f;
+    static constexpr float kMaxStickSpeed = 30.f;
+
     // Sensitivity.
     Engine::Ref<Engine::SceneObject> sensitivePanel;
     Engine::Ref<Engine::Slider> sensitiveSlider;
@@ -73,6 +94,17 @@ public:
     void OnSensitiveChange();
     void PressCloseSensitive();
     void ChangeSensitive();
+
+    // Accessibility panel.
+    void PressAccess();
+    void PressCloseAccess();
+    void ChooseVision(int vision);
+    void ChooseTextSize(int index);
+    void TurnReduceFlashing();
+    void ChangeKeySpeed();
+    void ChangeStickSpeed();
+    static std::string KeySpeedText(float crossSeconds);
+    static std::string StickSpeedText(float laneWidthsPerSecond);
 
     // Switches (the buttons play the click sound, then call these).
     void TurnMusic();
@@ -115,4 +147,5 @@ private:
     void ClickSound();
     void Mark(int index);
     void ShowSwitch(Engine::Toggle* toggle, bool on);
+    void ShowAccess();
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "data/access.h"
 #include "platform/core/scene_object.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"
@@ -16,6 +17,7 @@ void HudBurst::Awake() {
 void HudBurst::Build() {
     if (built) return;
     built = true;
+    builtRing = ringColor;
     auto& flashObj = gameObject().CreateChild("Flash");
     Engine::RectTransform::Of(flashObj).Place({0.5f, 0.5f}, {}, {ringSize, ringSize});
     auto& flashImage = flashObj.AddComponent<Engine::Image>();
@@ -51,8 +53,21 @@ void HudBurst::Build() {
     }
 }
 
+void HudBurst::Recolour() {
+    if (judgement < 0) return;
+    color = Access::Judgement(judgement);
+    ringColor = Access::CurrentVision() == Access::Vision::Off ? builtRing : Engine::Color::White();
+    const auto paint = [](Engine::Image* image, Engine::Color c) {
+        if (image) image->color = {c.r, c.g, c.b, image->color.a};
+    };
+    paint(flash.Get(), color);
+    paint(ring.Get(), ringColor);
+    for (const Spark& s : sparkList) paint(s.image.Get(), color);
+}
+
 void HudBurst::OnEnable() {
     Engine::TweenManager::Kill(*this);
+    Recolour();
     // Each play scatters the sparks a little differently, the same way in every run.
     std::minstd_rand rng(seed * 7919u + ++plays);
     std::uniform_real_distribution<float> jitter(-0.35f, 0.35f), reach(0.6f, 1.f);

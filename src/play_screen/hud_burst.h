@@ -24,6 +24,9 @@ public:
     float ringSize = 180.f;
     float duration = 0.55f;
     uint32_t seed = 1;
+    // A judgement's burst (0 perfect, 1 great, 2 good) takes its colour from the colour-blind
+    // palette at each play, its ring white under a colour-blind palette; -1 keeps the colours.
+    int judgement = -1;
 
     // Makes the sparks, the flash and the ring from the settings above; waking does it when it
     // has not been done. The play scene calls it as it builds the HUD, so that a burst's first
@@ -46,4 +49,6 @@ private:
     Engine::Ref<Engine::Image> flash;
     uint32_t plays = 0;
     bool built = false;
+    Engine::Color builtRing{};
+    void Recolour();
 };

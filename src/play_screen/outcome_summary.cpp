@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/audio_manager.h"
+#include "data/access.h"
 #include "platform/core/scene_object.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"
@@ -19,6 +20,9 @@ void OutcomeSummary::Show(const RoundModel& round) {
 
     const auto& bins = round.AimHistogram();
     const int most = std::max(1, *std::max_element(bins.begin(), bins.end()));
+    const bool swap = usePalette && Access::CurrentVision() != Access::Vision::Off;
+    const Engine::Color hit = swap ? Access::Colour(Access::Meaning::AimHit) : aimColor;
+    const Engine::Color edgeColour = swap ? Access::Colour(Access::Meaning::AimEdge) : missColor;
     for (size_t b = 0; b < aimBar.size(); ++b) {
         Engine::Image* bar = aimBar[b].Get();
         if (!bar) continue;
@@ -27,7 +31,7 @@ void OutcomeSummary::Show(const RoundModel& round) {
         Engine::RectTransform& rt = bar->rectTransform();
         rt.sizeDelta.y = n > 0 ? std::max(aimBarMinHeight, aimBarHeight * static_cast<float>(n) / most)
                                : aimBarMinHeight;
-        bar->color = n == 0 ? emptyColor : edge ? missColor : aimColor;
+        bar->color = n == 0 ? emptyColor : edge ? edgeColour : hit;
     }
 
     starsToFill = std::clamp(round.Stars(), 0, 3);

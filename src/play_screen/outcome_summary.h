@@ -30,6 +30,9 @@ public:
     float aimBarMinHeight = 6.f;
     Engine::Color aimColor = Engine::Color::White();
     Engine::Color missColor = Engine::Color::White();
+    // The bars take the hit and edge colours of the colour-blind palette instead of the two above
+    // when one is chosen.
+    bool usePalette = false;
     Engine::Color emptyColor = Engine::Color::White();
     // The first star fills this long after the panel opens, each next one this much later.
     float firstStarDelay = 0.45f;

@@ -1,5 +1,7 @@
 #include "play_screen/play_ui_controller.h"
 
+#include "data/access.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -40,6 +42,14 @@ void ApplyLook(const Engine::Ref<Engine::Image>& image, const ImageLook& look) {
 }
 
 }  // namespace
+
+ImageLook PlayUIController::LifeLook(bool left) const {
+    ImageLook look = lifeSprite[left ? 1 : 0];
+    // A colour-blind palette sets lives apart by lightness rather than the scene's tints.
+    if (Access::CurrentVision() != Access::Vision::Off)
+        look.color = Access::Colour(left ? Access::Meaning::LifeLeft : Access::Meaning::LifeLost);
+    return look;
+}
 
 void PlayUIController::Awake() {
     uiController = UIController::Instance();
@@ -205,7 +215,7 @@ void PlayUIController::AfterStart(int maxLife, float songTime) {
         Engine::Image* life = lifes[k].Get();
         if (!life) continue;
         life->gameObject().SetActive(static_cast<int>(k) < maxLife);
-        lifeSprite[1].ApplyTo(*life);
+        LifeLook(true).ApplyTo(*life);
     }
     if (Engine::Slider* bar = progressSlider.Get()) {
         bar->SetMaxValue(songTime);
@@ -285,7 +295,7 @@ void PlayUIController::ShowCombo(int combo) {
 
 void PlayUIController::OnPlayerMiss(int currentLife) {
     for (size_t k = 0; k < lifes.size(); ++k)
-        ApplyLook(lifes[k], lifeSprite[static_cast<int>(k) < currentLife ? 1 : 0]);
+        ApplyLook(lifes[k], LifeLook(static_cast<int>(k) < currentLife));
     ShowPartical(missPartical.Get());
     ShowCombo(0);
 }
@@ -296,7 +306,7 @@ void PlayUIController::OnPlayerNearDeath() {
 
 void PlayUIController::OnPlayerContinue() {
     SetActive(handButton, true);
-    if (!lifes.empty()) ApplyLook(lifes[0], lifeSprite[1]);
+    if (!lifes.empty()) ApplyLook(lifes[0], LifeLook(true));
     // The revived round starts clean: the last miss's red frame and word go at once.
     SetActive(missPartical, false);
 }

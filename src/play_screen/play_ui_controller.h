@@ -115,4 +115,6 @@ private:
     void OnStar(int mark);
     void UpdateProgress();
     void ClickSound();
+    // The look of a life left or lost in the current palette.
+    ImageLook LifeLook(bool left) const;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "data/access.h"
 #include "menus/song.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/hud_widgets.h"
+#include "play_screen/meaning_tint.h"
 #include "play_screen/outcome_summary.h"
 #include "play_screen/ui_controller.h"
 #include "scenes/calibration_panel.h"
@@ -128,15 +130,21 @@ Song& BuildSuggestion(SceneObject& parent, std::string_view name, float top) {
 }
 
 // One judgement's count: the number over its name, in the judgement's colour.
-Text& CountChip(SceneObject& parent, std::string_view name, std::string_view label, Color color, float x) {
+Text& CountChip(SceneObject& parent, std::string_view name, std::string_view label, Access::Meaning meaning,
+                float x) {
+    const Color color = Access::PaletteOf(Access::Vision::Off)[meaning];
     SceneObject& chip = Node(parent, name, At::Center, {x, 0.f}, {228.f, 116.f});
     Panel(chip, Palette::Night.WithAlpha(0.8f), std::nullopt, 26.f).raycastTarget = false;
-    Outline(chip, color.WithAlpha(0.65f), 2.f, 26.f);
+    Image& rim = Outline(chip, color.WithAlpha(0.65f), 2.f, 26.f);
     Text& value = Label(chip, "Value", "0", 54.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -40.f},
                         {220.f, 64.f});
     value.shadowOffset = {0.f, -3.f};
     value.shadowColor = color.WithAlpha(0.6f);
-    Label(chip, "Name", label, 24.f, color, FontStyle::Bold, At::Bottom, {0.f, 24.f}, {220.f, 34.f});
+    Text& caption = Label(chip, "Name", label, 24.f, color, FontStyle::Bold, At::Bottom, {0.f, 24.f}, {220.f, 34.f});
+    MeaningTint::On(chip)
+        .Add(rim, meaning)
+        .Add(value, meaning, MeaningTint::Channel::Shadow)
+        .Add(caption, meaning);
     return value;
 }
 
@@ -186,6 +194,7 @@ void BuildAimPicture(SceneObject& panel, OutcomeSummary& summary, float top) {
     summary.aimBarHeight = 112.f;
     summary.aimColor = Palette::Cyan;
     summary.missColor = Palette::Red;
+    summary.usePalette = true;
     summary.emptyColor = Palette::NavyLight;
     Label(box, "Left", "\u25C0 LEFT", 24.f, Palette::Soft, FontStyle::Bold, At::BottomLeft, {110.f, 26.f},
           {200.f, 34.f});
@@ -231,10 +240,11 @@ OutcomeParts BuildOutcomePanel(SceneObject& canvas, UIController& ui, std::strin
     summary.newBest = RefTo(best);
 
     SceneObject& counts = Node(panel, "Counts", At::Top, {0.f, -745.f}, {1000.f, 120.f});
-    summary.countText[0] = RefTo(CountChip(counts, "Perfect", "PERFECT", Palette::Cyan, -372.f));
-    summary.countText[1] = RefTo(CountChip(counts, "Great", "GREAT", Palette::Magenta, -124.f));
-    summary.countText[2] = RefTo(CountChip(counts, "Good", "GOOD", Palette::Gold, 124.f));
-    summary.countText[3] = RefTo(CountChip(counts, "Miss", "MISS", Palette::Red, 372.f));
+    using Access::Meaning;
+    summary.countText[0] = RefTo(CountChip(counts, "Perfect", "PERFECT", Meaning::Perfect, -372.f));
+    summary.countText[1] = RefTo(CountChip(counts, "Great", "GREAT", Meaning::Great, -124.f));
+    summary.countText[2] = RefTo(CountChip(counts, "Good", "GOOD", Meaning::Good, 124.f));
+    summary.countText[3] = RefTo(CountChip(counts, "Miss", "MISS", Meaning::Miss, 372.f));
 
     BuildAimPicture(panel, summary, -935.f);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "data/access.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/animator.h"
@@ -20,6 +21,7 @@
 #include "play_screen/hud_burst.h"
 #include "play_screen/hud_pop.h"
 #include "play_screen/hud_widgets.h"
+#include "play_screen/meaning_tint.h"
 #include "play_screen/play_ui_controller.h"
 #include "play_screen/ui_controller.h"
 
@@ -204,18 +206,22 @@ void BuildPlayButton(SceneObject& canvas, PlayUIController& hud) {
 // A judgement pop-up: the word, its points beneath, punched in with OutBack and faded with
 // InOutCirc by HudPop.
 SceneObject& JudgementPop(SceneObject& parent, std::string_view name, std::string_view word,
-                          std::string_view points, Color color, float size) {
+                          std::string_view points, Access::Meaning meaning, float size) {
+    const Color color = Access::PaletteOf(Access::Vision::Off)[meaning];
     SceneObject& obj = Node(parent, name, At::Center, {0.f, -40.f}, {900.f, 240.f});
     obj.AddComponent<Engine::CanvasGroup>();
-    Glow(obj, "Halo", At::Center, {0.f, 20.f}, {620.f, 200.f}, color.WithAlpha(0.35f));
+    MeaningTint& tint = MeaningTint::On(obj);
+    tint.Add(Glow(obj, "Halo", At::Center, {0.f, 20.f}, {620.f, 200.f}, color.WithAlpha(0.35f)), meaning);
     Text& label = Label(obj, "Word", word, size, Palette::White, FontStyle::Bold, At::Center, {0.f, 30.f},
                         {880.f, 150.f});
     label.outlineWidth = 5.f;
     label.outlineColor = color;
     label.shadowOffset = {0.f, -8.f};
     label.shadowColor = color.WithAlpha(0.6f);
+    tint.Add(label, meaning, MeaningTint::Channel::Outline).Add(label, meaning, MeaningTint::Channel::Shadow);
     if (!points.empty())
-        Label(obj, "Points", points, 50.f, color, FontStyle::Bold, At::Center, {0.f, -70.f}, {400.f, 70.f});
+        tint.Add(Label(obj, "Points", points, 50.f, color, FontStyle::Bold, At::Center, {0.f, -70.f}, {400.f, 70.f}),
+                 meaning);
     obj.SetActive(false);
     obj.AddComponent<HudPop>();
     return obj;
@@ -323,9 +329,10 @@ void BuildCombo(SceneObject& panel, PlayUIController& hud) {
 
 void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
     SceneObject& area = Node(panel, "Judgements", At::Center, {0.f, 80.f}, {1000.f, 400.f});
-    hud.perfectScore = RefTo(JudgementPop(area, "PerfectPop", "PERFECT", "+100", Palette::Cyan, 120.f));
-    hud.greatScore = RefTo(JudgementPop(area, "GreatPop", "GREAT", "+50", Palette::Magenta, 110.f));
-    hud.goodScore = RefTo(JudgementPop(area, "GoodPop", "GOOD", "+25", Palette::Gold, 100.f));
+    using Access::Meaning;
+    hud.perfectScore = RefTo(JudgementPop(area, "PerfectPop", "PERFECT", "+100", Meaning::Perfect, 120.f));
+    hud.greatScore = RefTo(JudgementPop(area, "GreatPop", "GREAT", "+50", Meaning::Great, 110.f));
+    hud.goodScore = RefTo(JudgementPop(area, "GoodPop", "GOOD", "+25", Meaning::Good, 100.f));
 
     // Bursts low on the screen, over the hit line.
     const Vector2 hitLine{0.f, -450.f};
@@ -334,6 +341,10 @@ void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
     hud.greatPartical =
         RefTo(Burst(panel, "GreatBurst", hitLine, Palette::Magenta, Palette::Violet, 180.f, 2));
     hud.goodPartical = RefTo(Burst(panel, "GoodBurst", hitLine, Palette::Gold, Palette::GoldDeep, 150.f, 3));
+    for (int j = 0; j < 3; ++j) {
+        SceneObject* burst = (j == 0 ? hud.perfectPartical : j == 1 ? hud.greatPartical : hud.goodPartical).Get();
+        if (burst) burst->GetComponent<HudBurst>()->judgement = j;
+    }
 
     // A miss: a red glow around the screen's edge and the word, fading together.
     SceneObject& miss = Fill(panel, "Miss");
@@ -352,6 +363,10 @@ void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
     word.outlineColor = Palette::Red;
     word.shadowOffset = {0.f, -8.f};
     word.shadowColor = Palette::Red.WithAlpha(0.6f);
+    MeaningTint::On(miss)
+        .Add(vignette, Access::Meaning::Danger)
+        .Add(word, Access::Meaning::Miss, MeaningTint::Channel::Outline)
+        .Add(word, Access::Meaning::Miss, MeaningTint::Channel::Shadow);
     miss.SetActive(false);
     auto& pop = miss.AddComponent<HudPop>();
     pop.rise = 0.f;

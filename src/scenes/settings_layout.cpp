@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "audio/audio_manager.h"
+#include "data/access.h"
 #include "menus/check_setting.h"
 #include "menus/settings.h"
 #include "platform/core/log.h"
@@ -14,11 +15,13 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/control_name.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "play_screen/hud_widgets.h"
+#include "play_screen/meaning_tint.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -263,6 +266,142 @@ void NameSettingsControls(SceneObject& tab) {
     }
 }
 
+// ---- The accessibility panel
+
+// A row of choices, one lit at a time: each button has a mark under it that the settings show.
+template <size_t N>
+void ChoiceRow(SceneObject& card, std::string_view name, const std::array<const char*, N>& labels, float y,
+               float width, Settings& s, void (Settings::*choose)(int), std::array<Engine::Ref<SceneObject>, N>& marks,
+               const std::array<const char*, N>& scriptNames) {
+    const float pitch = width / static_cast<float>(N);
+    SceneObject& row = Node(card, name, At::Top, {0.f, y}, {width, 110.f});
+    for (size_t i = 0; i < N; ++i) {
+        const float x = (static_cast<float>(i) - (static_cast<float>(N) - 1.f) * 0.5f) * pitch;
+        SceneObject& mark = Node(row, std::string(labels[i]) + "Mark", At::Center, {x, 0.f}, {pitch - 16.f, 100.f});
+        Glow(mark, "Halo", At::Center, {}, {pitch + 50.f, 160.f}, Palette::Cyan.WithAlpha(0.5f));
+        Panel(Fill(mark, "Face"), Palette::Cyan, Palette::CyanDeep, 50.f).raycastTarget = false;
+        mark.SetActive(false);
+        marks[i] = RefTo(mark);
+    }
+    for (size_t i = 0; i < N; ++i) {
+        const float x = (static_cast<float>(i) - (static_cast<float>(N) - 1.f) * 0.5f) * pitch;
+        SceneObject& b = Node(row, labels[i], At::Center, {x, 0.f}, {pitch - 20.f, 96.f});
+        Image& face = Panel(b, Palette::Night.WithAlpha(0.35f), std::nullopt, 48.f);
+        Outline(b, Palette::Violet.WithAlpha(0.7f), 2.f, 48.f);
+        Text& label =
+            Label(b, "Label", labels[i], 34.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 1.f}, {pitch - 40.f, 80.f});
+        label.overflow = Engine::TextOverflow::Shrink;
+        auto& button = b.AddComponent<Engine::Button>();
+        button.targetGraphic = Engine::Ref<Engine::Graphic>(face);
+        button.onClick.AddListener([ref = Engine::Ref<Settings>(s), choose, i] {
+            if (Settings* t = ref.Get()) (t->*choose)(static_cast<int>(i));
+        });
+        Engine::NameControl(b, scriptNames[i]);
+    }
+}
+
+Text& PanelSection(SceneObject& card, std::string_view text, float y) {
+    Text& t = Label(card, std::string(text) + "Heading", text, 32.f, Palette::Cyan, FontStyle::Bold, At::Top,
+                    {0.f, y}, {820.f, 46.f});
+    return t;
+}
+
+// A labelled slider with its value on the right.
+Engine::Slider& SpeedRow(SceneObject& card, std::string_view name, std::string_view text, float y, float lo,
+                         float hi, Settings& s, Engine::Ref<Text>& valueText, void (Settings::*change)()) {
+    Text& label = Label(card, std::string(name) + "Label", text, 38.f, Palette::White, FontStyle::Bold, At::TopLeft,
+                        {260.f, y}, {440.f, 60.f});
+    label.alignment = Engine::TextAnchor::MiddleLeft;
+    Text& value = Label(card, std::string(name) + "Value", "", 36.f, Palette::Cyan, FontStyle::Bold, At::TopRight,
+                        {-150.f, y}, {220.f, 60.f});
+    value.alignment = Engine::TextAnchor::MiddleRight;
+    valueText = RefTo(value);
+    Engine::Slider& slider =
+        NeonSlider(card, name, At::Top, {0.f, y - 80.f}, 740.f, Palette::Cyan, Palette::CyanDeep);
+    slider.SetMinValue(lo);
+    slider.SetMaxValue(hi);
+    slider.onValueChanged.AddListener([ref = Engine::Ref<Settings>(s), change](float) {
+        if (Settings* t = ref.Get()) (t->*change)();
+    });
+    Engine::NameControl(slider.gameObject(), std::string(name) + "Slider");
+    return slider;
+}
+
+void BuildAccessPanel(SceneObject& canvas, Settings& s) {
+    SceneObject& panel = Fill(canvas, "AccessPanel");
+    Panel(panel, Palette::Night.WithAlpha(0.86f), Color::Hex(0x1a0a3a).WithAlpha(0.86f), 0.f);
+    panel.AddComponent<Engine::CanvasGroup>();
+    SceneObject& card = Node(panel, "Card", At::Center, {}, {940.f, 1720.f});
+    Panel(card, Palette::NavyLight.WithAlpha(0.98f), Palette::Night.WithAlpha(0.98f), 56.f);
+    Outline(card, Palette::Cyan.WithAlpha(0.85f), 4.f, 56.f);
+    Text& title = Label(card, "Title", "ACCESSIBILITY", 70.f, Palette::White, FontStyle::Bold, At::Top,
+                        {0.f, -95.f}, {860.f, 100.f});
+    title.outlineWidth = 3.f;
+    title.outlineColor = Palette::CyanDeep;
+
+    PanelSection(card, "COLOUR VISION", -185.f);
+    ChoiceRow<4>(card, "Vision", {"OFF", "DEUTAN", "PROTAN", "TRITAN"}, -265.f, 860.f, s, &Settings::ChooseVision,
+                 s.visionMarks, {"visionOffBtn", "visionDeutanBtn", "visionProtanBtn", "visionTritanBtn"});
+    Text& hint = Label(card, "VisionHint", "", 30.f, Palette::Soft, FontStyle::Regular, At::Top, {0.f, -355.f},
+                       {860.f, 46.f});
+    hint.overflow = Engine::TextOverflow::Shrink;
+    s.visionHint = RefTo(hint);
+    // The judgement colours as the palette shows them.
+    SceneObject& preview = Node(card, "Preview", At::Top, {0.f, -440.f}, {860.f, 90.f});
+    constexpr std::array<const char*, 4> kWords{"PERFECT", "GREAT", "GOOD", "MISS"};
+    constexpr std::array<Access::Meaning, 4> kMeanings{Access::Meaning::Perfect, Access::Meaning::Great,
+                                                       Access::Meaning::Good, Access::Meaning::Miss};
+    MeaningTint& tint = MeaningTint::On(preview);
+    for (size_t i = 0; i < 4; ++i) {
+        const float x = (static_cast<float>(i) - 1.5f) * 215.f;
+        SceneObject& chip = Node(preview, kWords[i], At::Center, {x, 0.f}, {200.f, 80.f});
+        Image& face = Panel(chip, Palette::Night.WithAlpha(0.8f), std::nullopt, 24.f);
+        face.raycastTarget = false;
+        Image& rim = Outline(chip, Palette::White, 3.f, 24.f);
+        Text& word = Label(chip, "Word", kWords[i], 32.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 1.f},
+                           {184.f, 60.f});
+        word.overflow = Engine::TextOverflow::Shrink;
+        tint.Add(rim, kMeanings[i]).Add(word, kMeanings[i]);
+    }
+
+    Text& flashLabel = Label(card, "ReduceFlashingLabel", "Reduce flashing", 40.f, Palette::White, FontStyle::Bold,
+                             At::TopLeft, {300.f, -570.f}, {520.f, 70.f});
+    flashLabel.alignment = Engine::TextAnchor::MiddleLeft;
+    Engine::Toggle& flashing = Switch(card, "ReduceFlashing", At::TopRight, {-125.f, -570.f});
+    flashing.onValueChanged.AddListener([ref = Engine::Ref<Settings>(s)](bool) {
+        Settings* t = ref.Get();
+        if (!t) return;
+        if (t->audioManager) t->audioManager->SoundPlayOneShot(0);
+        t->TurnReduceFlashing();
+    });
+    Engine::NameControl(flashing.gameObject(), "reduceFlashingBtn");
+    s.reduceFlashingButton = RefTo(flashing);
+    Label(card, "ReduceFlashingHint", "Fewer, softer flashes; a border pulse on a miss", 28.f, Palette::Soft,
+          FontStyle::Regular, At::Top, {0.f, -645.f}, {860.f, 44.f})
+        .overflow = Engine::TextOverflow::Shrink;
+
+    PanelSection(card, "TEXT SIZE", -745.f);
+    ChoiceRow<3>(card, "TextSize", {"100 %", "125 %", "150 %"}, -825.f, 780.f, s, &Settings::ChooseTextSize,
+                 s.textSizeMarks, {"textSize100Btn", "textSize125Btn", "textSize150Btn"});
+
+    PanelSection(card, "KEYS AND GAMEPAD", -945.f);
+    s.keySpeedSlider = RefTo(SpeedRow(card, "KeySpeed", "Key aim speed", -1025.f, 1.f / Settings::kMaxKeyCrossSeconds,
+                                      1.f / Settings::kMinKeyCrossSeconds, s, s.keySpeedText,
+                                      &Settings::ChangeKeySpeed));
+    s.stickSpeedSlider = RefTo(SpeedRow(card, "StickSpeed", "Stick aim speed", -1225.f, Settings::kMinStickSpeed,
+                                        Settings::kMaxStickSpeed, s, s.stickSpeedText, &Settings::ChangeStickSpeed));
+    Label(card, "SpeedHint", "Key: time to cross the lane. Stick: lanes a second.", 28.f, Palette::Soft,
+          FontStyle::Regular, At::Top, {0.f, -1400.f}, {860.f, 44.f})
+        .overflow = Engine::TextOverflow::Shrink;
+
+    Engine::Button& done = PillButton(card, "Close", "DONE", At::Bottom, {0.f, 120.f}, {460.f, 130.f},
+                                      Looks::Primary, Bind(s, &Settings::PressCloseAccess));
+    Engine::NameControl(done.gameObject(), "accessDoneBtn");
+    Engine::NamePanel(panel, "accessPanel");
+    panel.SetActive(false);
+    s.accessPanel = RefTo(panel);
+}
+
 }  // namespace
 
 Settings& BuildSettings() {
@@ -275,25 +414,26 @@ Settings& BuildSettings() {
     canvas.referenceResolution = {1080.f, 1920.f};
     canvas.sortingOrder = kSettingsSortingOrder;
     BuildSensitivePanel(canvasObj, settings);
+    BuildAccessPanel(canvasObj, settings);
     root.SetActive(true);
     return settings;
 }
 
 void BuildSettingsTab(SceneObject& panel, Settings& s) {
     // Heading cards down the tab: audio, play, and the game's other buttons.
-    SceneObject& audio = Card(panel, "AudioCard", 0.f, 700.f, Palette::Cyan);
+    SceneObject& audio = Card(panel, "AudioCard", 0.f, 650.f, Palette::Cyan);
     Icon(audio, "Icon", "images/ui_tab_settings", At::TopLeft, {76.f, -55.f}, {48.f, 48.f}, Palette::Cyan);
     SectionTitle(audio, "AUDIO", Palette::Cyan);
-    Icon(audio, "MusicIcon", "images/ui_tab_songs", At::TopLeft, {90.f, -150.f}, {60.f, 60.f}, Palette::Soft);
-    s.musicButton = RefTo(SwitchRow(audio, "Music", "Music", -150.f, s, &Settings::TurnMusic));
-    s.musicSlider = RefTo(VolumeRow(audio, "MusicVolume", -250.f, s, s.musicVolumeText, &Settings::ChangeMusicVolume));
-    Icon(audio, "SoundIcon", "images/ui_sound", At::TopLeft, {90.f, -370.f}, {60.f, 60.f}, Palette::Soft);
-    s.soundButton = RefTo(SwitchRow(audio, "Sound", "Sound effects", -370.f, s, &Settings::TurnSound));
-    s.soundSlider = RefTo(VolumeRow(audio, "SoundVolume", -470.f, s, s.soundVolumeText, &Settings::ChangeSoundVolume));
-    Icon(audio, "VibrationIcon", "images/ui_vibration", At::TopLeft, {90.f, -600.f}, {60.f, 60.f}, Palette::Soft);
-    s.vibrationButton = RefTo(SwitchRow(audio, "Vibration", "Vibration", -600.f, s, &Settings::TurnVibration));
+    Icon(audio, "MusicIcon", "images/ui_tab_songs", At::TopLeft, {90.f, -145.f}, {60.f, 60.f}, Palette::Soft);
+    s.musicButton = RefTo(SwitchRow(audio, "Music", "Music", -145.f, s, &Settings::TurnMusic));
+    s.musicSlider = RefTo(VolumeRow(audio, "MusicVolume", -240.f, s, s.musicVolumeText, &Settings::ChangeMusicVolume));
+    Icon(audio, "SoundIcon", "images/ui_sound", At::TopLeft, {90.f, -350.f}, {60.f, 60.f}, Palette::Soft);
+    s.soundButton = RefTo(SwitchRow(audio, "Sound", "Sound effects", -350.f, s, &Settings::TurnSound));
+    s.soundSlider = RefTo(VolumeRow(audio, "SoundVolume", -445.f, s, s.soundVolumeText, &Settings::ChangeSoundVolume));
+    Icon(audio, "VibrationIcon", "images/ui_vibration", At::TopLeft, {90.f, -560.f}, {60.f, 60.f}, Palette::Soft);
+    s.vibrationButton = RefTo(SwitchRow(audio, "Vibration", "Vibration", -560.f, s, &Settings::TurnVibration));
 
-    SceneObject& play = Card(panel, "PlayCard", 730.f, 370.f, Palette::Magenta);
+    SceneObject& play = Card(panel, "PlayCard", 670.f, 500.f, Palette::Magenta);
     Icon(play, "Icon", "images/ui_crosshair", At::TopLeft, {76.f, -55.f}, {52.f, 52.f}, Palette::Magenta);
     SectionTitle(play, "PLAY", Palette::Magenta);
     Text* sensitiveValue = nullptr;
@@ -302,8 +442,13 @@ void BuildSettingsTab(SceneObject& panel, Settings& s) {
     EntryRow(play, "Calibration", "Calibrate audio delay", -280.f, Palette::Magenta,
              Bind(s, &Settings::PressMusicAdjustment));
     if (sensitiveValue) s.sensitiveSummary = RefTo(*sensitiveValue);
+    Text* accessValue = nullptr;
+    Engine::Button& access = EntryRow(play, "Accessibility", "Accessibility", -410.f, Palette::Magenta,
+                                      Bind(s, &Settings::PressAccess), &accessValue);
+    Engine::NameControl(access.gameObject(), "accessibilityBtn");
+    if (accessValue) s.accessSummary = RefTo(*accessValue);
 
-    SceneObject& more = Card(panel, "MoreCard", 1130.f, 230.f, Palette::Gold);
+    SceneObject& more = Card(panel, "MoreCard", 1190.f, 220.f, Palette::Gold);
     PillButton(more, "Rate", "\u2605 RATE", At::Center, {-320.f, 0.f}, {290.f, 116.f}, Looks::Reward,
                Bind(s, &Settings::PressRate));
     PillButton(more, "MoreGames", "MORE GAMES", At::Center, {0.f, 0.f}, {290.f, 116.f}, Looks::Quiet,

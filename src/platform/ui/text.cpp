@@ -159,6 +159,10 @@ void Text::DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Col
     run(*a->fillTexture, a->fillGlyphs, fillCell, x, y, c);
 }
 
+void Text::SetGlobalScale(float scale) {
+    globalScale = std::clamp(scale, 0.5f, 2.f);
+}
+
 Vector2 Text::PreferredSize() {
     Canvas* canvas = rectTransform().rootCanvas();
     const float scale = canvas ? canvas->scaleFactor() : 1.f;

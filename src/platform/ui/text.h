@@ -59,7 +59,13 @@ public:
 
     void Draw(UiDrawContext& ctx, const RectPlacement& placement) override;
 
+    // The player's text size, multiplied into every label's font size (1 = as laid out). A
+    // label that no longer fits its rectangle at that size is made smaller until it does.
+    static void SetGlobalScale(float scale);
+    static float GlobalScale() { return globalScale; }
+
 private:
+    static inline float globalScale = 1.f;
     TextCache::Entry* Prepare(float canvasScale, float rectWidthPx);
     bool DrawsFromAtlas() const;
     void DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Color c, float canvasScale, float sx,
