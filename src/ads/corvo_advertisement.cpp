@@ -147,6 +147,11 @@ void CorvoAdvertisement::HideBanner() {
     Sdk::Banner::Hide();
 }
 
+float CorvoAdvertisement::BannerCoveredHeight(BannerPosition edge) {
+    return Sdk::Banner::CoveredHeight(edge == BannerPosition::TopCenter ? Sdk::BannerPosition::TopCenter
+                                                                        : Sdk::BannerPosition::BottomCenter);
+}
+
 Engine::Routine CorvoAdvertisement::BannerRoutine(BannerPosition pos) {
     const std::string placement = EnsureData().placementBannerAnd;
     while (!Sdk::Advertisement::IsReady(placement)) co_await Engine::WaitForSecondsRealtime{kBannerRetrySeconds};

@@ -50,6 +50,9 @@ public:
     // Hides the banner and stops every banner routine still waiting, so that a banner asked for
     // by a screen that has gone never appears on the next one.
     static void HideBanner();
+    // The room a banner showing at that edge takes (reference units of a 1080 x 1920 canvas), so
+    // that a screen can keep what matters out from under it; 0 when none shows there.
+    static float BannerCoveredHeight(BannerPosition edge);
 
     static bool CheckHasVideoReward();
     // Initialises the network first if it is not; then whether placement has an advert ready.

@@ -9,6 +9,7 @@
 #include "data/gun_data.h"
 #include "data/song_data.h"
 #include "data/tile_data.h"
+#include "menus/banner_room.h"
 #include "menus/menu.h"
 #include "menus/menu_coin_display.h"
 #include "menus/menu_screen.h"
@@ -410,6 +411,12 @@ MenuScreen& BuildMenuScreen() {
     BuildSettingsTab(settingPanel, BuildSettings());
     settingPanel.SetActive(false);
     BuildMenuTabs(menuPanel, screen);
+    // The banner shows at the top of the menu: the header and the tabs' content make room for it
+    // above the tab bar, which stays as it is.
+    auto& bannerRoom = menuPanel.AddComponent<BannerRoom>();
+    bannerRoom.fixedLine = kTabBarHeight;
+    for (const char* part : {"Header", "ListMusicPanel", "ShopPanel", "SettingPanel"})
+        if (SceneObject* obj = menuPanel.Find(part)) bannerRoom.Add(Engine::RectTransform::Of(*obj));
 
     // The not-enough-coins panel opens from the menu's lists and from the outcome panels'
     // suggested songs, so it lives on a canvas of its own above both.

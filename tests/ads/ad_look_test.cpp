@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/advertisment_synthetic.h"
+#include "ads/corvo_advertisement.h"
 #include "app/game_boot.h"
 #include "data/catalogs.h"
 #include "data/save_keys.h"
@@ -19,6 +20,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/temp_dir.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_pixels.h"
@@ -30,6 +32,7 @@ namespace {
 
 using namespace Engine;
 using GameCommon::GameAdvertisment::AdvertismentSynthetic;
+using GameCommon::GameAdvertisment::CorvoAdvertisement;
 using GameCommon::GameAdvertisment::TypeAds;
 
 // The game as it boots, over the generated content, with quick adverts; the frames drawn
@@ -124,6 +127,56 @@ TEST_F(AdLookTest, TheBannerStripsTopCentreOnTheMenuAndBottomCentreBeforeARound)
     const Rect b = RectTransform::Of(*strip).GetScreenRect();
     EXPECT_LT(b.y, 200.f) << "bottom of the screen";
     EXPECT_TRUE(Orange(Middle(play, Part("adBanner", "Strip/Install"), 0.f, 30.f)));
+}
+
+// The banner takes the top of the menu; the header (logo, daily gift, coins) and the tabs' content
+// make room below it and come back when it goes.
+TEST_F(AdLookTest, TheMenuKeepsItsHeaderOutFromUnderTheBanner) {
+    SceneManager::LoadScene(1);
+    Run(0.2);
+    ASSERT_FALSE(AdBannerView::IsShowing()) << "the banner is still loading";
+    auto headerPart = [](const std::string& path) {
+        SceneObject* menu = SceneManager::PersistentScene().Find("MenuScreen");
+        SceneObject* obj = menu ? menu->Find("MenuPanel/Header/" + path) : nullptr;
+        UiSystem::RefreshLayout();
+        return obj ? RectTransform::Of(*obj).GetScreenRect() : Rect{};
+    };
+    const Rect coinsBefore = headerPart("Coins");
+    ASSERT_GT(coinsBefore.width, 0.f);
+    EXPECT_GT(coinsBefore.y + coinsBefore.height, 1920.f - 100.f) << "without a banner the header is at the top";
+
+    Run(1.5);
+    ASSERT_TRUE(AdBannerView::IsShowing());
+    const FramePixels f = Shot("ad_banner_menu_header");
+    SceneObject* strip = Part("adBanner", "Strip");
+    ASSERT_NE(strip, nullptr);
+    const Rect banner = RectTransform::Of(*strip).GetScreenRect();
+    VisibleControl getCoins;
+    ASSERT_TRUE(Controls::Find("getCoinsBtn", getCoins));
+    for (const auto& [what, r] : {std::pair{"coins", headerPart("Coins")}, std::pair{"logo", headerPart("Logo")},
+                                  std::pair{"daily gift", headerPart("DailyReward")},
+                                  std::pair{"get coins", getCoins.screenRect}}) {
+        SCOPED_TRACE(what);
+        EXPECT_GT(r.width, 0.f);
+        EXPECT_FALSE(r.Overlaps(banner)) << "under the banner";
+        EXPECT_LT(r.y + r.height, banner.y) << "below it";
+    }
+    // What the player sees there is the coin, not the advert: gold on the coin's rim.
+    const uint8_t* coin =
+        Middle(f, SceneManager::PersistentScene().Find("MenuScreen")->Find("MenuPanel/Header/Coins/Icon"), -26.f);
+    EXPECT_GT(coin[0], 180);
+    EXPECT_GT(coin[1], 120);
+    EXPECT_LT(coin[2], 120);
+    // The tab bar stays where it was and nothing of the list reaches into it.
+    VisibleControl songsTab;
+    ASSERT_TRUE(Controls::Find("songsTab", songsTab));
+    EXPECT_LT(songsTab.screenRect.y, 60.f);
+
+    CorvoAdvertisement::HideBanner();
+    Run(0.5);
+    const Rect coinsAfter = headerPart("Coins");
+    EXPECT_NEAR(coinsAfter.y, coinsBefore.y, 0.5f) << "the header goes back up with the banner gone";
+    EXPECT_NEAR(coinsAfter.width, coinsBefore.width, 0.5f);
 }
 
 TEST_F(AdLookTest, TheVideoOverlayMidCountdownIsAnAdvertWithItsCountdown) {

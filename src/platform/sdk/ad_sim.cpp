@@ -18,6 +18,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -29,6 +30,10 @@ namespace {
 constexpr int kVideoSortingOrder = 1000;
 // Over the menu and the HUD, under the game's dialogs and the loading cover.
 constexpr int kBannerSortingOrder = 40;
+// A phone banner of 320 x 50 points on a 360-point wide screen, a small margin from the edge (in
+// the 1080 x 1920 reference units of the canvases).
+constexpr float kBannerHeight = 150.f;
+constexpr float kBannerEdgeToCentre = 84.f;
 
 struct SimState {
     std::mutex lock;
@@ -310,6 +315,7 @@ void AdVideoOverlay::Open(const Look& look, double seconds, double skipAfter,
     root.SetActive(false);
     SceneManager::DontDestroyOnLoad(root);
     MakeCanvas(root, kVideoSortingOrder);
+    NamePanel(root, "adVideo");
     // Takes every touch: nothing of the game beneath can be pressed while the video plays.
     SceneObject& blocker = root.CreateChild("Blocker");
     RectTransform::Of(blocker).Stretch();
@@ -338,6 +344,7 @@ void AdVideoOverlay::Open(const Look& look, double seconds, double skipAfter,
     skipFace.raycastTarget = true;
     Label(skipObj, "Label", "Skip  \u25B8", 36.f, kMist, FontStyle::Bold, kCenter, {}, {230.f, 80.f});
     auto& skip = skipObj.AddComponent<Button>();
+    NameControl(skipObj, "adSkip");
     skip.targetGraphic = Ref<Graphic>(skipFace);
     skip.onClick.AddListener([self] {
         if (AdVideoPlayer* p = self.Get()) p->Skip();
@@ -350,6 +357,7 @@ void AdVideoOverlay::Open(const Look& look, double seconds, double skipAfter,
     closeFace.raycastTarget = true;
     Label(closeObj, "Cross", "\u2715", 64.f, kInk, FontStyle::Bold, kCenter, {0.f, 2.f}, {110.f, 110.f});
     auto& close = closeObj.AddComponent<Button>();
+    NameControl(closeObj, "adClose");
     close.targetGraphic = Ref<Graphic>(closeFace);
     close.onClick.AddListener([self] {
         if (AdVideoPlayer* p = self.Get()) p->Close();
@@ -396,8 +404,8 @@ void AdBannerView::Show(Position position, const std::string& network, unsigned 
         SceneObject& root = SceneObject::Create("adBanner");
         SceneManager::DontDestroyOnLoad(root);
         MakeCanvas(root, kBannerSortingOrder);
-        // A phone banner of 320 x 50 points on a 360-point wide screen.
-        SceneObject& strip = Node(root, "Strip", kTop, {0.f, -84.f}, {960.f, 150.f});
+        SceneObject& strip = Node(root, "Strip", kTop, {0.f, -kBannerEdgeToCentre}, {960.f, kBannerHeight});
+        NameControl(strip, "adBanner");
         // The shadow lies under the strip's face, so it is drawn first, as the strip's first child
         // covering nothing but the margin around it.
         SceneObject& shadow = Node(strip, "Shadow", kCenter, {0.f, -6.f}, {1000.f, 180.f});
@@ -434,7 +442,7 @@ void AdBannerView::Show(Position position, const std::string& network, unsigned 
     RectTransform& rt = RectTransform::Of(*b.strip);
     const bool top = position == Position::TopCenter;
     rt.SetAnchors(top ? kTop : kBottom, top ? kTop : kBottom);
-    rt.anchoredPosition = {0.f, top ? -84.f : 84.f};
+    rt.anchoredPosition = {0.f, top ? -kBannerEdgeToCentre : kBannerEdgeToCentre};
     b.root->SetActive(true);
 }
 
@@ -448,6 +456,11 @@ bool AdBannerView::IsShowing() {
 
 AdBannerView::Position AdBannerView::CurrentPosition() {
     return Banner().position;
+}
+
+float AdBannerView::CoveredHeight(Position edge) {
+    if (!IsShowing() || Banner().position != edge) return 0.f;
+    return kBannerEdgeToCentre + kBannerHeight * 0.5f;
 }
 
 }  // namespace Engine

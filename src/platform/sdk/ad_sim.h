@@ -65,6 +65,9 @@ public:
     static void Hide();
     static bool IsShowing();
     static Position CurrentPosition();
+    // How far from that edge of the screen the showing banner reaches (reference units of a
+    // 1080 x 1920 canvas): what a screen leaves free for it. 0 when none shows at that edge.
+    static float CoveredHeight(Position edge);
 };
 
 }  // namespace Engine

@@ -248,4 +248,9 @@ bool Banner::IsShowing() {
     return AdBannerView::IsShowing();
 }
 
+float Banner::CoveredHeight(BannerPosition edge) {
+    return AdBannerView::CoveredHeight(edge == BannerPosition::TopCenter ? AdBannerView::Position::TopCenter
+                                                                         : AdBannerView::Position::BottomCenter);
+}
+
 }  // namespace Engine::CorvoAds

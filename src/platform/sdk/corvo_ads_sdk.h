@@ -54,6 +54,9 @@ public:
     // Hides, keeping the loaded banner.
     static void Hide();
     static bool IsShowing();
+    // The height the showing banner takes from that screen edge, margin included (reference
+    // units of a 1080 x 1920 canvas); 0 when no banner shows there.
+    static float CoveredHeight(BannerPosition edge);
 };
 
 }  // namespace Engine::CorvoAds
