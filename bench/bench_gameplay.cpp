@@ -30,8 +30,14 @@
 #include "platform/input/screen.h"
 #include "platform/storage/prefs.h"
 #include "play_screen/ui_controller.h"
+#include "menus/settings.h"
+#include "platform/input/touch_script.h"
+#include "platform/ui/rect_transform.h"
+#include "menus/menu_screen.h"
+#include "scenes/menu_scene.h"
 #include "scenes/play_hud_scene.h"
 #include "scenes/play_scene.h"
+#include "scenes/settings_layout.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -223,10 +229,73 @@ void BM_WindowedRoundFrameTimes(benchmark::State& state) {
 
 }  // namespace
 
+// Heap allocations of drawn frames, as a window draws them on the CPU (540 x 960), once warm:
+// 0 the menu idling on its song list, 1 the shop with its gun turning, 2 a round played by the
+// bot. TB_ALLOC_SITES=1 prints the stacks of what allocates.
+void BM_DrawnFrameAllocations(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const char* names[] = {"menu idle, drawn", "menu shop, drawn", "round, drawn"};
+    long allocations = 0, frames = 0;
+    constexpr double kDt = 1.0 / 60.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::World::Boot();
+        Engine::Log::SetLevel(Engine::LogLevel::Error);
+        Engine::Display::Open({Engine::DisplayMode::Headless, 540, 960});
+        Engine::Prefs::SetInt(SaveKeys::isStart, 1);
+        Engine::SceneManager::Register(0, {"Boot",
+                                           [] {
+                                               Engine::SceneObject::Create("SaveData").AddComponent<SaveData>();
+                                               Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
+                                               Engine::SceneObject::Create("AudioManager").AddComponent<AudioManager>();
+                                               Engine::SceneObject::Create("CorvoMainThread")
+                                                   .AddComponent<CorvoMainThread>();
+                                               BuildRoundOutcomeUi();
+                                               BuildSettings();
+                                           },
+                                           {}});
+        RegisterMenuScene();
+        RegisterPlayScene();
+        Engine::SceneManager::LoadScene(0);
+        for (int i = 0; i < 2; ++i) Engine::World::Step(kDt);
+        Engine::SceneManager::LoadScene(1);
+        for (int i = 0; i < 120; ++i) Engine::World::Step(kDt);
+        if (which == 1) {
+            Engine::SceneObject* tab = MenuScreen::Instance()->gameObject().Find("MenuPanel/MenuTabs/ShopTab");
+            if (tab) Engine::TouchScript::Tap(Engine::RectTransform::Of(*tab).GetScreenRect().center());
+        } else if (which == 2) {
+            Engine::Prefs::SetInt(SaveKeys::currentSong, 0);
+            AutoPlaySettings::Current().enabled = true;
+            AutoPlaySettings::Current().mode = PlayMode::Normal;
+            UIController::Instance()->PlaySong();
+        }
+        // Warm: every label, list and buffer has met its size once.
+        const double warm = Engine::Time::time() + (which == 2 ? 20.0 : 4.0);
+        while (Engine::Time::time() < warm) Engine::World::Step(kDt);
+        state.ResumeTiming();
+        AllocSites::Open();
+        const long before = g_allocations.load();
+        for (int i = 0; i < 300; ++i) {
+            Engine::World::Step(kDt);
+            ++frames;
+        }
+        allocations += g_allocations.load() - before;
+        state.PauseTiming();
+        AllocSites::Report(names[which]);
+        AutoPlaySettings::Current() = AutoPlaySettings{};
+        Engine::Display::Close();
+        Engine::World::Shutdown();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+}
+
 BENCHMARK(BM_HardRoundLongestSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HardRoundLongestSongWithMusic)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SteadyStateAllocations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SteadyStateAllocationsPlayField)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawnFrameAllocations)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WindowedRoundFrameTimes)->Arg(60)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

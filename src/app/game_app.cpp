@@ -216,11 +216,15 @@ int RunGame(const LaunchOptions& o) {
         const double dt = clock->NextDelta();
         // Headless, only the frame a screenshot is taken of is drawn: the rest of the frame runs
         // as always, so the game plays the same whether or not anybody looks.
-        if (o.headless)
-            RenderPipeline::SetEnabled(Screenshot::Status() == Screenshot::State::Pending &&
-                                       Time::unscaledTime() + dt + 1e-9 >= shotAt);
-        else
+        const bool shotDue =
+            Screenshot::Status() == Screenshot::State::Pending && Time::unscaledTime() + dt + 1e-9 >= shotAt;
+        if (o.headless) {
+            RenderPipeline::SetEnabled(shotDue);
+        } else {
             RenderPipeline::SetEnabled(shown);
+            // A renderer's picture is only whole in a frame drawn whole.
+            if (shotDue) RenderPipeline::Invalidate();
+        }
         World::Step(dt);
         if (shown) Display::Present();
     };

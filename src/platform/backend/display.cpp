@@ -11,6 +11,7 @@
 #include "platform/backend/window_port.h"
 #include "platform/core/log.h"
 #include "platform/render/png_image.h"
+#include "platform/render/render_pipeline.h"
 #include "platform/render/texture.h"
 
 namespace Engine {
@@ -28,6 +29,8 @@ struct State {
     int64_t presented = 0;
     double nextStats = 0.0;
     std::chrono::steady_clock::time_point opened;
+    // The pipeline's frame the last Present showed.
+    uint64_t shownFrame = 0;
 };
 
 State& S() {
@@ -81,6 +84,7 @@ bool Display::Open(const DisplayOptions& options, std::string* error) {
     s.opened = std::chrono::steady_clock::now();
     Textures::Clear();
     DrawBackend::SetCurrent(s.backend);
+    RenderPipeline::Invalidate();
     if (s.window)
         Log::Infof("Display: window {}x{}, {}", s.backend->Width(), s.backend->Height(), s.window->Describe());
     else
@@ -117,11 +121,23 @@ bool Display::DrawsOnCpu() {
     return Software(S()) != nullptr;
 }
 
-void Display::Present() {
+bool Display::Present() {
     auto& s = S();
-    if (!s.window) return;
-    s.window->Present();
-    if (!s.frameStats) return;
+    if (!s.window) return false;
+    const RenderPipeline::FrameDamage frame = RenderPipeline::LastFrame();
+    const uint64_t stamp = s.backend->PictureStamp();
+    // The pipeline's one frame since the last shown, with nothing drawn into the picture
+    // after it: only what it drew goes to the screen, or nothing when it drew nothing.
+    const bool next = frame.frame == s.shownFrame + 1 && (stamp == 0 || stamp == frame.stamp);
+    if (next && !frame.drawn) {
+        s.window->WaitForNextFrame();
+        s.shownFrame = frame.frame;
+        return false;
+    }
+    const PixelRect all{0, 0, s.backend->Width(), s.backend->Height()};
+    s.window->Present(next ? frame.rects : std::span<const PixelRect>(&all, 1));
+    s.shownFrame = frame.frame;
+    if (!s.frameStats) return true;
     if (s.presented++ == 0) {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::system_clock::now().time_since_epoch());
@@ -134,6 +150,7 @@ void Display::Present() {
         std::fprintf(stderr, "frame-stats: presented=%lld seconds=%.3f\n", static_cast<long long>(s.presented),
                      seconds);
     }
+    return true;
 }
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

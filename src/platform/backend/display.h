@@ -64,8 +64,9 @@ public:
     static bool DrawsOnCpu();
 
     // Shows the frame drawn by the World's render stage; with vsync, a window waits for the
-    // display's refresh here. Headless, it only completes the drawing.
-    static void Present();
+    // display's refresh here. A frame that drew nothing new is not shown: the window waits for
+    // the next refresh or the next event instead, and this says false. Headless, it does nothing.
+    static bool Present();
     // The current frame as PNG. Call it after the frame was drawn and before Present (a window's
     // picture is gone once presented). Creates missing folders; false and a log line on failure.
     static bool SaveScreenshot(const std::filesystem::path& path);

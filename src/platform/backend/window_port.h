@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/backend/display.h"
 #include "platform/core/math.h"
+#include "platform/render/draw_backend.h"
 
 namespace Engine {
 
@@ -27,7 +29,11 @@ public:
     virtual DrawBackend& Backend() = 0;
     // The CPU rasteriser when the window draws on the CPU, else null.
     virtual SoftwareDrawBackend* Software() = 0;
-    virtual void Present() = 0;
+    // Shows the frame; `changed` are the drawn area's rectangles drawn since the last one shown
+    // (a window drawing on the CPU sends only those to the screen where it can).
+    virtual void Present(std::span<const PixelRect> changed) = 0;
+    // A frame with nothing new to show: waits for the display's next refresh or an event.
+    virtual void WaitForNextFrame() = 0;
     // The renderer's frame (drawn area only) as RGBA rows; only called when Software() is null.
     virtual bool ReadRendererPixels(std::vector<uint8_t>& rgba, int width, int height) = 0;
     virtual void SetFullscreen(bool fullscreen) = 0;

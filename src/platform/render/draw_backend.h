@@ -22,6 +22,14 @@ struct Vertex2D {
 
 enum class BlendMode { Alpha, Additive };
 
+// Whole output pixels [x0, x1) x [y0, y1).
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    int64_t Area() const { return Empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
+    constexpr bool operator==(const PixelRect&) const = default;
+};
+
 // Everything that draws goes through this: the world pass, the UI canvas and tools. One backend
 // is current while a display is open; with none (pure simulation) renderers skip drawing.
 class DrawBackend {
@@ -46,6 +54,14 @@ public:
     virtual void SetClip(const RectF* r) = 0;
     // rgba: w*h*4 bytes, straight (not premultiplied) alpha, rows top to bottom.
     virtual std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) = 0;
+
+    // A backend whose picture stays as drawn between frames can have part of it drawn again.
+    // The stamp changes with every change to the picture; 0: the picture is not kept (a GPU
+    // renderer's back buffer), so every drawn frame is drawn whole.
+    virtual uint64_t PictureStamp() const { return 0; }
+    // Only pixels inside the scissor change, and each gets exactly what drawing without it would
+    // give (unlike SetClip, which is part of what is drawn). Null: none. Kept pictures only.
+    virtual void SetScissor(const PixelRect* /*r*/) {}
 };
 
 }  // namespace Engine

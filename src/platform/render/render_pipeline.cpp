@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -9,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/render/animator.h"
 #include "platform/render/draw_backend.h"
+#include "platform/render/frame_recorder.h"
 
 namespace Engine {
 namespace {
@@ -25,6 +27,10 @@ struct State {
     bool hookInstalled = false;
     bool rendering = false;
     bool enabled = true;
+    // Passes draw into the recorder, which draws onto the backend what changed.
+    std::unique_ptr<FrameRecorder> recorder;
+    DrawBackend* check = nullptr;
+    uint64_t frames = 0;
 };
 
 State& S() {
@@ -77,18 +83,37 @@ void RenderPipeline::RenderFrame() {
     auto& s = S();
     if (!backend || s.rendering || !s.enabled) return;
     s.rendering = true;
-    backend->SetClip(nullptr);
-    backend->Clear(Color::Black());
+    if (!s.recorder || &s.recorder->Target() != backend) {
+        // Made before the old one goes, so caches keyed by the backend's address see a new one.
+        auto fresh = std::make_unique<FrameRecorder>(*backend);
+        s.recorder = std::move(fresh);
+    }
+    FrameRecorder& recorder = *s.recorder;
+    recorder.Begin();
     Animator::ApplyPoses();
-    for (Pass& p : s.passes) RunPass(p, *backend);
+    for (Pass& p : s.passes) RunPass(p, recorder);
     Animator::RestorePoses();
-    backend->SetClip(nullptr);
+    recorder.Finish();
+    ++s.frames;
+    if (s.check) recorder.ReplayWhole(*s.check);
     s.rendering = false;
     for (Pass& p : s.pending) Insert(std::move(p));
     s.pending.clear();
 }
 
 void RenderPipeline::SetEnabled(bool enabled) { S().enabled = enabled; }
+
+void RenderPipeline::Invalidate() {
+    if (S().recorder) S().recorder->Invalidate();
+}
+
+RenderPipeline::FrameDamage RenderPipeline::LastFrame() {
+    const auto& r = S().recorder;
+    if (!r || &r->Target() != DrawBackend::Current()) return {};
+    return {r->LastDrawn(), r->LastWhole(), r->LastRects(), S().frames, r->LastStamp()};
+}
+
+void RenderPipeline::SetCheckBackend(DrawBackend* reference) { S().check = reference; }
 bool RenderPipeline::Enabled() { return S().enabled; }
 
 int RenderPipeline::PassCount() {

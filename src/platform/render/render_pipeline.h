@@ -1,9 +1,10 @@
 #pragma once
 #include <functional>
+#include <span>
+
+#include "platform/render/draw_backend.h"
 
 namespace Engine {
-
-class DrawBackend;
 
 // The ordered draw passes of a frame. Passes run in ascending order inside the World's Render
 // stage, with the current backend: the world pass is order 0, the UI canvas pass order 100.
@@ -22,6 +23,22 @@ public:
     // A headless run that nobody looks at skips drawing; frames still run everything else.
     static void SetEnabled(bool enabled);
     static bool Enabled();
+
+    // What the last RenderFrame drew. A frame whose draw calls are the same as the last one's
+    // draws nothing (and need not be shown); a backend that keeps its picture gets only the
+    // rectangles where they differ, every other one the whole frame.
+    struct FrameDamage {
+        bool drawn = false;
+        bool whole = false;
+        std::span<const PixelRect> rects;  // the whole picture when whole
+        uint64_t frame = 0;                // counts the frames rendered: 0 before the first
+        uint64_t stamp = 0;                // the backend's PictureStamp once it was drawn
+    };
+    static FrameDamage LastFrame();
+    // The next frame is drawn whole: the picture was lost, resized or must be read back.
+    static void Invalidate();
+    // Tests: after every frame, the same frame is drawn whole onto this backend too (null: off).
+    static void SetCheckBackend(DrawBackend* reference);
 };
 
 }  // namespace Engine

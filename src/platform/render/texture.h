@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,15 +15,23 @@ public:
     int height() const { return heightPx; }
     // Set when this stands in for a picture that could not be loaded.
     bool isPlaceholder() const { return placeholder; }
+    // Unique for the life of the process (an address may be reused by a later texture), so a
+    // frame can tell whether it draws the same pictures as the last one.
+    uint64_t serial() const { return serialNo; }
     void MarkPlaceholder() { placeholder = true; }
 
 protected:
-    Texture(int w, int h) : widthPx(w), heightPx(h) {}
+    Texture(int w, int h) : widthPx(w), heightPx(h), serialNo(NextSerial()) {}
 
 private:
     int widthPx = 0;
     int heightPx = 0;
     bool placeholder = false;
+    uint64_t serialNo;
+    static uint64_t NextSerial() {
+        static std::atomic<uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
 };
 
 class Textures {

@@ -231,4 +231,55 @@ TEST(SoftwareDrawBackend, BadGeometryIsSkippedNotFollowed) {
     EXPECT_EQ(At(b, 0, 7).r, 255);
 }
 
+// Part of a picture drawn again under a scissor must get exactly the pixels of the whole
+// drawing: every kind of span (flat, shaded, textured, turned, copied 1:1), both blends, under a
+// clip, cut into tiles that start anywhere along the spans.
+TEST(SoftwareDrawBackend, AScissorCutsWithoutChangingAnyPixel) {
+    constexpr int kW = 61, kH = 47;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 9 * 7; ++i) {
+        const uint8_t a = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : static_cast<uint8_t>(30 + i * 3);
+        for (const int c : {i * 7 % 256, 255 - i * 3, i * 41 % 256}) rgba.push_back(static_cast<uint8_t>(c));
+        rgba.push_back(a);
+    }
+    auto draw = [&](SoftwareDrawBackend& b, const Texture& t) {
+        b.Clear({0.1f, 0.2f, 0.3f, 1});
+        const std::vector<Vertex2D> ramp = {{-3, -2, {0.9f, 0.1f, 0.3f, 1}, 0, 0},
+                                            {kW + 2.f, 1, {0.1f, 0.8f, 0.6f, 0.8f}, 0, 0},
+                                            {kW - 1.f, kH + 3.f, {0.2f, 0.3f, 0.9f, 1}, 0, 0},
+                                            {1, kH - 0.5f, {1, 1, 0.2f, 0.6f}, 0, 0}};
+        b.DrawGeometry(nullptr, ramp, kQuadIdx);
+        b.FillRect({5.5f, 4.2f, 40.3f, 9.1f}, {1, 0.5f, 0.2f, 0.5f});
+        b.FillRect({10, 30, 45, 12}, {0.3f, 0.5f, 1, 0.7f}, BlendMode::Additive);
+        const RectF clip{3.7f, 2.2f, 50.1f, 40.6f};
+        b.SetClip(&clip);
+        const std::vector<Vertex2D> quad = {{2.3f, 1.6f, {1, 1, 1, 1}, -0.2f, 0.1f},
+                                            {58.8f, 6.4f, {0.2f, 0.9f, 0.5f, 0.6f}, 1.3f, -0.1f},
+                                            {50.1f, 44.2f, {0.7f, 0.3f, 1, 0.9f}, 1.1f, 1.2f},
+                                            {0.4f, 39.7f, {1, 1, 0, 0.4f}, 0.f, 0.9f}};
+        b.DrawGeometry(&t, quad, kQuadIdx, BlendMode::Alpha);
+        b.DrawGeometry(&t, quad, kQuadIdx, BlendMode::Additive);
+        b.DrawTexture(t, nullptr, {12.4f, 8.7f, 30.2f, 21.3f}, {0.8f, 1, 0.6f, 0.9f}, 33.f);
+        b.SetClip(nullptr);
+        b.DrawTexture(t, nullptr, {20, 15, 9, 7}, {1, 0.7f, 0.9f, 0.8f});
+        const RectF src{2, 1, 5, 4};
+        b.DrawTexture(t, &src, {44, 3, 5, 4}, {1, 1, 1, 1}, 0.f, BlendMode::Additive);
+    };
+    SoftwareDrawBackend whole(kW, kH), tiled(kW, kH);
+    auto texture = whole.CreateTexture(9, 7, rgba.data());
+    ASSERT_TRUE(texture);
+    draw(whole, *texture);
+    tiled.Clear(Color::White());
+    for (int y = 0; y < kH; y += 5)
+        for (int x = 0; x < kW; x += 7) {
+            const PixelRect tile{x, y, x + 7, y + 5};
+            tiled.SetScissor(&tile);
+            draw(tiled, *texture);
+        }
+    tiled.SetScissor(nullptr);
+    int differing = 0;
+    for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != tiled.Pixels()[i];
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace

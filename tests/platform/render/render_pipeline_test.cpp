@@ -32,7 +32,8 @@ TEST_F(RenderPipelineTest, PassesRunInOrderEachFrame) {
     RenderPipeline::AddPass(0, [this](DrawBackend&) { order += "world "; });
     RenderPipeline::AddPass(100, [this](DrawBackend&) { order += "ui2 "; });
     RenderPipeline::AddPass(-5, [this](DrawBackend& b) {
-        EXPECT_EQ(&b, &backend);
+        // Passes draw through the frame's recorder, for the current backend.
+        EXPECT_EQ(b.Width(), backend.Width());
         order += "sky ";
     });
     Frames(2);
@@ -73,6 +74,55 @@ TEST_F(RenderPipelineTest, APassAddedWhileDrawingStartsNextFrame) {
     });
     Frames(2);
     EXPECT_EQ(order, "a b a ");
+}
+
+// The pipeline draws only what changed: a frame like the last draws nothing, a moved square
+// draws its old and new places, and the picture is always the one drawn whole.
+TEST_F(RenderPipelineTest, OnlyWhatChangedIsDrawnAgain) {
+    SoftwareDrawBackend picture(64, 48), reference(64, 48);
+    DrawBackend::SetCurrent(&picture);
+    float x = 4.f;
+    Color tint{1, 0.5f, 0.2f, 0.8f};
+    RenderPipeline::AddPass(0, [&](DrawBackend& b) {
+        b.FillRect({0, 0, 64, 48}, {0.1f, 0.1f, 0.3f, 1});
+        b.FillRect({x, 10, 6, 6}, tint);
+        b.FillRect({40, 30, 8, 8}, {0.2f, 1, 0.4f, 0.6f}, BlendMode::Additive);
+    });
+    RenderPipeline::SetCheckBackend(&reference);
+    auto same = [&] { return picture.Pixels() == reference.Pixels(); };
+    RenderPipeline::RenderFrame();
+    EXPECT_TRUE(RenderPipeline::LastFrame().drawn);
+    EXPECT_TRUE(RenderPipeline::LastFrame().whole);
+    EXPECT_TRUE(same());
+
+    RenderPipeline::RenderFrame();
+    EXPECT_FALSE(RenderPipeline::LastFrame().drawn);
+
+    x = 20.f;
+    RenderPipeline::RenderFrame();
+    const auto moved = RenderPipeline::LastFrame();
+    ASSERT_TRUE(moved.drawn);
+    EXPECT_FALSE(moved.whole);
+    int64_t area = 0;
+    for (const PixelRect& r : moved.rects) area += r.Area();
+    EXPECT_LE(area, 2 * 8 * 8);
+    EXPECT_TRUE(same());
+
+    tint.a = 0.3f;
+    RenderPipeline::RenderFrame();
+    EXPECT_FALSE(RenderPipeline::LastFrame().whole);
+    EXPECT_TRUE(same());
+
+    // Drawn over from outside the pipeline: the next frame is whole again.
+    picture.FillRect({0, 0, 64, 48}, Color::White());
+    RenderPipeline::RenderFrame();
+    EXPECT_TRUE(RenderPipeline::LastFrame().whole);
+    EXPECT_TRUE(same());
+    RenderPipeline::Invalidate();
+    RenderPipeline::RenderFrame();
+    EXPECT_TRUE(RenderPipeline::LastFrame().whole);
+    RenderPipeline::SetCheckBackend(nullptr);
+    DrawBackend::SetCurrent(&backend);
 }
 
 }  // namespace

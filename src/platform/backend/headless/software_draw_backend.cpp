@@ -1,5 +1,6 @@
 #include "platform/backend/headless/software_draw_backend.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "platform/backend/headless/software_texture.h"
@@ -26,12 +27,29 @@ uint32_t Opaque(Color c) {
     return 0xff000000u | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
 
+// Stamps are unique across backends, so a new picture never passes for an old one.
+uint64_t NextStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 SoftwareDrawBackend::SoftwareDrawBackend(int w, int h)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0xff000000u) {
+    : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0xff000000u), stamp(NextStamp()) {
     raster.SetTarget(pixels.data(), width, height);
     scratch.reserve(4096);
+}
+
+void SoftwareDrawBackend::Changed() {
+    stamp = NextStamp();
+}
+
+void SoftwareDrawBackend::SetScissor(const PixelRect* r) {
+    if (r)
+        raster.SetScissor(r->x0, r->y0, r->x1, r->y1);
+    else
+        raster.ClearScissor();
 }
 
 void SoftwareDrawBackend::Resize(int w, int h) {
@@ -40,13 +58,16 @@ void SoftwareDrawBackend::Resize(int w, int h) {
     height = h;
     pixels.assign(static_cast<size_t>(w) * h, 0xff000000u);
     raster.SetTarget(pixels.data(), width, height);
+    Changed();
 }
 
 void SoftwareDrawBackend::Clear(Color c) {
+    Changed();
     raster.Fill(Opaque(c));
 }
 
 void SoftwareDrawBackend::FillRect(const RectF& r, Color c, BlendMode b) {
+    Changed();
     RasterVertex v[4];
     const float xs[4] = {r.x, r.x + r.w, r.x + r.w, r.x}, ys[4] = {r.y, r.y, r.y + r.h, r.y + r.h};
     for (int i = 0; i < 4; ++i) {
@@ -61,6 +82,7 @@ void SoftwareDrawBackend::FillRect(const RectF& r, Color c, BlendMode b) {
 
 void SoftwareDrawBackend::DrawTexture(const Texture& t, const RectF* src, const RectF& dst, Color tint,
                                       float angleDegrees, BlendMode b) {
+    Changed();
     const auto* st = dynamic_cast<const SoftwareTexture*>(&t);
     if (!st) return;
     const RectF s = src ? *src : RectF{0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
@@ -105,6 +127,7 @@ void SoftwareDrawBackend::DrawTexture(const Texture& t, const RectF* src, const 
 
 void SoftwareDrawBackend::DrawGeometry(const Texture* t, std::span<const Vertex2D> v,
                                        std::span<const int> indices, BlendMode b) {
+    Changed();
     const SoftwareTexture* st = nullptr;
     if (t) {
         st = dynamic_cast<const SoftwareTexture*>(t);

@@ -34,12 +34,17 @@ public:
                       BlendMode b = BlendMode::Alpha) override;
     void SetClip(const RectF* r) override;
     std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
+    uint64_t PictureStamp() const override { return stamp; }
+    void SetScissor(const PixelRect* r) override;
 
 private:
+    void Changed();
+
     int width, height;
     std::vector<uint32_t> pixels;
     SoftwareRaster raster;
     std::vector<RasterVertex> scratch;
+    uint64_t stamp = 0;
 };
 
 }  // namespace Engine

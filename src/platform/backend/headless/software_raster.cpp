@@ -346,6 +346,14 @@ void SoftwareRaster::SetTarget(uint32_t* p, int w, int h) {
     width = w;
     height = h;
     ClearClip();
+    ClearScissor();
+}
+
+void SoftwareRaster::SetScissor(int x0, int y0, int x1, int y1) {
+    scissorX0 = std::clamp(x0, 0, width);
+    scissorY0 = std::clamp(y0, 0, height);
+    scissorX1 = std::clamp(x1, scissorX0, width);
+    scissorY1 = std::clamp(y1, scissorY0, height);
 }
 
 void SoftwareRaster::SetClip(int x0, int y0, int x1, int y1) {
@@ -356,7 +364,16 @@ void SoftwareRaster::SetClip(int x0, int y0, int x1, int y1) {
 }
 
 void SoftwareRaster::Fill(uint32_t argb) {
-    if (pixels) std::fill(pixels, pixels + static_cast<size_t>(width) * height, argb | 0xff000000u);
+    if (!pixels) return;
+    if (scissorX0 == 0 && scissorX1 == width) {
+        std::fill(pixels + static_cast<size_t>(scissorY0) * width, pixels + static_cast<size_t>(scissorY1) * width,
+                  argb | 0xff000000u);
+        return;
+    }
+    for (int y = scissorY0; y < scissorY1; ++y) {
+        uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        std::fill(row + scissorX0, row + scissorX1, argb | 0xff000000u);
+    }
 }
 
 void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, const RasterVertex& vc,
@@ -370,8 +387,9 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     const RasterVertex &top = *v[0], &mid = *v[1], &bot = *v[2];
     const float minX = std::min({va.x, vb.x, vc.x}), maxX = std::max({va.x, vb.x, vc.x});
     if (!(minX < static_cast<float>(clipX1) + 1.f && maxX > static_cast<float>(clipX0) - 1.f)) return;
-    const int yStart = std::max(clipY0, static_cast<int>(std::ceil(std::max(top.y, -1e6f) - 0.5f)));
-    const int yEnd = std::min(clipY1, static_cast<int>(std::ceil(std::min(bot.y, 1e6f) - 0.5f)));
+    // Rows are independent of each other: the scissor only takes some away.
+    const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::ceil(std::max(top.y, -1e6f) - 0.5f))});
+    const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(std::min(bot.y, 1e6f) - 0.5f))});
     if (yStart >= yEnd) return;
 
     const float inv = 1.f / area;
@@ -418,11 +436,13 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
                     xr = std::clamp(std::max(xLong, xShort), lo, hi);
         const int xs = std::max(clipX0, CeilInt(xl - 0.5f));
         const int xe = std::min(clipX1, CeilInt(xr - 0.5f));
-        if (xs >= xe) continue;
+        // The span's values start where the clip starts it; the scissor cuts it after that.
+        const int cs = std::max(xs, scissorX0), ce = std::min(xe, scissorX1);
+        if (cs >= ce) continue;
         const float px = static_cast<float>(xs) + 0.5f - va.x, py = yc - va.y;
         Span s;
-        s.dst = pixels + static_cast<size_t>(y) * width + xs;
-        s.count = xe - xs;
+        s.dst = pixels + static_cast<size_t>(y) * width + cs;
+        s.count = ce - cs;
         s.r = Fixed(va.r + drx * px + dry * py);
         s.g = Fixed(va.g + dgx * px + dgy * py);
         s.b = Fixed(va.b + dbx * px + dby * py);
@@ -431,11 +451,27 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
         s.dg = fdg;
         s.db = fdb;
         s.da = fda;
+        // The same sums a span from xs reaches at cs, step by step (wrapping as those adds do).
+        const uint32_t skip = static_cast<uint32_t>(cs - xs);
+        auto advance = [skip](int32_t& v, int32_t d) {
+            v = static_cast<int32_t>(static_cast<uint32_t>(v) + skip * static_cast<uint32_t>(d));
+        };
+        // A flat span takes its colour at its start, which stays where the clip put it.
+        if (skip && !flat) {
+            advance(s.r, s.dr);
+            advance(s.g, s.dg);
+            advance(s.b, s.db);
+            advance(s.a, s.da);
+        }
         if (texture) {
             s.u = Fixed(va.u + dux * px + duy * py);
             s.v = Fixed(va.v + dvx * px + dvy * py);
             s.du = fdu;
             s.dv = fdv;
+            if (skip) {
+                advance(s.u, s.du);
+                advance(s.v, s.dv);
+            }
             if (blend == BlendMode::Additive)
                 TexturedSpan<BlendMode::Additive>(s, tv);
             else
@@ -484,6 +520,21 @@ void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, in
     }
     w = std::min(w, clipX1 - dstX);
     h = std::min(h, clipY1 - dstY);
+    // Texel for pixel: the scissor cuts like the clip.
+    if (dstX < scissorX0) {
+        const int d = scissorX0 - dstX;
+        w -= d;
+        srcX += d;
+        dstX = scissorX0;
+    }
+    if (dstY < scissorY0) {
+        const int d = scissorY0 - dstY;
+        h -= d;
+        srcY += d;
+        dstY = scissorY0;
+    }
+    w = std::min(w, scissorX1 - dstX);
+    h = std::min(h, scissorY1 - dstY);
     if (w <= 0 || h <= 0) return;
     const uint32_t mr = Mul256(m[0]), mg = Mul256(m[1]), mb = Mul256(m[2]), ma = Mul256(m[3]);
     for (int y = 0; y < h; ++y) {

@@ -24,7 +24,12 @@ public:
     // Pixels outside [x0, x1) x [y0, y1) are left alone.
     void SetClip(int x0, int y0, int x1, int y1);
     void ClearClip() { SetClip(0, 0, width, height); }
+    // Only pixels inside [x0, x1) x [y0, y1) are written, each with exactly the value drawing
+    // without it gives: spans keep the start the clip gives them and are only cut.
+    void SetScissor(int x0, int y0, int x1, int y1);
+    void ClearScissor() { SetScissor(0, 0, width, height); }
 
+    // Inside the scissor.
     void Fill(uint32_t argb);
     // Texture sampling stays inside the texel rectangle `region` (x0, y0, x1, y1 inclusive; null:
     // the whole texture), so filtering never bleeds in from neighbours on a sprite sheet.
@@ -38,6 +43,7 @@ private:
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+    int scissorX0 = 0, scissorY0 = 0, scissorX1 = 0, scissorY1 = 0;
 };
 
 }  // namespace Engine

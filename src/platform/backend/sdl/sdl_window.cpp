@@ -188,31 +188,44 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
         error = std::string("SDL cannot create a renderer (") + SDL_GetError() + ")";
         return nullptr;  // the destructor closes the window
     }
-    if (options.vsync && IsSoftware(w->renderer)) {
+    {
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(w->window);
         const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
                            ? mode.refresh_rate
                            : 60;
-        w->frameInterval =
+        w->refreshInterval =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+        if (options.vsync && IsSoftware(w->renderer)) w->frameInterval = w->refreshInterval;
     }
     return w;
 }
 
-void SdlWindow::Present() {
-    if (frameInterval.count() > 0) {
-        // The next tick of a steady refresh clock; a late frame restarts the clock rather than
-        // rushing the frames after it.
-        const auto now = Clock::now();
-        if (now < nextFrame) {
-            std::this_thread::sleep_until(nextFrame);
-            nextFrame += frameInterval;
-        } else {
-            nextFrame = now + frameInterval;
-        }
+void SdlWindow::Pace() {
+    if (frameInterval.count() <= 0) return;
+    // The next tick of a steady refresh clock; a late frame restarts the clock rather than
+    // rushing the frames after it.
+    const auto now = Clock::now();
+    if (now < nextFrame) {
+        std::this_thread::sleep_until(nextFrame);
+        nextFrame += frameInterval;
+    } else {
+        nextFrame = now + frameInterval;
     }
+}
+
+void SdlWindow::Present() {
+    Pace();
     SDL_RenderPresent(renderer);
+}
+
+void SdlWindow::WaitForNextFrame() {
+    // An event ends the wait at once, so input is handled in the frame it arrives for.
+    const auto now = Clock::now();
+    if (now >= nextFrame) nextFrame = now + refreshInterval;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now).count();
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    if (Clock::now() >= nextFrame) nextFrame += refreshInterval;
 }
 
 SdlWindow::~SdlWindow() {

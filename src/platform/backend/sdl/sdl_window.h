@@ -37,6 +37,11 @@ public:
     // display; SDL's software renderer cannot, so the window first waits for the next tick of
     // the display's refresh rate itself.
     void Present();
+    // Waits for the refresh tick as Present does, without presenting (a picture shown another way).
+    void Pace();
+    // A frame that shows nothing new: waits for the next refresh tick or the next event,
+    // whichever comes first.
+    void WaitForNextFrame();
 
     // SDL's software renderer (no GPU driver: VMs, remote desktops, a bare X server) is not,
     // nor is the software renderer taken in place of an OpenGL that draws on the CPU.
@@ -65,6 +70,7 @@ private:
     SDL_Renderer* renderer = nullptr;
     float aspect = 9.f / 16.f;         // width over height
     Clock::duration frameInterval{0};  // zero: no pacing of our own
+    Clock::duration refreshInterval{std::chrono::milliseconds(16)};
     Clock::time_point nextFrame{};
     bool softwareGl = false;
     // Fullscreen done by resizing a borderless window ourselves (no window manager).

@@ -1,6 +1,8 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "platform/backend/sdl/streaming_frame.h"
 #include "platform/backend/window_port.h"
 #include "platform/core/log.h"
+#include "platform/render/render_pipeline.h"
 
 namespace Engine {
 namespace {
@@ -76,10 +79,13 @@ public:
     }
     SoftwareDrawBackend* Software() override { return software.get(); }
 
-    void Present() override {
+    void Present(std::span<const PixelRect> changed) override {
+        if (frame && !surfaceFailed && PresentToSurface(changed)) return;
         if (frame) frame->Draw(software->Pixels().data(), viewport);
         window->Present();
     }
+
+    void WaitForNextFrame() override { window->WaitForNextFrame(); }
 
     bool ReadRendererPixels(std::vector<uint8_t>& rgba, int width, int) override {
         // Null reads the viewport, i.e. the drawn area without the letterbox bars.
@@ -94,6 +100,7 @@ public:
     void SetFullscreen(bool fullscreen) override {
         window->SetFullscreen(fullscreen);
         UpdateViewport();
+        Lost();
     }
     bool IsFullscreen() const override { return window->IsFullscreen(); }
     bool IsHidden() const override { return window->IsHidden(); }
@@ -112,12 +119,70 @@ public:
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
             UpdateViewport();
+            Lost();
+        } else if (e.type == SDL_WINDOWEVENT &&
+                   (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+            // What the screen shows of the window is gone: the next frame is drawn and shown whole.
+            Lost();
         } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
             SetFullscreen(!window->IsFullscreen());
         }
     }
 
 private:
+    void Lost() {
+        surfaceStale = true;
+        RenderPipeline::Invalidate();
+    }
+
+    // The CPU's picture copied straight into the window's surface, and only the changed
+    // rectangles sent to the screen (SDL's renderer would copy the whole picture twice and
+    // send the whole window). False where the surface's pixels are not the picture's layout.
+    bool PresentToSurface(std::span<const PixelRect> changed) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window->Window());
+        const Uint32 f = surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+        if (!surface || (f != SDL_PIXELFORMAT_RGB888 && f != SDL_PIXELFORMAT_ARGB8888)) {
+            surfaceFailed = true;
+            Log::Infof("Display: the window surface is not 32-bit RGB ({}); showing frames through the renderer",
+                       surface ? SDL_GetPixelFormatName(f) : SDL_GetError());
+            return false;
+        }
+        const int w = software->Width(), h = software->Height();
+        if (surface != lastSurface || surface->w < viewport.x + w || surface->h < viewport.y + h) surfaceStale = true;
+        if (viewport.x < 0 || viewport.y < 0 || surface->w < viewport.x + w || surface->h < viewport.y + h)
+            return false;
+        lastSurface = surface;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        const uint32_t* src = software->Pixels().data();
+        auto copy = [&](const PixelRect& r) {
+            const size_t bytes = static_cast<size_t>(r.x1 - r.x0) * 4;
+            for (int y = r.y0; y < r.y1; ++y)
+                std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(viewport.y + y) * surface->pitch +
+                                static_cast<size_t>(viewport.x + r.x0) * 4,
+                            src + static_cast<size_t>(y) * w + r.x0, bytes);
+        };
+        if (surfaceStale) {
+            // Black bars around the picture, then all of it.
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            copy({0, 0, w, h});
+        } else {
+            for (const PixelRect& r : changed) copy(r);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        window->Pace();
+        int n = 0;
+        if (!surfaceStale)
+            for (const PixelRect& r : changed) {
+                if (n == kMaxRects) break;
+                rects[n++] = {viewport.x + r.x0, viewport.y + r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            }
+        const int result = surfaceStale || n == 0 ? SDL_UpdateWindowSurface(window->Window())
+                                                  : SDL_UpdateWindowSurfaceRects(window->Window(), rects, n);
+        surfaceStale = result != 0;
+        return true;
+    }
+
     // The drawn area after the window changed size; a window drawing on the CPU gets a picture
     // of the new size.
     void UpdateViewport() {
@@ -131,6 +196,11 @@ private:
     std::unique_ptr<SoftwareDrawBackend> software;
     std::unique_ptr<StreamingFrame> frame;
     SDL_Rect viewport{0, 0, 0, 0};  // the drawn area in the renderer's output
+    static constexpr int kMaxRects = 16;
+    SDL_Rect rects[kMaxRects];
+    SDL_Surface* lastSurface = nullptr;
+    bool surfaceStale = true;   // the window shows nothing of ours yet
+    bool surfaceFailed = false;  // its layout is not ours: the renderer shows the frames
 };
 
 }  // namespace

@@ -1,0 +1,345 @@
+#include "platform/render/frame_recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/render/texture.h"
+
+namespace Engine {
+namespace {
+
+bool Touch(const PixelRect& a, const PixelRect& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+bool Meet(const PixelRect& a, const PixelRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+bool SameBits(const RectF& a, const RectF& b) {
+    return std::memcmp(&a, &b, sizeof(RectF)) == 0;
+}
+bool SameBits(const Color& a, const Color& b) {
+    return std::memcmp(&a, &b, sizeof(Color)) == 0;
+}
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+// Far outside any picture, and inside int.
+int Floor(float v) {
+    return static_cast<int>(std::floor(std::clamp(v, -1e7f, 1e7f)));
+}
+int Ceil(float v) {
+    return static_cast<int>(std::ceil(std::clamp(v, -1e7f, 1e7f)));
+}
+
+}  // namespace
+
+// --- Damage ---------------------------------------------------------------------------------
+
+void Damage::Add(PixelRect r) {
+    if (r.Empty()) return;
+    // Whatever touches it becomes part of it, until nothing does.
+    for (int i = 0; i < count;) {
+        if (Touch(rects[i], r)) {
+            r = Union(rects[i], r);
+            rects[i] = rects[--count];
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    rects[count++] = r;
+    if (count <= kMaxRects) return;
+    // Too many: the two whose union adds the least area become one.
+    int bi = 0, bj = 1;
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j) {
+            const int64_t grow = Union(rects[i], rects[j]).Area() - rects[i].Area() - rects[j].Area();
+            if (grow < best) {
+                best = grow;
+                bi = i;
+                bj = j;
+            }
+        }
+    const PixelRect merged = Union(rects[bi], rects[bj]);
+    rects[bj] = rects[--count];
+    rects[bi] = rects[--count];
+    Add(merged);
+}
+
+int64_t Damage::Area() const {
+    int64_t sum = 0;
+    for (int i = 0; i < count; ++i) sum += rects[i].Area();
+    return sum;
+}
+
+// --- DrawList ------------------------------------------------------------------------------
+
+void DrawList::Clear() {
+    commands.clear();
+    vertices.clear();
+    indices.clear();
+}
+
+bool DrawList::Same(size_t i, const DrawList& other, size_t j) const {
+    const Command& a = commands[i];
+    const Command& b = other.commands[j];
+    if (a.op != b.op || a.blend != b.blend || a.clipped != b.clipped) return false;
+    if (a.clipped && !SameBits(a.clip, b.clip)) return false;
+    switch (a.op) {
+        case Op::Clear:
+            return SameBits(a.color, b.color);
+        case Op::Rect:
+            return SameBits(a.dst, b.dst) && SameBits(a.color, b.color);
+        case Op::Texture:
+            return a.textureSerial == b.textureSerial && a.hasSource == b.hasSource &&
+                   (!a.hasSource || SameBits(a.src, b.src)) && SameBits(a.dst, b.dst) &&
+                   SameBits(a.color, b.color) && SameBits(a.angle, b.angle);
+        case Op::Geometry:
+            return a.textureSerial == b.textureSerial && a.vertexCount == b.vertexCount &&
+                   a.indexCount == b.indexCount &&
+                   std::memcmp(vertices.data() + a.firstVertex, other.vertices.data() + b.firstVertex,
+                               sizeof(Vertex2D) * a.vertexCount) == 0 &&
+                   std::memcmp(indices.data() + a.firstIndex, other.indices.data() + b.firstIndex,
+                               sizeof(int) * a.indexCount) == 0;
+    }
+    return false;
+}
+
+void DrawList::Replay(DrawBackend& target, const PixelRect* only) const {
+    bool clipOn = false;
+    RectF clip;
+    target.SetClip(nullptr);
+    for (const Command& c : commands) {
+        if (only && !Meet(c.bounds, *only)) continue;
+        if (c.clipped != clipOn || (c.clipped && !SameBits(c.clip, clip))) {
+            clipOn = c.clipped;
+            clip = c.clip;
+            target.SetClip(clipOn ? &clip : nullptr);
+        }
+        switch (c.op) {
+            case Op::Clear: target.Clear(c.color); break;
+            case Op::Rect: target.FillRect(c.dst, c.color, c.blend); break;
+            case Op::Texture:
+                target.DrawTexture(*c.texture, c.hasSource ? &c.src : nullptr, c.dst, c.color, c.angle, c.blend);
+                break;
+            case Op::Geometry: target.DrawGeometry(c.texture, Vertices(c), Indices(c), c.blend); break;
+        }
+    }
+    target.SetClip(nullptr);
+}
+
+// --- FrameRecorder -------------------------------------------------------------------------
+
+FrameRecorder::FrameRecorder(DrawBackend& target) : target(target) {}
+
+void FrameRecorder::Begin() {
+    lists[current].Clear();
+    clipOn = false;
+}
+
+PixelRect FrameRecorder::Cut(float x0, float y0, float x1, float y1) const {
+    const int w = target.Width(), h = target.Height();
+    PixelRect r{0, 0, w, h};
+    // A corner that is not a number could be anywhere: the whole picture.
+    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) {
+        // A pixel is drawn when its centre is inside; one pixel more on every side is generous.
+        r = {std::max(0, Floor(std::min(x0, x1)) - 1), std::max(0, Floor(std::min(y0, y1)) - 1),
+             std::min(w, Ceil(std::max(x0, x1)) + 1), std::min(h, Ceil(std::max(y0, y1)) + 1)};
+    }
+    if (clipOn) {
+        r.x0 = std::max(r.x0, Floor(clip.x));
+        r.y0 = std::max(r.y0, Floor(clip.y));
+        r.x1 = std::min(r.x1, Ceil(clip.x + clip.w));
+        r.y1 = std::min(r.y1, Ceil(clip.y + clip.h));
+    }
+    if (r.Empty()) r = {};
+    return r;
+}
+
+DrawList::Command& FrameRecorder::Add(DrawList::Op op, BlendMode b) {
+    DrawList::Command& c = lists[current].commands.emplace_back();
+    c.op = op;
+    c.blend = b;
+    c.clipped = clipOn;
+    if (clipOn) c.clip = clip;
+    return c;
+}
+
+void FrameRecorder::Clear(Color col) {
+    DrawList::Command& c = Add(DrawList::Op::Clear, BlendMode::Alpha);
+    c.color = col;
+    // Clearing ignores the clip.
+    c.bounds = {0, 0, target.Width(), target.Height()};
+}
+
+void FrameRecorder::FillRect(const RectF& r, Color col, BlendMode b) {
+    DrawList::Command& c = Add(DrawList::Op::Rect, b);
+    c.dst = r;
+    c.color = col;
+    c.bounds = Cut(r.x, r.y, r.x + r.w, r.y + r.h);
+}
+
+void FrameRecorder::DrawTexture(const Texture& t, const RectF* src, const RectF& dst, Color tint,
+                                float angleDegrees, BlendMode b) {
+    DrawList::Command& c = Add(DrawList::Op::Texture, b);
+    c.texture = &t;
+    c.textureSerial = t.serial();
+    c.hasSource = src != nullptr;
+    if (src) c.src = *src;
+    c.dst = dst;
+    c.color = tint;
+    c.angle = angleDegrees;
+    if (angleDegrees == 0.f) {
+        c.bounds = Cut(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    } else {
+        // The turned rectangle's corners, about its centre as the backends turn it.
+        const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+        const float a = angleDegrees * kDeg2Rad, ca = std::fabs(std::cos(a)), sa = std::fabs(std::sin(a));
+        const float hw = (std::fabs(dst.w) * ca + std::fabs(dst.h) * sa) * 0.5f,
+                    hh = (std::fabs(dst.w) * sa + std::fabs(dst.h) * ca) * 0.5f;
+        c.bounds = Cut(cx - hw, cy - hh, cx + hw, cy + hh);
+    }
+}
+
+void FrameRecorder::DrawGeometry(const Texture* t, std::span<const Vertex2D> v, std::span<const int> idx,
+                                 BlendMode b) {
+    DrawList& list = lists[current];
+    DrawList::Command& c = Add(DrawList::Op::Geometry, b);
+    c.texture = t;
+    c.textureSerial = t ? t->serial() : 0;
+    c.firstVertex = static_cast<uint32_t>(list.vertices.size());
+    c.vertexCount = static_cast<uint32_t>(v.size());
+    c.firstIndex = static_cast<uint32_t>(list.indices.size());
+    c.indexCount = static_cast<uint32_t>(idx.size());
+    list.vertices.insert(list.vertices.end(), v.begin(), v.end());
+    list.indices.insert(list.indices.end(), idx.begin(), idx.end());
+    if (v.empty()) {
+        c.bounds = {};
+        return;
+    }
+    float x0 = v[0].x, y0 = v[0].y, x1 = x0, y1 = y0;
+    bool finite = true;
+    for (const Vertex2D& p : v) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    c.bounds = finite ? Cut(x0, y0, x1, y1) : Cut(nan, nan, nan, nan);
+}
+
+void FrameRecorder::SetClip(const RectF* r) {
+    clipOn = r != nullptr;
+    if (r) clip = *r;
+}
+
+std::shared_ptr<Texture> FrameRecorder::CreateTexture(int w, int h, const uint8_t* rgba) {
+    return target.CreateTexture(w, h, rgba);
+}
+
+void FrameRecorder::FindDamage() {
+    const DrawList& now = lists[current];
+    const DrawList& before = lists[previous];
+    const size_t n = before.Size(), m = now.Size();
+    size_t head = 0;
+    while (head < n && head < m && now.Same(head, before, head)) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && now.Same(m - 1 - tail, before, n - 1 - tail)) ++tail;
+    const size_t oldEnd = n - tail, newEnd = m - tail;
+    // The calls between are lined up in order: a pair of the same call stays, a call that came,
+    // went or changed is damage where it was and where it is. A pixel that no such call touches
+    // sees the same calls in the same order as before, so it keeps its value.
+    size_t i = head, j = head;
+    while (i < oldEnd && j < newEnd) {
+        if (now.Same(j, before, i)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        // The nearest call ahead on either side that lines up again (a label or a particle more
+        // or less shifts the rest of the list).
+        size_t cameFor = 0, wentFor = 0;
+        for (size_t k = 1; k <= kLookAhead && j + k < newEnd; ++k)
+            if (now.Same(j + k, before, i)) {
+                cameFor = k;
+                break;
+            }
+        for (size_t k = 1; k <= kLookAhead && i + k < oldEnd; ++k)
+            if (now.Same(j, before, i + k)) {
+                wentFor = k;
+                break;
+            }
+        if (cameFor && (!wentFor || cameFor <= wentFor)) {
+            for (; cameFor; --cameFor) damage.Add(now.At(j++).bounds);
+        } else if (wentFor) {
+            for (; wentFor; --wentFor) damage.Add(before.At(i++).bounds);
+        } else {
+            damage.Add(before.At(i++).bounds);
+            damage.Add(now.At(j++).bounds);
+        }
+    }
+    for (; i < oldEnd; ++i) damage.Add(before.At(i).bounds);
+    for (; j < newEnd; ++j) damage.Add(now.At(j).bounds);
+}
+
+void FrameRecorder::DrawDamage() {
+    const DrawList& now = lists[current];
+    for (const PixelRect& r : damage.Rects()) {
+        target.SetScissor(&r);
+        target.SetClip(nullptr);
+        target.Clear(Color::Black());
+        now.Replay(target, &r);
+    }
+    target.SetScissor(nullptr);
+}
+
+void FrameRecorder::Finish() {
+    const int w = target.Width(), h = target.Height();
+    const bool keeps = target.PictureStamp() != 0;
+    bool all = invalid || w != lastWidth || h != lastHeight || (keeps && target.PictureStamp() != stampAfterDraw);
+    damage.Reset();
+    drawn = true;
+    whole = false;
+    if (!all) {
+        FindDamage();
+        if (damage.Empty())
+            drawn = false;
+        else if (!keeps || static_cast<double>(damage.Area()) > kWholeShare * w * h)
+            all = true;
+    }
+    if (all) {
+        damage.Reset();
+        damage.Add({0, 0, w, h});
+        whole = true;
+        target.SetScissor(nullptr);
+        target.SetClip(nullptr);
+        target.Clear(Color::Black());
+        lists[current].Replay(target, nullptr);
+    } else if (drawn) {
+        DrawDamage();
+    }
+    stampAfterDraw = target.PictureStamp();
+    invalid = false;
+    lastWidth = w;
+    lastHeight = h;
+    std::swap(current, previous);
+}
+
+void FrameRecorder::ReplayWhole(DrawBackend& other) const {
+    other.SetScissor(nullptr);
+    other.SetClip(nullptr);
+    other.Clear(Color::Black());
+    lists[previous].Replay(other, nullptr);
+}
+
+}  // namespace Engine

@@ -1,0 +1,129 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/render/draw_backend.h"
+
+namespace Engine {
+
+// The pixels of a frame that may differ from the last one drawn: a few rectangles, merged when
+// they touch or when there are too many.
+class Damage {
+public:
+    static constexpr int kMaxRects = 8;
+
+    void Reset() { count = 0; }
+    // Adds r (already cut to the picture); empty rectangles add nothing.
+    void Add(PixelRect r);
+    std::span<const PixelRect> Rects() const { return {rects.data(), static_cast<size_t>(count)}; }
+    int64_t Area() const;
+    bool Empty() const { return count == 0; }
+
+private:
+    std::array<PixelRect, kMaxRects + 1> rects{};
+    int count = 0;
+};
+
+// The draw calls of one frame, kept so the next frame can be compared with them. Every call
+// keeps its pixel bounds: nothing it draws falls outside them.
+class DrawList {
+public:
+    enum class Op : uint8_t { Clear, Rect, Texture, Geometry };
+    struct Command {
+        Op op = Op::Clear;
+        BlendMode blend = BlendMode::Alpha;
+        bool clipped = false;
+        bool hasSource = false;
+        RectF clip;
+        RectF dst;  // FillRect's rectangle, DrawTexture's destination
+        RectF src;
+        Color color;
+        float angle = 0.f;
+        const Texture* texture = nullptr;
+        uint64_t textureSerial = 0;
+        uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        PixelRect bounds;
+    };
+
+    void Clear();
+    size_t Size() const { return commands.size(); }
+    const Command& At(size_t i) const { return commands[i]; }
+    std::span<const Vertex2D> Vertices(const Command& c) const { return {vertices.data() + c.firstVertex, c.vertexCount}; }
+    std::span<const int> Indices(const Command& c) const { return {indices.data() + c.firstIndex, c.indexCount}; }
+    // Same call with the same data: draws the same pixels over the same picture.
+    bool Same(size_t i, const DrawList& other, size_t j) const;
+
+    // Draws the calls whose bounds meet `only` (all with null) onto a backend.
+    void Replay(DrawBackend& target, const PixelRect* only) const;
+
+    std::vector<Command> commands;
+    std::vector<Vertex2D> vertices;
+    std::vector<int> indices;
+};
+
+// The backend render passes draw into: it records their calls for a target backend, then draws
+// only what changed since the frame before. The target's textures, size and texture making are
+// passed through. One recorder serves one target (text and shape caches key their textures by
+// the backend they are given).
+class FrameRecorder final : public DrawBackend {
+public:
+    explicit FrameRecorder(DrawBackend& target);
+
+    DrawBackend& Target() const { return target; }
+
+    // Starts recording a frame.
+    void Begin();
+    // Ends it and draws onto the target what differs from the last frame drawn: nothing when
+    // nothing does, the damaged rectangles of a target that keeps its picture, else everything.
+    void Finish();
+    // The next frame is drawn whole (the picture was resized, exposed or drawn over).
+    void Invalidate() { invalid = true; }
+
+    // What the last Finish did.
+    bool LastDrawn() const { return drawn; }
+    bool LastWhole() const { return whole; }
+    uint64_t LastStamp() const { return stampAfterDraw; }
+    // The rectangles drawn (the whole picture when drawn whole; none when not drawn).
+    std::span<const PixelRect> LastRects() const { return damage.Rects(); }
+    // Draws the last frame whole onto another backend of the same size (checks, screenshots).
+    void ReplayWhole(DrawBackend& other) const;
+    const DrawList& Last() const { return lists[previous]; }
+
+    int Width() const override { return target.Width(); }
+    int Height() const override { return target.Height(); }
+    void Clear(Color c) override;
+    void FillRect(const RectF& r, Color c, BlendMode b = BlendMode::Alpha) override;
+    void DrawTexture(const Texture& t, const RectF* src, const RectF& dst, Color tint, float angleDegrees = 0,
+                     BlendMode b = BlendMode::Alpha) override;
+    void DrawGeometry(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,
+                      BlendMode b = BlendMode::Alpha) override;
+    void SetClip(const RectF* r) override;
+    std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
+
+    // Beyond this share of the picture, one whole redraw costs less than the rectangles.
+    static constexpr double kWholeShare = 0.6;
+    // How far ahead the comparison looks for calls that line up again.
+    static constexpr size_t kLookAhead = 12;
+
+private:
+    DrawList::Command& Add(DrawList::Op op, BlendMode b);
+    PixelRect Cut(float x0, float y0, float x1, float y1) const;
+    void FindDamage();
+    void DrawDamage();
+
+    DrawBackend& target;
+    DrawList lists[2];
+    int current = 0, previous = 1;
+    bool clipOn = false;
+    RectF clip;
+    bool invalid = true;
+    bool drawn = false, whole = false;
+    int lastWidth = 0, lastHeight = 0;
+    uint64_t stampAfterDraw = 0;
+    Damage damage;
+};
+
+}  // namespace Engine
