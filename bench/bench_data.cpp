@@ -1,7 +1,11 @@
-// Loading the song catalog: reading, parsing and checking a catalog of 250, 500 and 1,000 songs
-// with charts of about 300 notes each. Target: 1,000 songs in 250 ms or less, growing linearly.
+// Loading the song catalog: reading, parsing and checking a catalog of 250 to 10,000 songs with
+// charts of about 300 notes each. The charts are read when a song is first played, so loading
+// reads each record's own fields and passes over its charts: 10,000 songs well inside the 300 ms
+// a start may take. BM_ReadOneChart is what the first round of a song adds, BM_ReadEveryChart
+// what reading them all costs (what loading cost before charts were read lazily).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -69,21 +73,79 @@ void BM_LoadSongCatalog(benchmark::State& state) {
     const int songs = static_cast<int>(state.range(0));
     CatalogFolder folder(songs);
     Engine::Resources::SetRoots({folder.dir});
-    std::size_t notes = 0;
     for (auto _ : state) {
         auto data = SongData::Load("SongData");
-        notes = 0;
-        for (const auto& s : data->songInfos) notes += s.NoteCount();
         benchmark::DoNotOptimize(data);
     }
     state.counters["songs"] = static_cast<double>(songs);
-    state.counters["notes"] = static_cast<double>(notes);
     state.counters["MB"] = static_cast<double>(folder.text.size()) / 1e6;
     state.SetComplexityN(songs);
     Engine::Resources::UseDefaultRoots();
 }
-BENCHMARK(BM_LoadSongCatalog)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadSongCatalog)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_ReadOneChart(benchmark::State& state) {
+    CatalogFolder folder(10000);
+    Engine::Resources::SetRoots({folder.dir});
+    auto data = SongData::Load("SongData");
+    int id = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = SongData::Load("SongData");
+        state.ResumeTiming();
+        SongInfo& song = data->songInfos[static_cast<std::size_t>(id)];
+        if (!song.LoadChart()) state.SkipWithError("a chart did not read");
+        id = (id + 997) % 10000;
+    }
+    Engine::Resources::UseDefaultRoots();
+}
+BENCHMARK(BM_ReadOneChart)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_ReadEveryChart(benchmark::State& state) {
+    const int songs = static_cast<int>(state.range(0));
+    CatalogFolder folder(songs);
+    Engine::Resources::SetRoots({folder.dir});
+    std::size_t notes = 0;
+    for (auto _ : state) {
+        auto data = SongData::Load("SongData");
+        notes = 0;
+        for (auto& s : data->songInfos) {
+            s.LoadChart();
+            notes += s.NoteCount();
+        }
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["notes"] = static_cast<double>(notes);
+    Engine::Resources::UseDefaultRoots();
+}
+BENCHMARK(BM_ReadEveryChart)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// TAMBORO_BENCH_CATALOG=FOLDER: the same load of the SongData.json in that folder (the big-catalog
+// start benchmark's, say).
+void BM_LoadCatalogFolder(benchmark::State& state, const std::string& folder) {
+    Engine::Resources::SetRoots({folder});
+    for (auto _ : state) {
+        auto data = SongData::Load("SongData");
+        state.counters["songs"] = static_cast<double>(data->Count());
+        benchmark::DoNotOptimize(data);
+    }
+    Engine::Resources::UseDefaultRoots();
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* folder = std::getenv("TAMBORO_BENCH_CATALOG"))
+        benchmark::RegisterBenchmark("BM_LoadCatalogFolder", BM_LoadCatalogFolder, std::string(folder))
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

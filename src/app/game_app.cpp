@@ -1,11 +1,14 @@
 #include "app/game_app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/game_boot.h"
 #include "app/script_player.h"
@@ -68,6 +71,19 @@ constexpr double kHiddenFrameSeconds = 0.1;
 // A headless run with no limit would never end; an hour of game time is the most it runs.
 constexpr double kHeadlessSafetySeconds = 3600.0;
 
+// TAMBORO_FRAME_STATS=1: the wall-clock moment each step of the start ends, on stderr, for the
+// start benchmark (bench/desktop/start.sh), beside the first frame's own line.
+void StartMark(const char* step) {
+    static const bool on = [] {
+        const char* v = std::getenv("TAMBORO_FRAME_STATS");
+        return v && *v && *v != '0';
+    }();
+    if (!on) return;
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+    std::fprintf(stderr, "frame-stats: start %s-ns=%lld\n", step, static_cast<long long>(ns.count()));
+}
+
 // Without --at the picture is of the last frame of a limited run (or the first of an endless one).
 double ScreenshotMoment(const LaunchOptions& o) {
     if (o.screenshotAt >= 0) return o.screenshotAt;
@@ -118,6 +134,7 @@ void QuitRunningRound() {
 }  // namespace
 
 int RunGame(const LaunchOptions& o) {
+    StartMark("main");
     Log::SetLevel(Log::ParseLevel(o.logLevel, LogLevel::Info));
     // A script is read and checked whole before the game starts, so a typo costs no run.
     ScriptPlayer script;
@@ -157,6 +174,7 @@ int RunGame(const LaunchOptions& o) {
     Prefs::Open(DataPaths::PrefsFile());
     MyMusic::ImportAtStart({o.importPaths.begin(), o.importPaths.end()});
     World::Boot();
+    StartMark("store");
 
     DisplayOptions display;
     display.mode = o.headless ? DisplayMode::Headless : DisplayMode::Windowed;
@@ -168,10 +186,12 @@ int RunGame(const LaunchOptions& o) {
         Shutdown();
         return 1;
     }
+    StartMark("display");
     if (!Fonts::EnsureAvailable()) {
         Shutdown();
         return 1;
     }
+    StartMark("fonts");
     AudioEngine::Init(o.headless ? DeviceKind::Null : DeviceKind::System);
     if (!o.recordAudio.empty()) {
         std::string why;
@@ -182,6 +202,7 @@ int RunGame(const LaunchOptions& o) {
         }
     }
     Vibration::Init();
+    StartMark("audio");
 
     // A broken built-in catalog stops the game here, with the file, record and field named.
     try {
@@ -191,6 +212,7 @@ int RunGame(const LaunchOptions& o) {
         Shutdown();
         return 3;
     }
+    StartMark("catalogs");
 
     std::unique_ptr<FrameClock> clock;
     if (o.headless)
@@ -202,6 +224,7 @@ int RunGame(const LaunchOptions& o) {
 
     BuildSaveBanner();
     bool quit = false;
+    bool firstStep = true;
     auto frame = [&] {
         bool shown = true;
         if (!o.headless) {
@@ -226,6 +249,7 @@ int RunGame(const LaunchOptions& o) {
             if (shotDue) RenderPipeline::Invalidate();
         }
         World::Step(dt);
+        if (std::exchange(firstStep, false)) StartMark("first-step");
         if (shown) Display::Present();
     };
 

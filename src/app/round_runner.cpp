@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/audio_manager.h"
+#include "data/catalog_error.h"
 #include "data/save_keys.h"
 #include "data/scene_index.h"
 #include "data/song_data.h"
@@ -126,6 +127,11 @@ bool StartRound(const RoundRequest& request, RoundResult& result) {
     }
     if (!song) {
         result = Fail(result, fmt::format("there is no song {}", request.songId));
+        return false;
+    }
+    if (!song->LoadChart()) {
+        result = Fail(result, fmt::format("the chart of song {} cannot be played: {}", request.songId,
+                                          song->ChartError()->what()));
         return false;
     }
     if (!AudioManager::CanPlaySong(*song)) {

@@ -33,6 +33,7 @@ public:
     // The notice a player sees for such a song.
     static constexpr const char* unplayableTitle = "SONG UNAVAILABLE";
     static constexpr const char* unplayableText = "ITS MUSIC CAN'T BE PLAYED";
+    static constexpr const char* unplayableChartText = "ITS CHART CAN'T BE PLAYED";
 
     // The song catalog's own list once the manager is created; null before.
     std::vector<SongInfo>* songInfos = nullptr;

@@ -1,10 +1,24 @@
 #include "data/song_catalog_parser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/catalog_error.h"
 
 namespace {
 
 using nlohmann::json;
+
+bool IsReadField(std::string_view field);
 
 class Parser {
 public:
@@ -15,6 +29,7 @@ public:
     using binary_t = json::binary_t;
 
     SongCatalogText result;
+    std::size_t expectedSongs = 0;  // room made for the song list at its first record
     std::string rootKind;  // what the text holds when it is not one object
     std::string error;
 
@@ -89,7 +104,7 @@ private:
                     *c = ChartListText{};
                     c->present = true;
                     c->notListKind = kind;
-                } else {
+                } else if (IsRead(currentKey)) {
                     record().fields[currentKey] = json(std::forward<V>(v));
                 }
                 return true;
@@ -150,6 +165,7 @@ private:
                 skip = 1;
                 return true;
             case Where::SongList:
+                if (result.songs.empty()) result.songs.reserve(expectedSongs);
                 result.songs.emplace_back();
                 if (object) {
                     where = Where::Record;
@@ -169,6 +185,10 @@ private:
                         chart = c;
                         where = Where::Chart;
                     }
+                    return true;
+                }
+                if (!IsRead(currentKey)) {
+                    skip = 1;
                     return true;
                 }
                 pendingKey = currentKey;
@@ -211,6 +231,7 @@ private:
     }
 
     SongRecordText& record() { return result.songs.back(); }
+    static bool IsRead(const std::string& field) { return IsReadField(field); }
     ChartListText* ChartFor(const std::string& field) {
         for (std::size_t i = 0; i < SongRecordText::chartFields.size(); ++i)
             if (field == SongRecordText::chartFields[i]) return &record().charts[i];
@@ -225,6 +246,299 @@ private:
     ChartListText* chart = nullptr;
 };
 
+// ---- The pass over the text
+
+// The fields a song record is read for besides its chart; others (a content tool's notes on a
+// song's sections and style) are passed over.
+bool IsReadField(std::string_view field) {
+    static constexpr std::array<std::string_view, 9> read = {"id",        "songName",  "author",
+                                                             "audioClip", "coinsOpen", "songImage",
+                                                             "bpm",       "level",     "noteLength"};
+    return std::find(read.begin(), read.end(), field) != read.end();
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The first of [ ] { } " at or after p (or e): all that matters for the extent of a value.
+const char* NextStructural(const char* p, const char* e) {
+#if defined(__SSE2__)
+    // '[' and '{', ']' and '}' differ only in bit 5.
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), quote = _mm_set1_epi8('"');
+    while (e - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i folded = _mm_or_si128(v, bit5);
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)),
+                                         _mm_cmpeq_epi8(v, quote));
+        if (const int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(bits));
+        p += 16;
+    }
+#endif
+    for (; p < e; ++p)
+        if (*p == '[' || *p == ']' || *p == '{' || *p == '}' || *p == '"') return p;
+    return e;
+}
+
+// Finds where each chart list lies and copies the rest of the text with every chart list written
+// as [] (a few hundred bytes a song), for the JSON parser to read every other field from. Reads a
+// file a piece at a time (a 10,000-song catalog is 130 MB, nearly all of it charts, kept on disk
+// until a song is played) or a text in memory. Checks the structure only; whatever it cannot
+// follow is left to the full parse, which names the fault.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : start(text.data()), p(text.data()), e(text.data() + text.size()), from(p) {}
+    explicit Scanner(int fd) : fd(fd), buffer(1 << 20) {
+        start = p = e = from = buffer.data();
+    }
+
+    std::string rest;                            // the text without the charts' contents
+    std::vector<std::array<TextSpan, 6>> spans;  // per record of the last "songInfos" list
+
+    bool Run() {
+        rest.reserve(1 << 16);
+        Space();
+        if (!More() || *p != '{' || !Root()) return false;
+        Space();
+        if (More()) return false;
+        if (copying) rest.append(from, e);
+        return true;
+    }
+
+private:
+    // The next piece of the file once every byte of this one is taken; false at the end.
+    bool Fill() {
+        if (copying) rest.append(from, e);
+        from = e;
+        if (fd < 0) return false;
+        base += static_cast<std::size_t>(e - start);
+        p = e = from = start;
+        ssize_t n;
+        do {
+            n = ::read(fd, buffer.data(), buffer.size());
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            failedRead = n < 0;
+            return false;
+        }
+        e = start + n;
+        return true;
+    }
+    bool More() { return p < e || Fill(); }
+    std::size_t Offset() const { return base + static_cast<std::size_t>(p - start); }
+
+    void Space() {
+        while (More() && IsSpace(*p)) ++p;
+    }
+    bool Expect(char c) {
+        Space();
+        if (!More() || *p != c) return false;
+        ++p;
+        return true;
+    }
+    // A string from its opening quote; into out when asked (raw, escapes as written).
+    bool String(std::string* out = nullptr) {
+        ++p;
+        for (;;) {
+            if (!More()) return false;
+            const char c = *p++;
+            if (c == '"') return true;
+            if (out) out->push_back(c);
+            if (c == '\\') {
+                if (!More()) return false;
+                if (out) out->push_back(*p);
+                ++p;
+            }
+        }
+    }
+    bool Nested() {
+        int depth = 0;
+        for (;;) {
+            if (!More()) return false;
+            p = NextStructural(p, e);
+            if (p == e) continue;
+            switch (*p) {
+                case '"':
+                    if (!String()) return false;
+                    continue;
+                case '[':
+                case '{': ++depth; break;
+                default: --depth; break;
+            }
+            ++p;
+            if (depth == 0) return true;
+        }
+    }
+    bool Value() {
+        Space();
+        if (!More()) return false;
+        if (*p == '"') return String();
+        if (*p == '[' || *p == '{') return Nested();
+        bool any = false;
+        while (More() && !IsSpace(*p) && *p != ',' && *p != ']' && *p != '}' && *p != ':' && *p != '[' &&
+               *p != '{' && *p != '"') {
+            ++p;
+            any = true;
+        }
+        return any;
+    }
+    // { "key": value, ... } with onValue(key) reading each value. A key written with escapes
+    // would compare unequal to the names looked for: such a text is left to the full parse.
+    template <class F>
+    bool Members(F&& onValue) {
+        ++p;
+        Space();
+        if (More() && *p == '}') {
+            ++p;
+            return true;
+        }
+        for (;;) {
+            Space();
+            if (!More() || *p != '"') return false;
+            key.clear();
+            if (!String(&key) || key.find('\\') != std::string::npos || !Expect(':')) return false;
+            Space();
+            if (!More() || !onValue(key)) return false;
+            Space();
+            if (!More()) return false;
+            if (*p == '}') {
+                ++p;
+                return true;
+            }
+            if (*p != ',') return false;
+            ++p;
+        }
+    }
+    bool Root() {
+        return Members([this](const std::string& name) {
+            if (name == "songInfos" && *p == '[') return Songs();
+            return Value();
+        });
+    }
+    bool Songs() {
+        spans.clear();
+        ++p;
+        Space();
+        if (More() && *p == ']') {
+            ++p;
+            return true;
+        }
+        for (;;) {
+            Space();
+            if (!More()) return false;
+            spans.emplace_back();
+            if (!(*p == '{' ? Record() : Value())) return false;
+            Space();
+            if (!More()) return false;
+            if (*p == ']') {
+                ++p;
+                return true;
+            }
+            if (*p != ',') return false;
+            ++p;
+        }
+    }
+    bool Record() {
+        return Members([this](const std::string& name) {
+            std::size_t k = 0;
+            while (k < SongRecordText::chartFields.size() && name != SongRecordText::chartFields[k]) ++k;
+            const bool chart = k < SongRecordText::chartFields.size();
+            // A list or object of a field nobody reads goes as 0: the parser passes it over.
+            if (!(chart ? *p == '[' : (*p == '[' || *p == '{') && !IsReadField(name))) return Value();
+            const std::size_t at = Offset();
+            rest.append(from, p);
+            rest.append(chart ? "[]" : "0");
+            copying = false;
+            const bool ok = Nested();
+            copying = true;
+            from = p;
+            if (chart) spans.back()[k] = {at, Offset() - at};
+            return ok;
+        });
+    }
+
+    int fd = -1;
+    std::vector<char> buffer;
+    const char* start;
+    const char* p;
+    const char* e;
+    const char* from;      // the text from here on is not yet in rest
+    bool copying = true;   // off inside a chart list
+    std::size_t base = 0;  // offset of start in the whole text
+    std::string key;
+
+public:
+    bool failedRead = false;
+};
+
+// One chart list, entry by entry: numbers are kept, anything else is marked where it stands.
+class ChartListParser {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    ChartListText out;
+
+    bool null() { return Other("null"); }
+    bool boolean(bool) { return Other("a boolean"); }
+    bool number_integer(number_integer_t v) { return Number(static_cast<double>(v), false); }
+    bool number_unsigned(number_unsigned_t v) { return Number(static_cast<double>(v), false); }
+    bool number_float(number_float_t v, const string_t&) { return Number(v, true); }
+    bool string(string_t&) { return Other("a string"); }
+    bool binary(binary_t&) { return Other("an unreadable value"); }
+    bool start_object(std::size_t) { return Open("an object"); }
+    bool start_array(std::size_t) {
+        if (depth == 0) {
+            depth = 1;
+            return true;
+        }
+        return Open("a list");
+    }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(string_t&) { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        out.syntaxError = e.what();
+        return false;
+    }
+
+private:
+    bool Other(const char* kind) {
+        if (depth == 0) {
+            out.notListKind = kind;
+        } else if (depth == 1) {
+            if (out.firstNonNumber < 0) {
+                out.firstNonNumber = static_cast<std::ptrdiff_t>(out.values.size());
+                out.firstNonNumberKind = kind;
+            }
+            out.values.push_back(0);
+        }
+        return true;
+    }
+    bool Number(double v, bool fractional) {
+        if (depth == 0) return Other(fractional ? "a fractional number" : "an integer");
+        if (depth > 1) return true;
+        if (fractional && out.firstFraction < 0) out.firstFraction = static_cast<std::ptrdiff_t>(out.values.size());
+        out.values.push_back(v);
+        return true;
+    }
+    bool Open(const char* kind) {
+        Other(kind);
+        ++depth;
+        return true;
+    }
+    bool Close() {
+        --depth;
+        return true;
+    }
+
+    int depth = 0;
+};
+
 }  // namespace
 
 const ChartListText& SongRecordText::Chart(std::string_view field) const {
@@ -234,10 +548,94 @@ const ChartListText& SongRecordText::Chart(std::string_view field) const {
     return none;
 }
 
+namespace {
+
+// The quick pass, then the JSON parser over what is left of the text; false when either cannot
+// follow it.
+bool QuickParse(Scanner& scan, SongCatalogText& out) {
+    if (!scan.Run()) return false;
+    Parser p;
+    p.expectedSongs = scan.spans.size();
+    if (!json::sax_parse(scan.rest.begin(), scan.rest.end(), &p) || !p.rootKind.empty()) return false;
+    if (p.result.songs.size() != (p.result.listKind.empty() && p.result.hasKey ? scan.spans.size() : 0))
+        return false;
+    for (std::size_t i = 0; i < p.result.songs.size(); ++i)
+        for (std::size_t k = 0; k < SongRecordText::chartFields.size(); ++k)
+            p.result.songs[i].charts[k].span = scan.spans[i][k];
+    out = std::move(p.result);
+    return true;
+}
+
+}  // namespace
+
 SongCatalogText ParseSongCatalog(std::string_view text, const std::string& file) {
+    {
+        Scanner scan(text);
+        SongCatalogText quick;
+        if (QuickParse(scan, quick)) return quick;
+    }
+    // Broken somewhere: the full parse of the text as it stands says where, in its own terms.
     Parser p;
     const bool ok = json::sax_parse(text.begin(), text.end(), &p);
     if (!ok) throw CatalogError(file, "", "", "is not valid JSON (" + p.error + ")");
     if (!p.rootKind.empty()) throw CatalogError(file, "", "", "must hold one JSON object, not " + p.rootKind);
     return std::move(p.result);
+}
+
+std::optional<SongCatalogText> ScanSongCatalogFile(int fd) {
+    Scanner scan(fd);
+    SongCatalogText quick;
+    if (QuickParse(scan, quick)) return quick;
+    return std::nullopt;
+}
+
+bool ReadChartText(const SongChartSource& source, std::array<std::string, 6>& lists, std::string& problem) {
+    const CatalogSource& catalog = *source.catalog;
+    if (catalog.inMemory) {
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            lists[k] = std::string_view(catalog.text).substr(source.spans[k].offset, source.spans[k].length);
+        return true;
+    }
+    // The six lists lie in one record: one read covers them.
+    std::size_t lo = source.spans[0].offset, hi = 0;
+    for (const TextSpan& t : source.spans) {
+        lo = std::min(lo, t.offset);
+        hi = std::max(hi, t.offset + t.length);
+    }
+    const int fd = ::open(catalog.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat st {};
+    std::string text(hi - lo, '\0');
+    bool ok = ::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) == catalog.size &&
+              static_cast<std::uint64_t>(st.st_ino) == catalog.inode &&
+              static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec == catalog.modified;
+    if (!ok) problem = "changed on disk since the game started; the game reads it again at its next start";
+    for (std::size_t got = 0; ok && got < text.size();) {
+        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(lo + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            problem = "cannot be read";
+            ok = false;
+        }
+        got += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    }
+    ::close(fd);
+    if (!ok) return false;
+    for (std::size_t k = 0; k < lists.size(); ++k)
+        lists[k] = text.substr(source.spans[k].offset - lo, source.spans[k].length);
+    return true;
+}
+
+ChartListText ReadChartList(std::string_view text) {
+    ChartListParser p;
+    if (!json::sax_parse(text.begin(), text.end(), &p)) {
+        ChartListText broken;
+        broken.syntaxError = std::move(p.out.syntaxError);
+        return broken;
+    }
+    p.out.present = true;
+    return std::move(p.out);
 }

@@ -6,10 +6,15 @@
 
 #include "data/song_info.h"
 
-// The song catalog, loaded by name once and kept for the whole run. Loading checks every rule
-// the game relies on (ids equal positions, charts of at least five notes with matching lists,
-// ascending starts, known tile kinds, at least ten songs) and throws CatalogError naming the
-// file, the record and the field of the first break.
+struct CatalogSource;
+struct SongCatalogText;
+
+// The song catalog, loaded by name once and kept for the whole run. Loading checks the catalog
+// and every record's own fields (ids equal positions, names, prices, tempo, length, the six chart
+// lists there and lists, at least ten songs) and throws CatalogError naming the file, the record
+// and the field of the first break. A chart's contents (at least five notes, matching lists,
+// ascending starts, known tile kinds, reach) are checked when SongInfo::LoadChart reads it, at
+// the song's first round: a thousand-song catalog starts without reading a thousand charts.
 class SongData {
 public:
     static constexpr const char* assetName = "SongData";
@@ -31,6 +36,8 @@ public:
     // A catalog from the resource "<name>.json", or from text (file names it in messages).
     static std::unique_ptr<SongData> Load(std::string_view name);
     static std::unique_ptr<SongData> FromText(std::string_view text, std::string_view file);
+    static std::unique_ptr<SongData> FromCatalog(const SongCatalogText& catalog,
+                                                 std::shared_ptr<const CatalogSource> source);
 
     // The record with this id, or null when the id lies outside the catalog.
     SongInfo* Find(int id);

@@ -1,9 +1,14 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class CatalogError;
+struct SongChartSource;
 
 namespace Engine {
 class AudioClip;
@@ -42,6 +47,8 @@ public:
     int level = 0;
     // Length of the whole song in chart units.
     int noteLength = 0;
+    // The chart. A catalog song's is read from the catalog's text by LoadChart(), at the song's
+    // first round: empty until then.
     // Only its size is used: the note count of the chart.
     std::vector<int> note;
     std::vector<float> noteStart;
@@ -62,6 +69,19 @@ public:
     // Greyed out: an imported song whose file is gone. It keeps its scores and cannot be played.
     bool isMissing = false;
 
+    // Reads the chart from the catalog's text at the first call, with every check a chart must
+    // pass; true when the chart is there to play. A broken chart is logged once, naming the file,
+    // the record and the field, and leaves the song unplayable (ChartError says why).
+    bool LoadChart();
+    bool ChartRead() const { return !chartPending; }
+    const CatalogError* ChartError() const { return chartError.get(); }
+    // A hash of what the round plays (the chart and noteLength), known without reading the chart:
+    // of the chart's text in the catalog, or of its numbers for a chart made in the game.
+    std::uint64_t ChartHash() const;
+    // The chart lists set in code stand from now on instead of the catalog's text (the chart is
+    // read first, so none of it comes back later).
+    void ReplaceChartText();
+
     std::size_t NoteCount() const { return note.size(); }
     bool IsImported() const { return !importKey.empty(); }
     // A per-song key of the store: the prefix and the id, or the import key for imported songs.
@@ -76,6 +96,11 @@ public:
     const std::shared_ptr<Engine::AudioClip>& LoadAudioClip() const;
 
 private:
+    friend class SongData;
+    std::shared_ptr<const SongChartSource> chartSource;
+    std::shared_ptr<const CatalogError> chartError;
+    bool chartPending = false;
+    mutable std::optional<std::uint64_t> chartHash;
     mutable std::shared_ptr<Engine::AudioClip> audioClipAsset;
     mutable std::string loadedFrom;
 };

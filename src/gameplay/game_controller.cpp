@@ -36,6 +36,8 @@ void GameController::CreationStep() {
     audioManager = AudioManager::Instance();
     SongData& songs = SongData::Instance();
     songInfo = songs.Find(SaveData::CurrentSongId(songs));
+    // Play buttons read the chart first and refuse a broken one; this reads it for any other way in.
+    if (songInfo) songInfo->LoadChart();
     TileData& tiles = TileData::Instance();
     tileInfos = &tiles.tileInfos;
     currentTile = SaveData::CurrentTileId(tiles);

@@ -235,7 +235,13 @@ void Song::Play(bool btnClick) {
 void Song::StartSong(int id, bool btnClick) {
     if (btnClick) ClickSound();
     UIController* controller = Ui();
-    const SongInfo* song = songInfo && songInfo->id == id ? songInfo : SongData::Instance().Find(id);
+    SongInfo* song = songInfo && songInfo->id == id ? songInfo : SongData::Instance().Find(id);
+    // The chart is read at the song's first round; a broken one is logged there (file, record,
+    // field) and the song stays on the list, refused like one whose music does not play.
+    if (song && !song->LoadChart()) {
+        if (controller) controller->ShowNotice(AudioManager::unplayableTitle, AudioManager::unplayableChartText);
+        return;
+    }
     if (song && !AudioManager::CanPlaySong(*song)) {
         GameCommon::UI::FrameShow::ShowNotice(AudioManager::unplayableTitle, AudioManager::unplayableText, nullptr);
         return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "data/catalog_error.h"
@@ -43,9 +44,9 @@ TEST_F(CatalogTest, ReadsEverySongField) {
     songs["version"] = {{"major", 1}, {"history", json::array({json::object({{"a", 1}})})}};
     CatalogFixture::WriteJson(folder / "SongData.json", songs);
 
-    const SongData& data = SongData::Instance();
+    SongData& data = SongData::Instance();
     ASSERT_EQ(data.Count(), 12);
-    const SongInfo& song = data.songInfos[4];
+    SongInfo& song = data.songInfos[4];
     EXPECT_EQ(song.id, 4);
     EXPECT_EQ(song.songName, "Neon Drive");
     EXPECT_EQ(song.author, "Velvet Circuit");
@@ -54,6 +55,14 @@ TEST_F(CatalogTest, ReadsEverySongField) {
     EXPECT_EQ(song.coinsOpen, 400);
     EXPECT_FLOAT_EQ(song.bpm, 128.5f);
     EXPECT_EQ(song.noteLength, 80);
+    // The chart is read at the song's first round.
+    EXPECT_FALSE(song.ChartRead());
+    EXPECT_EQ(song.NoteCount(), 0u);
+    const std::uint64_t hash = song.ChartHash();
+    ASSERT_TRUE(song.LoadChart());
+    EXPECT_TRUE(song.ChartRead());
+    EXPECT_EQ(song.ChartHash(), hash) << "the hash is of the chart's text, read or not";
+    EXPECT_NE(data.songInfos[3].ChartHash(), hash);
     EXPECT_EQ(song.NoteCount(), 8u);
     EXPECT_EQ(song.noteStart.size(), 9u);
     EXPECT_FLOAT_EQ(song.noteStart[2], 20.5f);
@@ -101,6 +110,59 @@ TEST_F(CatalogTest, ReadsGunAndTileFields) {
     EXPECT_EQ(tile.tileMaterialx3, "t1x3");
     EXPECT_EQ(tile.tileMaterial3x2, "t13x2");
     EXPECT_EQ(tile.longMaterial, "t1long");
+}
+
+// 10,000 songs, each with fields and a chart of its own: every record lands in its place (the
+// file is read a piece at a time, so records cross the pieces' edges), and the first, middle and
+// last songs hold what their records say.
+TEST_F(CatalogTest, TenThousandSongsLoadEachInItsPlace) {
+    constexpr int kSongs = 10000;
+    const auto notes = [](int i) { return 5 + i % 4; };
+    std::string text = "{\"songInfos\": [";
+    for (int i = 0; i < kSongs; ++i) {
+        std::string start, spawn, type, ones;
+        for (int k = 0; k < notes(i); ++k) {
+            const char* sep = k ? ", " : "";
+            start += fmt::format("{}{}", sep, 10 * k + i % 7);
+            spawn += fmt::format("{}{:.2f}", sep, (k % 3 - 1) * 0.5);
+            type += fmt::format("{}{}", sep, k == 2 ? 10 : 0);
+            ones += fmt::format("{}1", sep);
+        }
+        text += fmt::format(
+            "{}\n{{\"id\": {}, \"songName\": \"Track {}\", \"author\": \"Band {}\", \"audioClip\": \"songs/t{}\", "
+            "\"coinsOpen\": {}, \"songImage\": \"covers/t{}\", \"bpm\": {}.5, \"level\": {}, \"noteLength\": {}, "
+            "\"sections\": [{{\"kind\": \"intro\", \"start\": 0.0}}], \"note\": [{}], \"noteStart\": [{}], "
+            "\"noteEnd\": [{}], \"lengthOfNote\": [{}], \"spawnPosition\": [{}], \"typeSpawn\": [{}]}}",
+            i ? "," : "", i, i, i % 97, i, 10 * (i % 500), i, 60 + i % 200, 1 + i % 10, 100 + i, ones, start, start,
+            ones, spawn, type);
+    }
+    text += "\n]}\n";
+    CatalogFixture::WriteText(folder / "SongData.json", text);
+
+    SongData& data = SongData::Instance();
+    ASSERT_EQ(data.Count(), kSongs);
+    for (int i = 0; i < kSongs; ++i) {
+        const SongInfo& s = data.songInfos[static_cast<std::size_t>(i)];
+        ASSERT_EQ(s.id, i);
+        ASSERT_EQ(s.songName, "Track " + std::to_string(i));
+        ASSERT_EQ(s.noteLength, 100 + i);
+    }
+    for (const int i : {0, kSongs / 2, kSongs - 1}) {
+        SCOPED_TRACE(i);
+        SongInfo& s = data.songInfos[static_cast<std::size_t>(i)];
+        EXPECT_EQ(s.author, "Band " + std::to_string(i % 97));
+        EXPECT_EQ(s.audioClip, "songs/t" + std::to_string(i));
+        EXPECT_EQ(s.songImage, "covers/t" + std::to_string(i));
+        EXPECT_EQ(s.coinsOpen, 10 * (i % 500));
+        EXPECT_FLOAT_EQ(s.bpm, static_cast<float>(60 + i % 200) + 0.5f);
+        EXPECT_EQ(s.level, 1 + i % 10);
+        ASSERT_TRUE(s.LoadChart());
+        ASSERT_EQ(s.NoteCount(), static_cast<std::size_t>(notes(i)));
+        EXPECT_FLOAT_EQ(s.noteStart.back(), static_cast<float>(10 * (notes(i) - 1) + i % 7));
+        EXPECT_FLOAT_EQ(s.spawnPosition[0], -0.5f);
+        EXPECT_EQ(s.typeSpawn[2], 10);
+    }
+    EXPECT_NE(data.songInfos[0].ChartHash(), data.songInfos[kSongs - 1].ChartHash());
 }
 
 TEST_F(CatalogTest, LoadsOnceAndSharesRecordsAcrossScenes) {
@@ -182,10 +244,49 @@ void ExpectRefused(const std::vector<BrokenCase>& cases) {
     }
 }
 
-TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
-    const std::vector<BrokenCase> cases = {
-        {"id out of place", "SongData", [](json& j) { SongAt(j, 3)["id"] = 4; }, "songInfos[3]", "id",
-         "must equal the record's position 3"},
+// A chart's contents are read at the song's first round: the catalog loads whole, and that song's
+// chart is refused then with the same line (file, record, field); the other songs still play.
+void ExpectChartRefused(const std::vector<BrokenCase>& cases, const std::function<void(std::string&)>& breakText = {}) {
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogFixture::Folder broken;
+        broken.Use();
+        json doc = CatalogFixture::Songs();
+        if (c.breakIt) c.breakIt(doc);
+        std::string text = doc.dump(1);
+        if (breakText) breakText(text);
+        CatalogFixture::WriteText(broken / "SongData.json", text);
+        const std::string file = (broken / "SongData.json").string();
+        const int id = std::stoi(c.record.substr(c.record.find('[') + 1));
+        Engine::LogCapture log;
+        SongData* data = nullptr;
+        ASSERT_NO_THROW(data = &SongData::Instance());
+        SongInfo& song = data->songInfos[static_cast<std::size_t>(id)];
+        EXPECT_FALSE(song.ChartRead());
+        EXPECT_FALSE(song.LoadChart());
+        ASSERT_NE(song.ChartError(), nullptr);
+        const CatalogError& e = *song.ChartError();
+        EXPECT_EQ(e.file(), file);
+        EXPECT_EQ(e.record(), "songInfos[" + std::to_string(id) + "] \"Song " + std::to_string(id) + "\"");
+        EXPECT_EQ(e.field(), c.field);
+        const std::string message = e.what();
+        EXPECT_TRUE(message.starts_with(file + ": " + c.record)) << message;
+        EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+        EXPECT_EQ(log.Count(message), 1);
+        // Nothing of it is half taken, and asking again neither reads nor logs it twice.
+        EXPECT_EQ(song.NoteCount(), 0u);
+        EXPECT_FALSE(song.LoadChart());
+        EXPECT_EQ(log.Count(message), 1);
+        SongInfo& other = data->songInfos[static_cast<std::size_t>((id + 1) % data->Count())];
+        EXPECT_TRUE(other.LoadChart());
+        EXPECT_EQ(other.NoteCount(), 8u);
+        Engine::World::Shutdown();
+        Engine::World::Boot();
+    }
+}
+
+TEST_F(CatalogTest, BrokenChartsAreRefusedWhenTheSongIsFirstPlayed) {
+    ExpectChartRefused({
         {"four notes", "SongData",
          [](json& j) { SongAt(j, 6) = CatalogFixture::Song(6, 4); }, "songInfos[6] \"Song 6\"", "note",
          "at least 5"},
@@ -203,6 +304,65 @@ TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
          "songInfos[0] \"Song 0\"", "typeSpawn[2]", "is 5; the tile kinds are 0, 1, 2, 3, 4 and 10"},
         {"negative tile kind", "SongData", [](json& j) { SongAt(j, 0)["typeSpawn"][7] = -1; },
          "songInfos[0]", "typeSpawn[7]", "is -1"},
+        {"list inside a chart list", "SongData", [](json& j) { SongAt(j, 2)["typeSpawn"][3] = json::array({1}); },
+         "songInfos[2]", "typeSpawn[3]", "must be an integer, not a list"},
+        {"fractional tile kind", "SongData", [](json& j) { SongAt(j, 2)["typeSpawn"][1] = 2.0; }, "songInfos[2]",
+         "typeSpawn[1]", "must be an integer, not a fractional number"},
+        {"note beyond 32 bits", "SongData", [](json& j) { SongAt(j, 2)["note"][0] = 5000000000LL; },
+         "songInfos[2]", "note[0]", "5000000000 does not fit a 32-bit integer"},
+        {"start beyond float", "SongData", [](json& j) { SongAt(j, 2)["noteEnd"][4] = 1e300; }, "songInfos[2]",
+         "noteEnd[4]", "too large for a 32-bit float"},
+        {"start as text", "SongData", [](json& j) { SongAt(j, 8)["noteStart"][1] = "x"; }, "songInfos[8]",
+         "noteStart[1]", "must be a number"},
+    });
+    // Not JSON inside a chart list: found when it is read, named like any other chart fault.
+    ExpectChartRefused({{"two commas", "SongData", {}, "songInfos[5]", "noteEnd", "is not valid JSON"}},
+                       [](std::string& text) {
+                           const std::size_t song = text.find("\"id\": 5,");
+                           const std::size_t list = text.find("\"noteEnd\": [", song) + 12;
+                           text.insert(text.find(',', list), ",");
+                       });
+    // A string holding an escaped quote and a bracket does not end the list early.
+    ExpectChartRefused({{"a string in a tile list", "SongData", {}, "songInfos[5]", "typeSpawn[0]",
+                         "must be an integer, not a string"}},
+                       [](std::string& text) {
+                           const std::size_t song = text.find("\"id\": 5,");
+                           const std::size_t list = text.find("\"typeSpawn\": [", song) + 14;
+                           text.insert(list, "\"a\\\"]\", ");
+                       });
+}
+
+// A key written with an escape cannot be matched on the quick pass; the catalog is then read in
+// full and checked at once, charts too, as it always was.
+TEST_F(CatalogTest, ACatalogTheQuickPassCannotFollowIsReadInFull) {
+    json doc = CatalogFixture::Songs();
+    std::string text = doc.dump(1);
+    const std::size_t at = text.find("\"songName\"");
+    text.replace(at, 10, "\"song\\u004eame\"");
+    CatalogFixture::WriteText(folder / "SongData.json", text);
+    SongData& data = SongData::Instance();
+    EXPECT_EQ(data.songInfos[0].songName, "Song 0");
+    EXPECT_TRUE(data.songInfos[3].ChartRead());
+    EXPECT_EQ(data.songInfos[3].NoteCount(), 8u);
+    EXPECT_FLOAT_EQ(data.songInfos[3].noteStart[2], 20.5f);
+
+    SongData::Unload();
+    SongAt(doc, 7)["typeSpawn"][1] = 9;
+    text = doc.dump(1);
+    text.replace(text.find("\"songName\""), 10, "\"song\\u004eame\"");
+    CatalogFixture::WriteText(folder / "SongData.json", text);
+    try {
+        SongData::Instance();
+        ADD_FAILURE() << "a broken chart passed the full read";
+    } catch (const CatalogError& e) {
+        EXPECT_EQ(e.field(), "typeSpawn[1]");
+    }
+}
+
+TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
+    const std::vector<BrokenCase> cases = {
+        {"id out of place", "SongData", [](json& j) { SongAt(j, 3)["id"] = 4; }, "songInfos[3]", "id",
+         "must equal the record's position 3"},
         {"nine songs", "SongData", [](json& j) {
              while (j["songInfos"].size() > 9) j["songInfos"].erase(j["songInfos"].size() - 1);
          }, "songInfos", "",
@@ -213,14 +373,6 @@ TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
          "songInfos[2]", "noteStart", "must be a list, not an object"},
         {"chart list missing", "SongData", [](json& j) { SongAt(j, 2).erase("lengthOfNote"); }, "songInfos[2]",
          "lengthOfNote", "missing"},
-        {"list inside a chart list", "SongData", [](json& j) { SongAt(j, 2)["typeSpawn"][3] = json::array({1}); },
-         "songInfos[2]", "typeSpawn[3]", "must be an integer, not a list"},
-        {"fractional tile kind", "SongData", [](json& j) { SongAt(j, 2)["typeSpawn"][1] = 2.0; }, "songInfos[2]",
-         "typeSpawn[1]", "must be an integer, not a fractional number"},
-        {"note beyond 32 bits", "SongData", [](json& j) { SongAt(j, 2)["note"][0] = 5000000000LL; },
-         "songInfos[2]", "note[0]", "5000000000 does not fit a 32-bit integer"},
-        {"start beyond float", "SongData", [](json& j) { SongAt(j, 2)["noteEnd"][4] = 1e300; }, "songInfos[2]",
-         "noteEnd[4]", "too large for a 32-bit float"},
         {"song list not a list", "SongData", [](json& j) { j["songInfos"] = 3; }, "songInfos", "",
          "must be a list, not an integer"},
         {"missing name", "SongData", [](json& j) { SongAt(j, 4).erase("songName"); }, "songInfos[4]", "songName",
@@ -231,8 +383,6 @@ TEST_F(CatalogTest, BrokenCatalogsNameFileRecordAndField) {
          "coinsOpen", "must be an integer"},
         {"negative price", "SongData", [](json& j) { SongAt(j, 4)["coinsOpen"] = -10; }, "songInfos[4]",
          "coinsOpen", "cannot be negative"},
-        {"start as text", "SongData", [](json& j) { SongAt(j, 8)["noteStart"][1] = "x"; }, "songInfos[8]",
-         "noteStart[1]", "must be a number"},
         {"zero song length", "SongData", [](json& j) { SongAt(j, 8)["noteLength"] = 0; }, "songInfos[8]",
          "noteLength", "at least 1"},
         {"record not an object", "SongData", [](json& j) { SongAt(j, 10) = 7; }, "songInfos[10]", "",
@@ -323,11 +473,13 @@ TEST_F(CatalogTest, LoadCatalogsStopsAtTheFirstBrokenOne) {
 
 // Values no round survives: each field outside the range in which the game works, at its edge.
 TEST_F(CatalogTest, ValuesOutsideTheirWorkingRangeAreRefused) {
-    const std::vector<BrokenCase> cases = {
+    ExpectChartRefused({
         {"tile beyond reach", "SongData", [](json& j) { SongAt(j, 3)["spawnPosition"][2] = 50.0; }, "songInfos[3]",
          "spawnPosition[2]", "between -1 and 1"},
         {"tile just beyond reach", "SongData", [](json& j) { SongAt(j, 3)["spawnPosition"][0] = -1.01; },
          "songInfos[3]", "spawnPosition[0]", "the reach of the aim"},
+    });
+    const std::vector<BrokenCase> cases = {
         {"song of 1e9 units", "SongData", [](json& j) { SongAt(j, 5)["noteLength"] = 1000000000; }, "songInfos[5]",
          "noteLength", "between 1 and 3600000"},
         {"negative song length", "SongData", [](json& j) { SongAt(j, 5)["noteLength"] = -80; }, "songInfos[5]",

@@ -55,7 +55,12 @@ void LoadCatalog(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 void SongCatalog(const std::uint8_t* data, std::size_t size) {
-    LoadCatalog<SongData>(data, size);
+    try {
+        // Charts are read when a song is played: every one of them, as if each were.
+        const auto songs = SongData::FromText(Text(data, size), "fuzz.json");
+        for (SongInfo& s : songs->songInfos) (void)s.LoadChart();
+    } catch (const CatalogError&) {
+    }
 }
 void GunCatalog(const std::uint8_t* data, std::size_t size) {
     LoadCatalog<GunData>(data, size);

@@ -66,6 +66,7 @@ protected:
     };
     static void SetChart(int id, int noteLength, const std::vector<Note>& notes, const std::string& clip = "") {
         SongInfo& s = *SongData::Instance().Find(id);
+        s.ReplaceChartText();
         s.noteLength = noteLength;
         s.note.assign(notes.size(), 60);
         s.noteStart.clear();

@@ -228,6 +228,45 @@ TEST_F(SongEntryTest, ASongWhoseAudioDoesNotDecodeIsRefusedWithTheNotice) {
     EXPECT_EQ(DialogProbe::Title(DialogProbe::Top("PanelNotice")), "SONG UNAVAILABLE");
 }
 
+// Song 2's chart has a tile kind the game does not know: the catalog starts, and the fault shows
+// when the song is played.
+class BrokenChartEntryTest : public SongEntryTest {
+protected:
+    BrokenChartEntryTest() {
+        CatalogFixture::json songs = CatalogFixture::Songs();
+        songs["songInfos"][2]["typeSpawn"][4] = 7;
+        CatalogFixture::WriteJson(folder / "SongData.json", songs);
+    }
+};
+
+// The play button reads the chart: a broken one is logged (file, record, field), refused with the
+// notice, and the game goes on; another song plays.
+TEST_F(BrokenChartEntryTest, ASongWhoseChartIsBrokenIsRefusedWithTheNoticeWhenPlayed) {
+    Song& broken = Entry(2);
+    Song& fine = Entry(1);
+    Frames(1);
+    SetCurrentSong(0);
+    Engine::LogCapture log;
+    Press(broken.gameObject(), "Actions/Play");
+    Frames(1);
+    EXPECT_FALSE(PlaySceneRequested());
+    EXPECT_EQ(CurrentSong(), 0);
+    ASSERT_TRUE(Ui().noticePanel);
+    EXPECT_TRUE(Ui().noticePanel->activeSelf());
+    EXPECT_EQ(Ui().noticeTitleText->text, "SONG UNAVAILABLE");
+    EXPECT_EQ(Ui().noticeContentText->text, "ITS CHART CAN'T BE PLAYED");
+    const std::string line = (folder / "SongData.json").string() +
+                             ": songInfos[2] \"Song 2\": typeSpawn[4]: is 7; the tile kinds are 0, 1, 2, 3, 4 and 10";
+    EXPECT_EQ(log.Count(line), 1) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    Ui().CloseNotice();
+
+    Press(fine.gameObject(), "Actions/Play");
+    EXPECT_EQ(CurrentSong(), 1);
+    EXPECT_TRUE(PlaySceneRequested());
+    Frames(3);
+    EXPECT_TRUE(PlaySceneLoaded());
+}
+
 TEST_F(SongEntryTest, AWatchedVideoUnlocksTheSongItWasAskedForOnTheMainThread) {
     // The network reports the video's end twice.
     CorvoAdvertisement::SetVideoStandIn(true, ShowResult::Finished, 2);
