@@ -239,7 +239,7 @@ void Song::StartSong(int id, bool btnClick) {
     // The chart is read at the song's first round; a broken one is logged there (file, record,
     // field) and the song stays on the list, refused like one whose music does not play.
     if (song && !song->LoadChart()) {
-        if (controller) controller->ShowNotice(AudioManager::unplayableTitle, AudioManager::unplayableChartText);
+        GameCommon::UI::FrameShow::ShowNotice(AudioManager::unplayableTitle, AudioManager::unplayableChartText, nullptr);
         return;
     }
     if (song && !AudioManager::CanPlaySong(*song)) {

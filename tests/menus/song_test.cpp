@@ -251,14 +251,12 @@ TEST_F(BrokenChartEntryTest, ASongWhoseChartIsBrokenIsRefusedWithTheNoticeWhenPl
     Frames(1);
     EXPECT_FALSE(PlaySceneRequested());
     EXPECT_EQ(CurrentSong(), 0);
-    ASSERT_TRUE(Ui().noticePanel);
-    EXPECT_TRUE(Ui().noticePanel->activeSelf());
-    EXPECT_EQ(Ui().noticeTitleText->text, "SONG UNAVAILABLE");
-    EXPECT_EQ(Ui().noticeContentText->text, "ITS CHART CAN'T BE PLAYED");
+    const auto* notice = DialogProbe::Top("PanelNotice");
+    EXPECT_EQ(DialogProbe::Title(notice), "SONG UNAVAILABLE");
+    EXPECT_EQ(DialogProbe::Content(notice), "ITS CHART CAN'T BE PLAYED");
     const std::string line = (folder / "SongData.json").string() +
                              ": songInfos[2] \"Song 2\": typeSpawn[4]: is 7; the tile kinds are 0, 1, 2, 3, 4 and 10";
     EXPECT_EQ(log.Count(line), 1) << (log.Lines().empty() ? "" : log.Lines().back().text);
-    Ui().CloseNotice();
 
     Press(fine.gameObject(), "Actions/Play");
     EXPECT_EQ(CurrentSong(), 1);
