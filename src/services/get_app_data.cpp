@@ -15,6 +15,7 @@
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
@@ -159,6 +160,7 @@ void GetAppData::BuildList() {
         entry.LoadData(a.name, a.description, a.linkDownload, a.id);
         LoadImage(a.linkLogo, entry.logo, "logo of " + a.name);
         entry.ChangeSprite();
+        if (entry.btnInstall) Engine::NameControl(entry.btnInstall->gameObject(), "installApp" + std::to_string(i));
         entries.emplace_back(entry);
     }
 }
@@ -262,11 +264,10 @@ ObjectApp& BuildEntry(SceneObject& parent) {
                               {500.f, -130.f}, {500.f, 76.f});
     des.alignment = Engine::TextAnchor::UpperLeft;
     des.overflow = Engine::TextOverflow::Wrap;
-    SceneObject& stars = Node(obj, "Stars", At::BottomLeft, {330.f, 50.f}, {140.f, 40.f});
-    Image& review = Panel(Node(stars, "Review", At::Left, {30.f, 0.f}, {40.f, 40.f}), Palette::Gold, std::nullopt, 20.f);
-    review.shape = Engine::ImageShape::Circle;
-    Image& review1 = Panel(Node(stars, "Review1", At::Left, {90.f, 0.f}, {40.f, 40.f}), Palette::Cyan, std::nullopt, 20.f);
-    review1.shape = Engine::ImageShape::Circle;
+    // The two rating decorations: a star and a heart, in the entry's colours.
+    SceneObject& stars = Node(obj, "Stars", At::BottomLeft, {330.f, 50.f}, {140.f, 48.f});
+    Image& review = Icon(stars, "Review", "images/ui_star", At::Left, {26.f, 0.f}, {48.f, 48.f}, Palette::Gold);
+    Image& review1 = Icon(stars, "Review1", "images/ui_heart", At::Left, {90.f, 0.f}, {44.f, 44.f}, Palette::Cyan);
     Engine::Button& install = PillButton(obj, "Install", "INSTALL", At::BottomRight, {-150.f, 55.f}, {240.f, 80.f},
                                          Looks::Primary, nullptr);
     SceneObject& marker = Node(obj, "Ads", At::TopRight, {-50.f, -30.f}, {64.f, 32.f});
@@ -324,7 +325,10 @@ GetAppData& BuildMoreAppsPanels() {
     content.pivot = {0.5f, 1.f};
     content.sizeDelta = {0.f, 0.f};
     scroll.content = RefTo(content);
-    PillButton(panel, "Close", "CLOSE", At::Bottom, {0.f, 120.f}, {420.f, 110.f}, Looks::Quiet, close);
+    Engine::NameControl(PillButton(panel, "Close", "CLOSE", At::Bottom, {0.f, 120.f}, {420.f, 110.f}, Looks::Quiet, close)
+                            .gameObject(),
+                        "moreAppsCloseBtn");
+    Engine::NamePanel(panel, "moreAppsPanel");
     panel.SetActive(false);
 
     // One game, large.
@@ -339,7 +343,11 @@ GetAppData& BuildMoreAppsPanels() {
                                      {0.f, -560.f}, {900.f, 80.f});
     Engine::Button& installFull =
         PillButton(card, "Install", "INSTALL", At::Bottom, {0.f, 200.f}, {480.f, 120.f}, Looks::Primary, nullptr);
-    PillButton(card, "Close", "CLOSE", At::Bottom, {0.f, 70.f}, {300.f, 90.f}, Looks::Quiet, close);
+    Engine::NameControl(
+        PillButton(card, "Close", "CLOSE", At::Bottom, {0.f, 70.f}, {300.f, 90.f}, Looks::Quiet, close).gameObject(),
+        "moreAppFullCloseBtn");
+    Engine::NameControl(installFull.gameObject(), "moreAppFullInstallBtn");
+    Engine::NamePanel(full, "moreAppFullPanel");
     full.SetActive(false);
 
     data.moreApp = RefTo(panel);

@@ -20,6 +20,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -133,19 +134,26 @@ AdvertArt BuildAdvert(SceneObject& root, Color accent) {
 
     SceneObject& planetObj = Node(root, "Planet", kCenter, {0.f, 170.f}, {560.f, 560.f});
     Glow(planetObj, "Halo", kCenter, {}, {820.f, 820.f}, Color::Hex(0x2de2a6).WithAlpha(0.35f), true);
-    Shape(planetObj, Color::Hex(0x46f0b4), Color::Hex(0x1b7a8c), 280.f, ImageShape::Circle);
-    SceneObject& sea = Node(planetObj, "Sea", kCenter, {90.f, -70.f}, {300.f, 230.f});
+    // The ring goes round the planet: drawn whole behind it, and its near half again in front.
+    auto ring = [&](SceneObject& parent, const char* name, Vector2 at) {
+        Image& image = Shape(Node(parent, name, kCenter, at, {760.f, 200.f}), accent.WithAlpha(0.9f), std::nullopt, 100.f);
+        image.outlineWidth = 14.f;
+        image.softness = 2.f;
+    };
+    ring(planetObj, "RingBack", {});
+    SceneObject& body = Node(planetObj, "Body", kCenter, {}, {560.f, 560.f});
+    Shape(body, Color::Hex(0x46f0b4), Color::Hex(0x1b7a8c), 280.f, ImageShape::Circle);
+    SceneObject& sea = Node(body, "Sea", kCenter, {90.f, -70.f}, {300.f, 230.f});
     Shape(sea, Color::Hex(0x3aa0ff).WithAlpha(0.9f), Color::Hex(0x2255c8).WithAlpha(0.9f), 115.f,
           ImageShape::Circle);
     const Vector2 trees[] = {{-120.f, 150.f}, {-40.f, 200.f}, {60.f, 175.f}, {-170.f, 40.f}};
     for (Vector2 p : trees) {
-        SceneObject& tree = Node(planetObj, "Tree", kCenter, p, {70.f, 90.f});
+        SceneObject& tree = Node(body, "Tree", kCenter, p, {70.f, 90.f});
         Shape(tree, Color::Hex(0xfff07a), Color::Hex(0x3fbf4f), 35.f);
     }
-    SceneObject& ring = Node(planetObj, "Ring", kCenter, {}, {760.f, 200.f});
-    Image& ringImage = Shape(ring, accent.WithAlpha(0.9f), std::nullopt, 100.f);
-    ringImage.outlineWidth = 14.f;
-    ringImage.softness = 2.f;
+    SceneObject& nearHalf = Node(planetObj, "RingFront", kCenter, {0.f, -56.f}, {800.f, 112.f});
+    nearHalf.AddComponent<RectMask>();
+    ring(nearHalf, "Ring", {0.f, 56.f});
     art.planet = Ref<SceneObject>(planetObj);
 
     SceneObject& moonObj = Node(root, "Moon", kCenter, {330.f, 520.f}, {120.f, 120.f});
