@@ -142,26 +142,45 @@ BeatGrid FitBeatGrid(const MusicAnalysis& a) {
     std::vector<double> strengths;
     for (const MusicOnset& o : a.onsets) strengths.push_back(o.strength);
     const double typical = Percentile(strengths, 0.5);
-    // The beat length that lines the strong attacks up best, within 1.5 % of the tracker's
-    // tempo, and its phase: the circular mean of the attacks on that period.
-    const double base = 60.0 / a.bpm;
-    double best = -1;
-    for (int k = -30; k <= 30; ++k) {
-        const double period = base * (1.0 + 0.0005 * k);
-        double re = 0, im = 0;
-        for (const MusicOnset& o : a.onsets) {
-            if (o.strength < typical) continue;
-            const double angle = 2.0 * M_PI * o.time / period;
-            re += std::cos(angle);
-            im += std::sin(angle);
+    // The beat length that lines the strong attacks up best on a grid of sixteenths, within
+    // 1.5 % of the tracker's tempo (the circular mean of the attacks on a sixteenth: a beat's own
+    // attacks would cancel against the off-beats'), then which sixteenth is the beat: the one
+    // the strongest attacks fall on.
+    const auto near = [&](double t, double phase, double period) {
+        const double x = (t - phase) / period;
+        return std::fabs(x - std::round(x)) * period < 0.025;
+    };
+    const auto fit = [&](double base) {
+        double best = -1, phase16 = 0;
+        for (int k = -30; k <= 30; ++k) {
+            const double period = base * (1.0 + 0.0005 * k);
+            double re = 0, im = 0;
+            for (const MusicOnset& o : a.onsets) {
+                if (o.strength < typical) continue;
+                const double angle = 2.0 * M_PI * o.time / (period / 4);
+                re += std::cos(angle);
+                im += std::sin(angle);
+            }
+            const double strength = re * re + im * im;
+            if (strength > best) {
+                best = strength;
+                g.period = period;
+                phase16 = Wrap(std::atan2(im, re) / (2.0 * M_PI) * (period / 4), period / 4);
+            }
         }
-        const double strength = re * re + im * im;
-        if (strength > best) {
-            best = strength;
-            g.period = period;
-            g.phase = Wrap(std::atan2(im, re) / (2.0 * M_PI) * period, period);
+        double bestBeat = -1;
+        for (int j = 0; j < 4; ++j) {
+            const double phase = phase16 + j * g.period / 4;
+            double on = 0;
+            for (const MusicOnset& o : a.onsets)
+                if (near(o.time, phase, g.period)) on += std::min(3.0, o.strength / std::max(1e-6, typical));
+            if (on > bestBeat) {
+                bestBeat = on;
+                g.phase = phase;
+            }
         }
-    }
+    };
+    fit(60.0 / a.bpm);
     // The bar starts on the beat whose attacks lift the bass most (the kick's downbeat).
     double lift[4] = {0, 0, 0, 0};
     for (const MusicOnset& o : a.onsets) {
@@ -180,6 +199,7 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
     chart.seconds = a.seconds;
     if (!a.ok()) return chart;
     const BeatGrid grid = FitBeatGrid(a);
+    chart.bpm = static_cast<float>(60.0 / grid.period);
     const std::vector<double> section = SectionLoudness(a);
 
     // Every attack may carry a tile. The melody's notes (attacks that lift the middle band, where
@@ -196,7 +216,7 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
         order.push_back({i, melody + r.gridRank * r.gridWeight[grid.PlaceOf(o.time)] +
                                 std::min(3.0, o.strength / typical) + r.loudnessRank * LoudnessAt(section, o.time)});
     }
-    const double rate = HardTileRate(a.bpm, r);
+    const double rate = HardTileRate(static_cast<float>(60.0 / grid.period), r);
     const double hardGap = ShortestGapFor(rate, r) + 0.0006;
     const size_t hardCount = static_cast<size_t>(rate * a.seconds);
     // Louder sections take more of the tiles: from sectionShare[0] of the average rate in the

@@ -163,6 +163,9 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     aubio_pitch_set_unit(pitch.get(), "midi");
     aubio_pitch_set_silence(pitch.get(), -50.f);
     aubio_onset_set_minioi_ms(onset.get(), 60.f);
+    // Half aubio's usual threshold: the chart ranks the attacks it is given, so a soft note that
+    // is heard is worth more than a spurious one that is ranked away.
+    aubio_onset_set_threshold(onset.get(), 0.15f);
 
     std::vector<float> stereo(static_cast<size_t>(kReadFrames) * 2);
     const int64_t energyBlock = std::max<int64_t>(1, static_cast<int64_t>(rate * MusicAnalysis::kEnergyBlockSeconds));
