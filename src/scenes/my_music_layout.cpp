@@ -8,6 +8,7 @@
 #include "menus/song_controller.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
@@ -67,9 +68,12 @@ MyMusicList::StatusRow StatusRow(SceneObject& row, MyMusicList& list, const Impo
         out.progressFill = RefTo(fill);
         const std::string hash = t.hash;
         Engine::Ref<MyMusicList> target(list);
-        PillButton(row, "CancelBtn", "CANCEL", At::Right, {-105.f, 0.f}, {170.f, 72.f}, Looks::Quiet, [target, hash] {
-            if (MyMusicList* l = target.Get()) l->Cancel(hash);
-        });
+        Engine::Button& cancel =
+            PillButton(row, "CancelBtn", "CANCEL", At::Right, {-105.f, 0.f}, {170.f, 72.f}, Looks::Quiet, [target, hash] {
+                if (MyMusicList* l = target.Get()) l->Cancel(hash);
+            });
+        // A song has no id before its analysis ends: the topmost analysing row answers.
+        Engine::NameControl(cancel.gameObject(), "cancelImportBtn");
     }
     return out;
 }
@@ -88,15 +92,18 @@ void LevelBar(SceneObject& bar, MyMusicList& list, const ImportedTrack& t) {
     }
     static constexpr std::array<const char*, 3> kLabels{"EASY", "MEDIUM", "HARD"};
     static constexpr std::array<const char*, 3> kNames{"levelEasyBtn", "levelMediumBtn", "levelHardBtn"};
+    // Named for a script by the song's id, as its entry's own controls are (playSong21, hardSong21).
+    static constexpr std::array<const char*, 3> kControls{"easySong", "mediumSong", "hardSong"};
     for (int k = 0; k < 3; ++k) {
         const ChartLevel level = static_cast<ChartLevel>(k);
         const std::string hash = t.hash;
         Engine::Ref<MyMusicList> target(list);
-        PillButton(bar, kNames[static_cast<size_t>(k)], kLabels[static_cast<size_t>(k)], At::Center,
+        Engine::Button& button = PillButton(bar, kNames[static_cast<size_t>(k)], kLabels[static_cast<size_t>(k)], At::Center,
                    {-60.f + 200.f * static_cast<float>(k), 0.f}, {184.f, 58.f},
                    level == chosen ? Looks::Primary : Looks::Quiet, [target, hash, level] {
                        if (MyMusicList* l = target.Get()) l->SetLevel(hash, level);
                    });
+        Engine::NameControl(button.gameObject(), kControls[static_cast<size_t>(k)] + std::to_string(t.songId));
     }
 }
 

@@ -15,10 +15,13 @@ args="$(sed -n 's/^# args: *//p' "$script" | head -n1)"
 want_exit="$(sed -n 's/^# exit: *//p' "$script" | head -n1)"
 want_exit="${want_exit:-0}"
 
-# Paths in the script's arguments may name $DATA (the fresh data folder) and $OUT (a folder
-# for screenshots that outlives the run, next to the test's build files).
+# Paths in the script's arguments may name $DATA (the fresh data folder), $OUT (a folder
+# for screenshots that outlives the run, next to the test's build files) and $GEN (the
+# generated content beside the game: the built-in songs' audio).
 out="${TB_SCRIPT_OUT:-$data}"
 mkdir -p "$out"
+gen="$(cd "$(dirname "$game")" && pwd)/generated"
+args="${args//\$GEN/$gen}"
 args="${args//\$DATA/$data}"
 args="${args//\$OUT/$out}"
 copy="$data/$(basename "$script")"
