@@ -232,8 +232,9 @@ int RunGame(const LaunchOptions& o) {
             shown = !Display::IsHidden();
             if (!shown) PlatformEvents::WaitFor(kHiddenFrameSeconds);
             PlatformEvents::Poll();
-            if (PlatformEvents::QuitRequested()) quit = true;
         }
+        // The window's close button, or the game's own quit (the menu's "Quit Tamboro?").
+        if (PlatformEvents::QuitRequested()) quit = true;
         if (StopSignal::Received()) quit = true;
         if (scripted) script.BeforeFrame();
         const double dt = clock->NextDelta();
@@ -322,7 +323,7 @@ int RunGame(const LaunchOptions& o) {
         }
         QuitRunningRound();
         if (scripted && !script.Finished())
-            script.Abort(quit ? "the window was closed first" : "the run's time limit came first");
+            script.Abort(quit ? "the game was quit first" : "the run's time limit came first");
         if (watch.AnyEnded()) {
             direct = watch.Last();
         } else if (menuBot) {

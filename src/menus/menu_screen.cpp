@@ -13,6 +13,8 @@
 #include "platform/sdk/daily_rewards/daily_rewards_panel.h"
 #include "services/reward_reminder.h"
 #include "services/tracking_event.h"
+#include "menus/frame_show.h"
+#include "platform/backend/platform_events.h"
 
 using GameCommon::PyraTracking::TrackingEvent;
 
@@ -41,6 +43,11 @@ void MenuScreen::ClickSound() {
 void MenuScreen::PressListMusic(bool click) {
     if (click) ClickSound();
     ShowTab(0);
+}
+
+void MenuScreen::AskQuit() {
+    GameCommon::UI::FrameShow::ShowConfirm(kQuitTitle, kQuitText, [] { Engine::PlatformEvents::RequestQuit(); },
+                                           nullptr);
 }
 
 void MenuScreen::PressShop() {

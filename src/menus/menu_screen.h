@@ -38,6 +38,8 @@ class UIController;
 class MenuScreen : public GameCommon::SingletonBindAlive<MenuScreen> {
 public:
     static constexpr int kCoinsForVideo = 60;
+    static constexpr const char* kQuitTitle = "Quit Tamboro?";
+    static constexpr const char* kQuitText = "Your songs and coins are saved.";
 
     Engine::Ref<Engine::SceneObject> menuPanel;
     Engine::Ref<MenuCoinDisplay> coinDisplay;
@@ -91,6 +93,9 @@ public:
     void PressListMusic(bool click);
     void PressShop();
     void PressSetting();
+    // Back on the songs tab with nothing open: "Quit Tamboro?"; yes quits as closing the window
+    // does (the store is flushed on the way out).
+    void AskQuit();
     // 0 songs, 1 shop, 2 settings.
     int SelectedTab() const { return selectedTab; }
 

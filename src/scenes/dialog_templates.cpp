@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/hud_widgets.h"
+#include "platform/ui/back_handler.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -41,6 +42,11 @@ struct DialogParts {
 };
 
 DialogParts Dialog(SceneObject& root, Vector2 size, Color rim, PanelConfirm& panel) {
+    // Back closes the dialog as its close cross would: neither answer runs.
+    Engine::Ref<PanelConfirm> target(panel);
+    Engine::BackHandler::On(root, [target] {
+        if (PanelConfirm* p = target.Get()) p->OnButtonClose();
+    });
     SceneObject& backdrop = Backdrop(root, "Backdrop", 0.74f);
     SceneObject& holder = Fill(backdrop, "Dialog");
     SceneObject& card = Card(holder, size, rim);

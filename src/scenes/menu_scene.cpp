@@ -37,6 +37,7 @@
 #include "menus/my_music_list.h"
 #include "scenes/shop_layout.h"
 #include "scenes/settings_layout.h"
+#include "platform/ui/back_handler.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -363,6 +364,24 @@ void BuildDailyReward(SceneObject& root, MenuScreen& screen) {
     if (!calendar.IsEnabled()) gift.gameObject().SetActive(false);
 }
 
+// Back in the menu: the songs tab asks whether to quit, the other tabs go back to it, and the
+// menu's own panels close as their buttons close them.
+void BackOnMenu(MenuScreen& screen) {
+    Engine::Ref<MenuScreen> target(screen);
+    if (SceneObject* list = screen.listMusicPanel.Get())
+        Engine::BackHandler::On(*list, Bind(screen, &MenuScreen::AskQuit));
+    for (SceneObject* tab : {screen.shopPanel.Get(), screen.settingPanel.Get()})
+        if (tab)
+            Engine::BackHandler::On(*tab, [target] {
+                if (MenuScreen* s = target.Get()) s->PressListMusic(true);
+            });
+    if (SceneObject* panel = screen.notEnoughtPanel.Get())
+        if (SceneObject* later = panel->Find("Card/Later"))
+            if (auto* button = later->GetComponent<Engine::Button>()) Engine::BackHandler::Presses(*panel, *button);
+    if (auto* daily = screen.dailyRewardsPanel.Get())
+        if (Engine::Button* close = daily->CloseButton()) Engine::BackHandler::Presses(daily->gameObject(), *close);
+}
+
 }  // namespace
 
 MenuScreen& BuildMenuScreen() {
@@ -436,6 +455,7 @@ MenuScreen& BuildMenuScreen() {
     Engine::NamePanel(listPanel, "listMusicPanel");
     Engine::NamePanel(shopPanel, "shopPanel");
     Engine::NamePanel(settingPanel, "settingPanel");
+    BackOnMenu(screen);
     if (SceneObject* more = menuPanel.Find("Header/Coins/GetCoins")) Engine::NameControl(*more, "getCoinsBtn");
     root.SetActive(true);
     return screen;

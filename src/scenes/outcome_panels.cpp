@@ -23,6 +23,7 @@
 #include "scenes/dialog_templates.h"
 #include "scenes/menu_templates.h"
 #include "scenes/play_hud_scene.h"
+#include "platform/ui/back_handler.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -324,6 +325,23 @@ void NameOutcomeControls(UIController& ui) {
 
 }  // namespace
 
+// Back on the round's panels: resume from pause, home from the outcome panels, and nothing over
+// the continue offer (its countdown decides) or the loading cover.
+void BackOnOutcomeUi(UIController& ui) {
+    const auto presses = [](SceneObject* panel, std::string_view path) {
+        if (!panel) return;
+        if (SceneObject* obj = panel->Find(path))
+            if (auto* button = obj->GetComponent<Engine::Button>()) Engine::BackHandler::Presses(*panel, *button);
+    };
+    if (SceneObject* offer = ui.continuePanel.Get()) Engine::BackHandler::Swallows(*offer);
+    if (SceneObject* cover = ui.loadingPanel.Get()) Engine::BackHandler::Swallows(*cover);
+    presses(ui.pausePanel.Get(), "Card/Resume");
+    presses(ui.winPanel.Get(), "Home");
+    presses(ui.losePanel.Get(), "Home");
+    if (SceneObject* calibration = ui.musicAdjustmentPanel.Get())
+        Engine::BackHandler::On(*calibration, Bind(ui, &UIController::CloseMusicAdjustment));
+}
+
 UIController& BuildRoundOutcomeUi() {
     if (auto* existing = Engine::SceneManager::FindObjectOfType<UIController>(true)) return *existing;
     SceneObject& root = SceneObject::Create("UIController");
@@ -357,6 +375,7 @@ UIController& BuildRoundOutcomeUi() {
     RegisterDialogTemplates();
     BuildLoadingCover(root, ui);
     NameOutcomeControls(ui);
+    BackOnOutcomeUi(ui);
 
     root.SetActive(true);
     return ui;

@@ -24,6 +24,7 @@
 #include "play_screen/meaning_tint.h"
 #include "play_screen/play_ui_controller.h"
 #include "play_screen/ui_controller.h"
+#include "platform/ui/back_handler.h"
 
 using namespace HudWidgets;
 using Engine::Color;
@@ -67,6 +68,18 @@ void NameHudControls(PlayUIController& hud) {
     NameAt(hud.playPanel.Get(), "", "playPanel", true);
     NameAt(hud.playPanel.Get(), "Pause", "pauseBtn");
     NameAt(hud.handButton.Get(), "", "handButton");
+}
+
+// Back in the round pauses it (as the pause button does, where pausing is allowed); before the
+// round, on the mode panel, it goes home.
+void BackOnHud(PlayUIController& hud) {
+    const auto presses = [](SceneObject* panel, std::string_view path) {
+        if (!panel) return;
+        if (SceneObject* obj = panel->Find(path))
+            if (auto* button = obj->GetComponent<Engine::Button>()) Engine::BackHandler::Presses(*panel, *button);
+    };
+    presses(hud.modePanel.Get(), "Home");
+    presses(hud.playPanel.Get(), "Pause");
 }
 
 
@@ -438,6 +451,7 @@ void BuildPlayHud(PlayHudRefs& refs) {
     BuildHandButton(canvasObj, hud);
 
     NameHudControls(hud);
+    BackOnHud(hud);
     refs.playUI = &hud;
     refs.canvas = &canvasObj;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/back_handler.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/control_name.h"
@@ -238,8 +239,9 @@ void BuildSensitivePanel(SceneObject& canvas, Settings& s) {
     }
     s.btnPressed = RefTo(marks);
 
-    PillButton(card, "Close", "DONE", At::Bottom, {0.f, 130.f}, {460.f, 130.f}, Looks::Primary,
-               Bind(s, &Settings::PressCloseSensitive));
+    Engine::Button& done = PillButton(card, "Close", "DONE", At::Bottom, {0.f, 130.f}, {460.f, 130.f},
+                                      Looks::Primary, Bind(s, &Settings::PressCloseSensitive));
+    Engine::BackHandler::Presses(panel, done);
     panel.SetActive(false);
     s.sensitivePanel = RefTo(panel);
     Engine::NamePanel(panel, "sensitivePanel");

@@ -5,6 +5,7 @@
 #include "menus/shop_controll.h"
 #include "menus/shop_item_button.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/back_handler.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_mask.h"
@@ -316,12 +317,13 @@ void BuildNewItemPanel(SceneObject& overlay, ShopControll& shop) {
     Label(card, "Note", "Equipped and ready for your next song", 32.f, Palette::Soft, FontStyle::Regular,
           At::Top, {0.f, -852.f}, {800.f, 48.f});
     Engine::Ref<SceneObject> self(panel);
-    PillButton(card, "Close", "AWESOME!", At::Bottom, {0.f, 100.f}, {480.f, 120.f}, Looks::Primary, [self] {
+    Engine::Button& close = PillButton(card, "Close", "AWESOME!", At::Bottom, {0.f, 100.f}, {480.f, 120.f}, Looks::Primary, [self] {
         if (UIController* ui = UIController::Instance())
             ui->HidePanel(self.Get());
         else if (self)
             self->SetActive(false);
     });
+    Engine::BackHandler::Presses(panel, close);
     panel.SetActive(false);
     shop.newItemPanel = RefTo(panel);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/render/png_image.h"
 #include "platform/render/texture.h"
+#include "platform/ui/back_handler.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/control_name.h"
@@ -350,6 +351,9 @@ GetAppData& BuildMoreAppsPanels() {
     Engine::NamePanel(full, "moreAppFullPanel");
     full.SetActive(false);
 
+    // Back closes either panel, as its close button does.
+    Engine::BackHandler::On(panel, close);
+    Engine::BackHandler::On(full, close);
     data.moreApp = RefTo(panel);
     data.moreAppFull = RefTo(full);
     data.content = RefTo(contentObj);

@@ -9,6 +9,7 @@
 #include "menus/menu_screen.h"
 #include "scenes/menu_scene.h"
 #include "services/tracking_event.h"
+#include "platform/input/input.h"
 #include "support/dialog_probe.h"
 
 namespace {
@@ -269,6 +270,34 @@ TEST_F(UIControllerTest, RatingWaitsForFourTransitions) {
 
 // The offer belongs to the round: leaving the scene while it is up must neither leave its panel
 // over the next scene nor let its countdown end a round that is gone.
+// Back in a round pauses it and resumes it; over the continue offer it does nothing at all (the
+// countdown decides), and the win panel's back goes home like its home button.
+TEST_F(UIControllerTest, BackPausesResumesIsIgnoredByTheContinueOfferAndGoesHomeFromTheOutcome) {
+    const auto back = [] {
+        Engine::Input::InjectBack();
+        Step(2);
+    };
+    StepSeconds(0.5);
+    back();
+    EXPECT_TRUE(Shown(ui->pausePanel.Get()));
+    EXPECT_FLOAT_EQ(gc->speed, 0.f);
+    back();
+    EXPECT_FALSE(Shown(ui->pausePanel.Get()));
+    EXPECT_GT(gc->speed, 0.f) << "resumed";
+
+    LoseAllLives();
+    back();
+    EXPECT_TRUE(Shown(ui->continuePanel.Get()));
+    EXPECT_FALSE(Shown(ui->pausePanel.Get())) << "the round under the offer is not paused";
+    ui->NoThanks();
+    Step(2);
+    ASSERT_TRUE(Shown(ui->losePanel.Get()));
+    back();
+    StepSeconds(1.5);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().buildIndex, 1);
+    EXPECT_EQ(ui->countRate, 1) << "home through the transition hook";
+}
+
 TEST_F(UIControllerTest, LeavingTheSceneWithTheContinueOfferUpWithdrawsIt) {
     LoseAllLives();
     auto& lost = Record(EventID::OnPlayerLose);

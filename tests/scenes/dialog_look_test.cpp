@@ -1,6 +1,7 @@
 // The dialogs as a player sees them: the game itself, headless, driven by a script to each dialog,
 // its picture read back and checked against the controls' rectangles the run lists at its end.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,17 +32,19 @@ struct Rgb {
 class DialogLookTest : public ::testing::Test {
 protected:
     // Runs the script; keeps its picture (TB_LOOK_DIR, else the temp folder) as name.png.
-    void Run(const std::string& name, const std::string& script, const std::vector<std::string>& extra = {}) {
+    void Run(const std::string& name, const std::string& script, const std::vector<std::string>& extra = {},
+             const std::string& after = "") {
         const char* look = std::getenv("TB_LOOK_DIR");
         picture = fs::path(look ? look : fs::temp_directory_path().string()) / ("dialog_" + name + ".png");
         fs::remove(picture);
         const fs::path file = dir / (name + ".tbs");
-        std::ofstream(file) << script << "screenshot " << picture.string() << "\n";
+        std::ofstream(file) << script << "screenshot " << picture.string() << "\n" << after;
         std::vector<std::string> args{"--headless", "--data-dir", (dir / name).string(), "--log-level",
                                       "warning",    "--script",   file.string(),         "--list-controls"};
         args.insert(args.end(), extra.begin(), extra.end());
         Testing::Child game(Testing::GameBinary(), args);
         ASSERT_EQ(game.Wait(120.0), 0) << game.Stderr();
+        stdoutText = game.Stdout();
         std::istringstream lines(game.Stdout());
         std::string line;
         while (std::getline(lines, line)) {
@@ -70,6 +73,7 @@ protected:
     static bool Magenta(Rgb c) { return c.r > 140 && c.b > 160 && c.g < 120; }
 
     Engine::Testing::TempDir dir{"dialog-look"};
+    std::string stdoutText;
     fs::path picture;
     std::map<std::string, Box> controls;
     std::vector<uint8_t> rgba;
@@ -88,7 +92,7 @@ TEST_F(DialogLookTest, TheRewardVideoNoticeSitsOverTheDimmedList) {
     const Box ok = Control("btnYes");
     EXPECT_GT(ok.w, 300);
     EXPECT_NEAR(ok.cx(), 540, 2) << "the OK pill is centred";
-    EXPECT_TRUE(Magenta(At(ok.cx(), ok.cy() - 20))) << "the OK pill is lit magenta";
+    EXPECT_TRUE(Magenta(At(ok.cx() - 120, ok.cy() + 15))) << "the OK pill is lit magenta";
     // The card's dark glass around the title, and the dimmed list at the screen's edge.
     EXPECT_LT(Brightness(At(540, ok.y - 420)), 120);
     EXPECT_LT(Brightness(At(8, 960)), 60) << "the backdrop dims what lies beneath";
@@ -113,6 +117,37 @@ TEST_F(DialogLookTest, TheRatePanelShowsTheChosenStarsInGold) {
     const Box later = Control("btnNo");
     EXPECT_LT(later.x + later.w, ok.x) << "not now left of rate";
     EXPECT_GT(Control("btnClose").cx(), ok.cx()) << "the close cross at the card's right";
+}
+
+// Back on the songs tab asks before quitting; its two answers sit side by side under the title.
+TEST_F(DialogLookTest, BackOnTheSongsTabAsksQuitTamboro) {
+    Run("quit", "wait-for playSong0\nwait 1\nkey Escape\nwait-for btnYes 2\nwait 0.5\nexpect PanelConfirm\n");
+    ASSERT_EQ(width, 1080);
+    const Box yes = Control("btnYes");
+    const Box no = Control("btnNo");
+    EXPECT_EQ(yes.y, no.y);
+    EXPECT_LT(no.x + no.w, yes.x) << "no left of yes";
+    EXPECT_TRUE(Magenta(At(yes.cx() - 120, yes.cy() + 15))) << "the lit YES pill";
+    EXPECT_GT(Brightness(At(no.cx() - 100, no.cy())), 30) << "the quiet NO pill is drawn";
+    EXPECT_LT(Brightness(At(no.cx() - 100, no.cy())), 140);
+    EXPECT_LT(Brightness(At(8, 960)), 60) << "the menu dimmed behind";
+}
+
+// Yes quits the way closing the window does: the run ends cleanly and what the player changed
+// just before is in the store.
+TEST_F(DialogLookTest, QuittingFromTheConfirmKeepsTheStore) {
+    Run("quit_yes", "wait-for loveSong0\nwait 1\ntap loveSong0\nwait 0.2\nkey Escape\nwait-for btnYes 2\n", {"--result-json"},
+        "tap btnYes\n");
+    EXPECT_NE(stdoutText.find("\"scene\":\"Menu\""), std::string::npos) << stdoutText;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "quit_yes" / "prefs.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'LoveSong0'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << "the favourite was stored";
+    EXPECT_EQ(sqlite3_column_int64(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 }  // namespace

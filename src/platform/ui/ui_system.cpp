@@ -4,6 +4,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/render_pipeline.h"
+#include "platform/ui/back_handler.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_tree.h"
@@ -33,6 +34,7 @@ void UiSystem::EnsureInstalled() {
     World::AddHook(World::Stage::Input, [] {
         UiSystem::RefreshLayout();
         PointerRouter::Process();
+        BackHandler::Route();
     });
     RenderPipeline::AddPass(RenderPipeline::UiPassOrder, [](DrawBackend& b) { UiRenderer::DrawAll(b); });
 }
