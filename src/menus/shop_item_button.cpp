@@ -1,6 +1,7 @@
 #include "menus/shop_item_button.h"
 
 #include <string>
+#include <utility>
 
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
@@ -10,6 +11,7 @@
 #include "menus/menu_screen.h"
 #include "menus/shop_controll.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "play_screen/ui_controller.h"
@@ -81,6 +83,19 @@ void ShopItemButton::Start() {
     if (mainImage && v.sprite && !v.sprite->empty()) mainImage->sprite = Engine::Sprite::Load(*v.sprite);
     if (itemName && v.name) itemName->text = *v.name;
     if (price) price->text = std::to_string(v.price);
+    NameControls();
+}
+
+// Names for scripts and bots, by kind and id: gun3, equipGun3, buyGun3, videoGun3 (tile3, ...).
+void ShopItemButton::NameControls() {
+    const int id = Id();
+    if (id < 0) return;
+    const std::string n = std::to_string(id);
+    const std::string k = kind == ShopItem::Gun ? "Gun" : "Tile";
+    Engine::NameControl(gameObject(), (kind == ShopItem::Gun ? "gun" : "tile") + n);
+    for (auto [obj, prefix] : {std::pair{equip.Get(), "equip"}, std::pair{buyByCoinBtn.Get(), "buy"},
+                               std::pair{buyByVideoBtn.Get(), "video"}})
+        if (obj) Engine::NameControl(*obj, prefix + k + n);
 }
 
 void ShopItemButton::Refresh() {

@@ -50,6 +50,7 @@ public:
     void Equip();
     void BuyByCoin();
     void BuyByVideo();
+    void NameControls();
 
     ShopItem Kind() const { return kind; }
     int Id() const;

@@ -319,8 +319,30 @@ void NameOutcomeControls(UIController& ui) {
         NameAt(panel, "TrippleCoin", p + "TrippleBtn");
         NameAt(panel, "Home", p + "HomeBtn");
         NameAt(panel, "Replay", p + "ReplayBtn");
+        NameAt(panel, "Aim", p + "AimPicture");
+    }
+    // The round's story: stars, "NEW BEST", the judgement counts.
+    for (auto [summary, prefix] : {std::pair{ui.winSummary.Get(), "win"}, std::pair{ui.loseSummary.Get(), "lose"}}) {
+        if (!summary) continue;
+        const std::string p(prefix);
+        for (size_t i = 0; i < summary->starFill.size(); ++i)
+            NameAt(summary->starFill[i].Get(), "", p + "Star" + std::to_string(i + 1));
+        NameAt(summary->newBest.Get(), "", p + "NewBest");
+        constexpr std::array<const char*, 4> kCounts{"PerfectCount", "GreatCount", "GoodCount", "MissCount"};
+        for (size_t i = 0; i < kCounts.size(); ++i)
+            if (Engine::Text* t = summary->countText[i].Get()) NameAt(&t->gameObject(), "", p + kCounts[i]);
     }
     NameAt(ui.loadingPanel.Get(), "", "loadingPanel", true);
+    if (SceneObject* calibration = ui.musicAdjustmentPanel.Get()) {
+        NameAt(calibration, "", "musicAdjustmentPanel", true);
+        NameAt(calibration, "Card/Minus", "minusBtn");
+        NameAt(calibration, "Card/Plus", "plusBtn");
+        NameAt(calibration, "Card/Start", "startTestBtn");
+        NameAt(calibration, "Card/Play", "playTestBtn");
+        NameAt(calibration, "Card/TapAlong", "tapAlongBtn");
+        NameAt(calibration, "Card/TapArea", "tapArea");
+        NameAt(calibration, "Card/Ok", "musicAdjustmentOkBtn");
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/ui/back_handler.h"
 #include "platform/ui/button.h"
+#include "platform/ui/control_name.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
@@ -209,6 +210,7 @@ void BuildSwitch(SceneObject& panel, ShopControll& shop) {
                             {0.f, 1.f}, {300.f, 80.f});
         (k == 0 ? shop.gunLabel : shop.tileLabel) = RefTo(label);
         MakeButton(tab, face, Bind(shop, k == 0 ? &ShopControll::PressGun : &ShopControll::PressTile));
+        Engine::NameControl(tab, k == 0 ? "gunTab" : "tileTab");
         (k == 0 ? shop.gunButton : shop.tileButton) = RefTo(face);
     }
     // Selected: lit cyan; not selected: the bar shows through.
@@ -277,6 +279,8 @@ void BuildStage(SceneObject& panel, ShopControll& shop) {
     };
     shop.leftButton = step("Left", At::Left, 84.f, "\u25C0", &ShopControll::Left);
     shop.rightButton = step("Right", At::Right, -84.f, "\u25B6", &ShopControll::Right);
+    Engine::NameControl(*shop.leftButton, "shopLeftBtn");
+    Engine::NameControl(*shop.rightButton, "shopRightBtn");
 }
 
 void BuildNewItemPanel(SceneObject& overlay, ShopControll& shop) {
