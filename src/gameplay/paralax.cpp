@@ -1,5 +1,6 @@
 #include "gameplay/paralax.h"
 
+#include "data/access.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "gameplay/game_controller.h"
 #include "platform/core/time.h"
@@ -19,5 +20,7 @@ void Paralax::Update() {
 }
 
 void Paralax::OnPlayerShoot(Observer::EventParam) {
-    if (animator) animator->SetTrigger("Shoot");
+    // The bands of light join the play field's flash on every hit, unless the player asked for
+    // fewer flashes (the play field's own flash, limited, still marks the hit).
+    if (animator && !Access::ReduceFlashing()) animator->SetTrigger("Shoot");
 }

@@ -1,6 +1,7 @@
 #include "play_screen/play_ui_controller.h"
 
 #include "data/access.h"
+#include "play_screen/flash_limiter.h"
 
 #include <cmath>
 #include <memory>
@@ -243,7 +244,8 @@ void PlayUIController::OnStar(int mark) {
 
 void PlayUIController::OnPlayerShoot(int type) {
     ChangeScoreText(type);
-    if (flashBg) flashBg->SetTrigger("Shoot");
+    // The whole play field lights up: a full-screen flash.
+    if (flashBg && FlashLimiter::Allow(1.f)) flashBg->SetTrigger("Shoot");
 }
 
 void PlayUIController::ChangeScoreText(int type) {
@@ -296,8 +298,21 @@ void PlayUIController::ShowCombo(int combo) {
 void PlayUIController::OnPlayerMiss(int currentLife) {
     for (size_t k = 0; k < lifes.size(); ++k)
         ApplyLook(lifes[k], LifeLook(static_cast<int>(k) < currentLife));
-    ShowPartical(missPartical.Get());
+    ShowMiss();
     ShowCombo(0);
+}
+
+void PlayUIController::ShowMiss() {
+    float share = 1.f;
+    if (Engine::Image* frame = missFrame.Get()) {
+        // "Reduce flashing" turns the red frame into a thin pulse along the border.
+        const bool soft = Access::ReduceFlashing();
+        frame->outlineWidth = soft ? softFrameBand : missFrameBand;
+        frame->softness = soft ? softFrameBand : missFrameBand;
+        frame->color.a = soft ? softFrameAlpha : missFrameAlpha;
+        share = FlashLimiter::FrameShare(1080.f, 1920.f, frame->outlineWidth + 0.5f * frame->softness);
+    }
+    if (FlashLimiter::Allow(share)) ShowPartical(missPartical.Get());
 }
 
 void PlayUIController::OnPlayerNearDeath() {

@@ -60,6 +60,11 @@ public:
     Engine::Ref<Engine::Text> currentScoreText;
     Engine::Ref<Engine::SceneObject> perfectPartical, greatPartical, goodPartical, missPartical;
     Engine::Ref<Engine::SceneObject> perfectScore, greatScore, goodScore;
+    // The red frame of a miss (an outline along the screen's edge, softened inwards), in canvas
+    // units: as the scene draws it, and as "Reduce flashing" draws it, a thin border pulse.
+    Engine::Ref<Engine::Image> missFrame;
+    float missFrameBand = 150.f, missFrameAlpha = 0.55f;
+    float softFrameBand = 26.f, softFrameAlpha = 0.45f;
     Engine::Ref<Engine::Text> comboText;
     // The ghost combo: a copy of the combo that swells and fades on every change.
     Engine::Ref<Engine::Text> behindcurrentComboText;
@@ -108,6 +113,7 @@ private:
     void ChangeScoreText(int type);
     void ShowPartical(Engine::SceneObject* obj);
     void ShowCombo(int combo);
+    void ShowMiss();
     void OnPlayerNearDeath();
     void OnPlayerContinue();
     void OnPlayerLose();

@@ -370,6 +370,9 @@ void BuildJudgements(SceneObject& panel, PlayUIController& hud) {
     vignette.softness = 150.f;
     vignette.color = Palette::Red.WithAlpha(0.55f);
     vignette.raycastTarget = false;
+    hud.missFrame = RefTo(vignette);
+    hud.missFrameBand = vignette.outlineWidth;
+    hud.missFrameAlpha = vignette.color.a;
     Text& word = Label(miss, "Word", "MISS", 110.f, Palette::White, FontStyle::Bold, At::Center, {0.f, 120.f},
                        {700.f, 150.f});
     word.outlineWidth = 5.f;
