@@ -3,11 +3,13 @@
 #include <set>
 #include <string>
 
+#include "data/access.h"
 #include "platform/backend/display.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/ui_pixels.h"
 #include "play_screen/outcome_summary.h"
 #include "play_screen/round_fixture.h"
+#include "support/text_fit.h"
 #include "support/dialog_probe.h"
 
 namespace {
@@ -194,6 +196,54 @@ TEST_F(HudLookTest, PauseLoseAndNotice) {
     const FramePixels f = Shot("hud_lose_notice");
     EXPECT_GT(Colours(f), 150u);
     EXPECT_EQ(DialogProbe::Count("PanelNotice"), 1);
+}
+
+
+// At the largest text size every HUD and outcome label still fits its rectangle and its button:
+// the mode panel, a round, the pause, continue, win and lose panels.
+TEST_F(HudLookTest, AtTextSize150EveryLabelFits) {
+    Access::SetTextPercent(150);
+    const auto check = [this](const std::string& name) {
+        Shot("text150_" + name);
+        for (const std::string& why : TextsOutOfBounds()) ADD_FAILURE() << name << ": " << why;
+    };
+    EnterPlayScene();
+    Step(4);
+    check("mode_panel");
+    StartRound();
+    RoundModel& round = gc->Round();
+    round.Begin(120.f);
+    hud->AfterStart(3, 120.f);
+    gc->speed = 0.f;
+    gc->fallingNote->transform().localPosition.y = -52.f;
+    for (int i = 0; i < 30; ++i) Post(EventID::OnPlayerShoot, i % 4 == 3 ? 1 : 0);
+    StepSeconds(0.2);
+    check("round");
+    Press(Hud("HudCanvas/PlayPanel/Pause"));
+    check("pause_panel");
+    Press(Ui("PausePanel/Card/Resume"));
+    StepSeconds(0.1);
+    ui->ShowContinue();
+    StepSeconds(2.6);
+    check("continue_panel");
+    ui->NoThanks();
+    StepSeconds(0.3);
+    check("lose_panel");
+}
+
+TEST_F(HudLookTest, AtTextSize150TheWinPanelFits) {
+    Access::SetTextPercent(150);
+    EnterPlayScene();
+    StartRound();
+    RoundModel& round = gc->Round();
+    round.Begin(120.f);
+    for (int i = 0; i < 40; ++i) Post(EventID::OnPlayerShoot, i % 5 == 0 ? 1 : i % 7 == 0 ? 2 : 0);
+    for (int i = 0; i < 40; ++i) round.RecordAim(0.05f + 0.5f * static_cast<float>(i % 9) / 9.f);
+    round.Progress(120.f);
+    Post(EventID::OnPlayerWin);
+    StepSeconds(2.4);
+    Shot("text150_win_panel");
+    for (const std::string& why : TextsOutOfBounds()) ADD_FAILURE() << "win panel: " << why;
 }
 
 }  // namespace

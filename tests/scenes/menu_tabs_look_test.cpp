@@ -8,6 +8,7 @@
 
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
+#include "data/access.h"
 #include "data/game_manager.h"
 #include "data/save_data.h"
 #include "data/save_keys.h"
@@ -16,6 +17,7 @@
 #include "foundation/event_dispatcher.h"
 #include "menus/menu_screen.h"
 #include "menus/settings.h"
+#include "menus/shop_controll.h"
 #include "platform/backend/display.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -35,6 +37,7 @@
 #include "scenes/menu_scene.h"
 #include "scenes/play_hud_scene.h"
 #include "scenes/settings_layout.h"
+#include "support/text_fit.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -254,6 +257,36 @@ TEST_F(MenuTabsLookTest, TheSensitivityPanelAndTheCalendarAreDesignedPanels) {
     EXPECT_EQ(panel.StateOf(3), State::Claimed);
     EXPECT_EQ(panel.ButtonText(), "NEXT IN 05:40:00");
     Save("daily_reward_claimed.png");
+}
+
+
+// At the largest text size every label of the menu's panels still fits: its text stays inside
+// its own rectangle and inside the button or switch that holds it.
+TEST_F(MenuTabsLookTest, AtTextSize150EveryLabelFitsItsControl) {
+    Access::SetTextPercent(150);
+    const auto check = [this](const std::string& name) {
+        RunFor(0.6, kDt);
+        Save("text150_" + name + ".png");
+        for (const std::string& why : TextsOutOfBounds()) ADD_FAILURE() << name << ": " << why;
+    };
+    check("songs");
+    Tap(Find("MenuPanel/MenuTabs/ShopTab"));
+    check("shop_guns");
+    MenuScreen::Instance()->shopControll->PressTile();
+    check("shop_tiles");
+    Tap(Find("MenuPanel/MenuTabs/SettingsTab"));
+    check("settings");
+    Tap(Find("MenuPanel/SettingPanel/PlayCard/Sensitivity"));
+    check("sensitivity");
+    Tap(Find("SettingsCanvas/SensitivePanel/Card/Close"));
+    Tap(Find("MenuPanel/SettingPanel/PlayCard/Accessibility"));
+    check("accessibility");
+    Tap(Find("SettingsCanvas/AccessPanel/Card/Close"));
+    Tap(Find("MenuPanel/SettingPanel/PlayCard/Calibration"));
+    check("calibration");
+    UIController::Instance()->CloseMusicAdjustment();
+    Tap(Find("MenuPanel/Header/DailyReward"));
+    check("daily_reward");
 }
 
 }  // namespace

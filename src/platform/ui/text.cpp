@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/glyph_atlas.h"
 
@@ -50,23 +51,43 @@ std::string CutToFit(const std::string& text, FontStyle style, int pixelSize, fl
 
 }  // namespace
 
-TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx) {
+TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx, float rectHeightPx) {
     if (text.empty()) {
         entry.reset();
         builtText.clear();
         return nullptr;
     }
-    // The width only matters for wrapping and shrinking.
-    const float width = overflow == TextOverflow::Overflow ? 0.f : std::round(rectWidthPx);
+    const bool scaled = globalScale != 1.f;
+    // The width only matters for wrapping and shrinking, and for fitting a larger text size.
+    const float width = overflow == TextOverflow::Overflow && !scaled ? 0.f : std::round(rectWidthPx);
+    const float height = scaled ? std::round(rectHeightPx) : 0.f;
     if (entry && text == builtText && fontSize == builtSize && canvasScale == builtScale &&
-        width == builtWidth && outlineWidth == builtOutline && fontStyle == builtStyle &&
-        overflow == builtOverflow && alignment == builtAlignment)
+        width == builtWidth && height == builtHeight && globalScale == builtGlobal && outlineWidth == builtOutline &&
+        fontStyle == builtStyle && overflow == builtOverflow && alignment == builtAlignment)
         return entry.get();
 
     TextCache::Key k;
     k.text = text;
     k.style = fontStyle;
-    k.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvasScale)));
+    k.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * globalScale * canvasScale)));
+    // A larger text size must still fit the rectangle: a line that no longer does is made smaller
+    // until it fits (never below the size the layout chose, for a name cut with "…").
+    if (scaled && width > 0 && overflow != TextOverflow::Wrap) {
+        const int outlinePx = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * canvasScale))) : 0;
+        const int base = std::max(1, static_cast<int>(std::lround(fontSize * canvasScale)));
+        int w = 0, h = 0;
+        TextCache::Measure(text, fontStyle, k.pixelSize, w, h);
+        const float roomW = width - 2.f * static_cast<float>(outlinePx);
+        const float roomH = height > 0 ? height - 2.f * static_cast<float>(outlinePx) : 1e9f;
+        float factor = 1.f;
+        if (overflow != TextOverflow::Ellipsis && w > 0 && static_cast<float>(w) > roomW) factor = roomW / static_cast<float>(w);
+        if (h > 0 && static_cast<float>(h) > roomH) factor = std::min(factor, roomH / static_cast<float>(h));
+        if (factor < 1.f) {
+            int fitted = static_cast<int>(std::floor(static_cast<float>(k.pixelSize) * factor));
+            if (overflow == TextOverflow::Ellipsis) fitted = std::max(fitted, std::min(base, k.pixelSize));
+            k.pixelSize = std::max(kMinShrinkPx, std::min(k.pixelSize, fitted));
+        }
+    }
     k.outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * canvasScale))) : 0;
     const int col = Column(alignment);
     k.wrapAlign = col == 0 ? TextWrapAlign::Left : col == 1 ? TextWrapAlign::Center : TextWrapAlign::Right;
@@ -82,11 +103,24 @@ TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx) {
                                                                              room / static_cast<float>(w))));
     }
     if (!entry || !(k == key)) entry = TextCache::Get(k);
+    // Wrapped lines that grew taller than the rectangle: smaller until they fit.
+    if (scaled && overflow == TextOverflow::Wrap && height > 0) {
+        for (int tries = 0; tries < 6 && entry && static_cast<float>(entry->fill.height) > height &&
+                            k.pixelSize > kMinShrinkPx;
+             ++tries) {
+            const float f = std::sqrt(height / static_cast<float>(entry->fill.height));
+            k.pixelSize = std::max(kMinShrinkPx, std::min(k.pixelSize - 1, static_cast<int>(std::floor(
+                                                                              static_cast<float>(k.pixelSize) * f))));
+            entry = TextCache::Get(k);
+        }
+    }
     key = std::move(k);
     builtText = text;
     builtSize = fontSize;
     builtScale = canvasScale;
     builtWidth = width;
+    builtHeight = height;
+    builtGlobal = globalScale;
     builtOutline = outlineWidth;
     builtStyle = fontStyle;
     builtOverflow = overflow;
@@ -98,10 +132,19 @@ bool Text::DrawsFromAtlas() const {
     return glyphAtlas && overflow == TextOverflow::Overflow && GlyphAtlas::Covers(text);
 }
 
-namespace {
-int PixelSize(float size, float scale) {
-    return std::max(1, static_cast<int>(std::lround(size * scale)));
+int Text::AtlasPixelSize(float canvasScale, float boxW, float boxH) const {
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize * globalScale * canvasScale)));
+    if (globalScale == 1.f || boxW <= 0.f || boxH <= 0.f) return px;
+    const int outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * canvasScale))) : 0;
+    const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, px, outline);
+    if (!a) return px;
+    const float w = static_cast<float>(GlyphAtlas::Width(*a, text) + 2 * outline);
+    const float h = static_cast<float>(a->height + 2 * outline);
+    const float factor = std::min({1.f, boxW / std::max(w, 1.f), boxH / std::max(h, 1.f)});
+    return factor < 1.f ? std::max(kMinShrinkPx, static_cast<int>(std::floor(static_cast<float>(px) * factor))) : px;
 }
+
+namespace {
 int OutlinePixels(float width, float scale) {
     return width > 0 ? std::max(1, static_cast<int>(std::lround(width * scale))) : 0;
 }
@@ -110,13 +153,14 @@ int OutlinePixels(float width, float scale) {
 void Text::DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Color c, float canvasScale, float sx,
                          float sy) {
     const int outline = OutlinePixels(outlineWidth, canvasScale);
-    GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, PixelSize(fontSize, canvasScale), outline);
+    const RectF box = ctx.ToDraw(placement.ScreenRect());
+    GlyphAtlas::Atlas* a = GlyphAtlas::Get(
+        fontStyle, AtlasPixelSize(canvasScale, box.w / std::max(sx, 1e-6f), box.h / std::max(sy, 1e-6f)), outline);
     if (!a) return;
     GlyphAtlas::EnsureTextures(*a, ctx.backend);
     if (!a->fillTexture) return;
     const float w = static_cast<float>(GlyphAtlas::Width(*a, text)) * sx;
     const float h = static_cast<float>(a->height) * sy;
-    const RectF box = ctx.ToDraw(placement.ScreenRect());
     const int col = Column(alignment), row = Row(alignment);
     const float pad = static_cast<float>(outline) * sx;
     float x = col == 0 ? box.x + pad : col == 1 ? box.x + (box.w - w) * 0.5f : box.x + box.w - w - pad;
@@ -142,6 +186,9 @@ void Text::DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Col
     const bool outlined = a->outlineTexture != nullptr;
     const float outlineCell = static_cast<float>(a->outlined.height);
     const float fillCell = static_cast<float>(a->height);
+    drawnBox = box;
+    drawnFrame = Time::frameCount();
+    drawnText = outlined ? RectF{x - pad, y - pad, w + 2.f * pad, outlineCell * sy} : RectF{x, y, w, h};
     if (shadowOffset.x != 0 || shadowOffset.y != 0) {
         const Color sc{shadowColor.r * tint.r, shadowColor.g * tint.g, shadowColor.b * tint.b, shadowColor.a * c.a};
         const float dx = shadowOffset.x * std::fabs(placement.scale.x),
@@ -168,12 +215,14 @@ Vector2 Text::PreferredSize() {
     const float scale = canvas ? canvas->scaleFactor() : 1.f;
     if (DrawsFromAtlas()) {
         const int outline = OutlinePixels(outlineWidth, scale);
-        const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, PixelSize(fontSize, scale), outline);
+        const Rect r = rectTransform().GetScreenRect();
+        const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, AtlasPixelSize(scale, r.width, r.height), outline);
         if (!a) return {};
         return {static_cast<float>(GlyphAtlas::Width(*a, text) + 2 * outline) / scale,
                 static_cast<float>(a->height + 2 * outline) / scale};
     }
-    const auto* e = Prepare(scale, rectTransform().GetScreenRect().width);
+    const Rect r = rectTransform().GetScreenRect();
+    const auto* e = Prepare(scale, r.width, r.height);
     if (!e || e->fill.width == 0) return {};
     const auto& b = e->outline.width > 0 ? e->outline : e->fill;
     return {static_cast<float>(b.width) / scale, static_cast<float>(b.height) / scale};
@@ -194,7 +243,7 @@ void Text::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
         DrawFromAtlas(ctx, placement, c, canvasScale, sx, sy);
         return;
     }
-    auto* e = Prepare(canvasScale, screen.width / std::max(sx, 1e-6f));
+    auto* e = Prepare(canvasScale, screen.width / std::max(sx, 1e-6f), screen.height / std::max(sy, 1e-6f));
     if (!e || e->fill.width == 0) return;
     TextCache::EnsureTextures(*e, ctx.backend);
     if (!e->fillTexture) return;
@@ -226,6 +275,11 @@ void Text::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
             ctx.backend.DrawTexture(*e->fillTexture, nullptr, {x + dx, y + dy, w, h}, sc, 0.f, blendMode);
         }
     }
+    drawnBox = box;
+    drawnFrame = Time::frameCount();
+    drawnText = e->outlineTexture ? RectF{x - pad, y - pad, static_cast<float>(e->outline.width) * sx,
+                                          static_cast<float>(e->outline.height) * sy}
+                                  : RectF{x, y, w, h};
     if (e->outlineTexture) {
         const Color oc{outlineColor.r * tint.r, outlineColor.g * tint.g, outlineColor.b * tint.b,
                        outlineColor.a * c.a};

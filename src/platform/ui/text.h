@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -64,9 +65,19 @@ public:
     static void SetGlobalScale(float scale);
     static float GlobalScale() { return globalScale; }
 
+    // Where the last drawn frame put this label's rectangle and its text (outline included), in
+    // draw pixels (y down); both empty before the first draw.
+    RectF DrawnBox() const { return drawnBox; }
+    RectF DrawnText() const { return drawnText; }
+    // The frame (Time::frameCount) in which it was last drawn; -1 before the first.
+    int64_t DrawnFrame() const { return drawnFrame; }
+
 private:
     static inline float globalScale = 1.f;
-    TextCache::Entry* Prepare(float canvasScale, float rectWidthPx);
+    int AtlasPixelSize(float canvasScale, float boxW, float boxH) const;
+    RectF drawnBox, drawnText;
+    int64_t drawnFrame = -1;
+    TextCache::Entry* Prepare(float canvasScale, float rectWidthPx, float rectHeightPx);
     bool DrawsFromAtlas() const;
     void DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Color c, float canvasScale, float sx,
                        float sy);
@@ -75,7 +86,7 @@ private:
     std::shared_ptr<TextCache::Entry> entry;
     // The inputs the current key was made from, to skip key building when nothing changed.
     std::string builtText;
-    float builtSize = -1, builtScale = -1, builtWidth = -1, builtOutline = -1;
+    float builtSize = -1, builtScale = -1, builtWidth = -1, builtHeight = -1, builtGlobal = -1, builtOutline = -1;
     FontStyle builtStyle = FontStyle::Regular;
     TextOverflow builtOverflow = TextOverflow::Overflow;
     TextAnchor builtAlignment = TextAnchor::MiddleCenter;
