@@ -26,7 +26,7 @@ const Palette kOff{{Color::Hex(0x38f6ff), Color::Hex(0xff4fd8), Color::Hex(0xffd
 const Palette kRedGreen{{Color::Hex(0x56b4e9), Color::Hex(0x009e73), Color::Hex(0xf0e442), Color::Hex(0xd55e00),
                          Color::Hex(0xd55e00), Color::White(), Color::Hex(0x2a2d4a, 0.45f), Color::Hex(0x56b4e9),
                          Color::Hex(0xe69f00)},
-                        {{{Color::Hex(0x56b4e9), Color::Hex(0x0072b2)},
+                        {{{Color::Hex(0x7cc8f0), Color::Hex(0x3a9ad9)},
                           {Color::Hex(0xf0e442), Color::Hex(0xe69f00)},
                           {Color::Hex(0xffffff), Color::Hex(0xf0e442)}}},
                         true};

@@ -10,6 +10,8 @@ namespace FlashLimiter {
 namespace {
 
 struct State {
+    // Room for all it keeps, made before any round: a flash allocates nothing.
+    State() { started.reserve(kKept); }
     std::vector<double> started;
     double last = -1e9;
 };
