@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "gameplay/auto_player.h"
 #include "platform/backend/display.h"
 #include "platform/backend/platform_events.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
@@ -85,6 +87,8 @@ std::string CheckArgs(const ScriptPlayer::Command& c) {
         if (!count(1, 1) || !Integer(a[0], n)) return "expect-balance needs a whole number of coins";
     } else if (c.verb == "screenshot") {
         if (!count(1, 1)) return "screenshot needs a path";
+    } else if (c.verb == "autoplay") {
+        if (!count(1, 1) || (a[0] != "on" && a[0] != "off")) return "autoplay needs on or off";
     } else {
         return "unknown command \"" + c.verb + "\"";
     }
@@ -199,6 +203,12 @@ bool ScriptPlayer::Step(const Command& c) {
         const bool visible = Engine::Controls::Find(a[0], found);
         if (c.verb == "expect" && !visible) Fail(c, fmt::format("not visible (visible: {})", VisibleNames()));
         if (c.verb == "expect-not" && visible) Fail(c, "visible");
+        return true;
+    }
+    if (c.verb == "autoplay") {
+        // Read by each play scene as it starts: the round under way keeps its player.
+        Engine::Log::Infof("script: rounds from now on are played by {}", a[0] == "on" ? "the bot" : "the script");
+        AutoPlaySettings::Current().enabled = a[0] == "on";
         return true;
     }
     if (c.verb == "expect-balance") {

@@ -20,6 +20,7 @@
 //   expect-not NAME         NAME is not visible now
 //   expect-balance N        the player has N coins
 //   screenshot PATH         the current frame as PNG
+//   autoplay on|off         rounds that start from now on are played by the bot (or not)
 //   # ...                   a comment; blank lines are skipped
 class ScriptPlayer {
 public:

@@ -71,6 +71,7 @@ TEST_F(ScriptTest, BadLinesAreRefusedBeforeAnythingRunsWithTheirLineNumber) {
         {"expect\n", "t.tbs:1: expect needs one name"},
         {"expect-balance ten\n", "t.tbs:1: expect-balance needs a whole number"},
         {"key\n", "t.tbs:1: key needs one SDL key name"},
+        {"autoplay maybe\n", "t.tbs:1: autoplay needs on or off"},
     };
     for (const Case& c : cases) {
         std::string error;
