@@ -35,7 +35,13 @@ void BannerRoom::Update() {
         to = target;
         t = 0.f;
     }
-    if (t >= 1.f) return;
+    if (t >= 1.f) {
+        // A window resized under a banner moves the line the content shrinks towards.
+        if (room > 0.f && !held.empty())
+            if (Engine::RectTransform* rt = held.front().rect.Get(); rt && rt->parentRect())
+                if (rt->parentRect()->rect().size() != laidOutFor) Apply();
+        return;
+    }
     // Unscaled: the menu moves the same whatever the game's time scale.
     t = std::min(1.f, t + Engine::Time::unscaledDeltaTime() / kSlideSeconds);
     room = from + (to - from) * Engine::Evaluate(Engine::Ease::OutCubic, t);
@@ -51,6 +57,7 @@ void BannerRoom::Apply() {
         // In the parent's units around its pivot: where the pivot sits without a banner, and the
         // point the content shrinks towards.
         const Engine::Rect area = parent->rect();
+        laidOutFor = area.size();
         const float span = area.height - fixedLine;
         scale = span > 1.f ? std::clamp((span - room) / span, 0.5f, 1.f) : 1.f;
         const Engine::Vector2 pivot = rt->localPosition() - (rt->anchoredPosition - h.position);

@@ -52,4 +52,6 @@ private:
     float from = 0.f;
     float to = 0.f;
     float t = 1.f;
+    // The parent's size the content was last laid out for.
+    Engine::Vector2 laidOutFor{};
 };

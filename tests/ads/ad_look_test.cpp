@@ -172,6 +172,17 @@ TEST_F(AdLookTest, TheMenuKeepsItsHeaderOutFromUnderTheBanner) {
     ASSERT_TRUE(Controls::Find("songsTab", songsTab));
     EXPECT_LT(songsTab.screenRect.y, 60.f);
 
+    // A taller screen under the banner: the content is laid out again for it.
+    Screen::SetSimulatedSize(1080, 2340);
+    Run(0.1);
+    UiSystem::RefreshLayout();
+    const Rect tallBanner = RectTransform::Of(*strip).GetScreenRect();
+    const Rect tallCoins = headerPart("Coins");
+    EXPECT_FALSE(tallCoins.Overlaps(tallBanner));
+    EXPECT_LT(tallBanner.y - (tallCoins.y + tallCoins.height), 60.f) << "and not far below it either";
+    Screen::SetSimulatedSize(1080, 1920);
+    Run(0.1);
+
     CorvoAdvertisement::HideBanner();
     Run(0.5);
     const Rect coinsAfter = headerPart("Coins");
