@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -18,7 +19,10 @@
 #include "data/catalog_error.h"
 #include "data/catalogs.h"
 #include "data/save_data.h"
+#include "app/replay_runner.h"
 #include "app/round_runner.h"
+#include "gameplay/replay_tape.h"
+#include "platform/input/input.h"
 #include "import/my_music.h"
 #include "gameplay/game_controller.h"
 #include "play_screen/save_banner.h"
@@ -52,7 +56,8 @@ using namespace Engine;
 // Wall-clock frames for the window; vsync in Present paces them.
 class WindowClock final : public FrameClock {
 public:
-    double NextDelta() override { return clock.Tick(); }
+    // Whole microseconds: a replay stores each frame's time in them and steps with it exactly.
+    double NextDelta() override { return std::round(clock.Tick() * 1e6) / 1e6; }
 
 private:
     RealClock clock;
@@ -124,6 +129,8 @@ void Shutdown() {
 
 constexpr int kExitUnsaved = 4;
 constexpr int kExitAlreadyRunning = 5;
+constexpr int kExitReplayUnreadable = 6;
+constexpr int kExitReplayOtherChart = 7;
 constexpr const char* kAlreadyRunning = "Tamboro is already running.";
 
 // A round still running when the run is stopped from outside is left as quitting leaves it.
@@ -146,6 +153,16 @@ int RunGame(const LaunchOptions& o) {
             return kScriptFailed;
         }
         script.balance = Balance;
+    }
+    // A replay is read whole before the game starts: a bad file costs no window.
+    std::shared_ptr<Replay> replay;
+    if (!o.replayPath.empty()) {
+        replay = std::make_shared<Replay>();
+        std::string why;
+        if (!ReplayFile::Load(o.replayPath, *replay, why)) {
+            std::fprintf(stderr, "tamboro: replay %s is not played: %s\n", o.replayPath.c_str(), why.c_str());
+            return kExitReplayUnreadable;
+        }
     }
     // Each launch draws afresh; the seed is logged so that a run a player reports can be replayed.
     Random::InitState(o.seed ? *o.seed : Random::FreshSeed());
@@ -180,6 +197,11 @@ int RunGame(const LaunchOptions& o) {
     display.mode = o.headless ? DisplayMode::Headless : DisplayMode::Windowed;
     display.width = o.screenWidth;
     display.height = o.screenHeight;
+    // A replay plays on the screen it was recorded on: the lane's width follows the screen's shape.
+    if (replay && o.screenWidth == 0 && replay->screenWidth > 0) {
+        display.width = replay->screenWidth;
+        display.height = replay->screenHeight;
+    }
     std::string error;
     if (!Display::Open(display, &error)) {
         std::fprintf(stderr, "tamboro: %s; tamboro --headless runs without a window\n", error.c_str());
@@ -212,6 +234,15 @@ int RunGame(const LaunchOptions& o) {
         Shutdown();
         return 3;
     }
+    if (replay) {
+        int songId = 0;
+        std::string why;
+        if (ReplayRunner::CheckPlayable(*replay, songId, why) != ReplayRunner::Check::Playable) {
+            std::fprintf(stderr, "tamboro: replay %s is not played: %s\n", o.replayPath.c_str(), why.c_str());
+            Shutdown();
+            return kExitReplayOtherChart;
+        }
+    }
     StartMark("catalogs");
 
     std::unique_ptr<FrameClock> clock;
@@ -240,16 +271,30 @@ int RunGame(const LaunchOptions& o) {
         const double dt = clock->NextDelta();
         // Headless, only the frame a screenshot is taken of is drawn: the rest of the frame runs
         // as always, so the game plays the same whether or not anybody looks.
-        const bool shotDue =
-            Screenshot::Status() == Screenshot::State::Pending && Time::unscaledTime() + dt + 1e-9 >= shotAt;
-        if (o.headless) {
-            RenderPipeline::SetEnabled(shotDue);
-        } else {
-            RenderPipeline::SetEnabled(shown);
-            // A renderer's picture is only whole in a frame drawn whole.
-            if (shotDue) RenderPipeline::Invalidate();
+        const auto step = [&](double frameDelta, bool drawn) {
+            const bool shotDue = Screenshot::Status() == Screenshot::State::Pending &&
+                                 Time::unscaledTime() + frameDelta + 1e-9 >= shotAt;
+            if (o.headless) {
+                RenderPipeline::SetEnabled(drawn && shotDue);
+            } else {
+                RenderPipeline::SetEnabled(shown && drawn);
+                // A renderer's picture is only whole in a frame drawn whole.
+                if (shotDue && drawn) RenderPipeline::Invalidate();
+            }
+            World::Step(frameDelta);
+        };
+        // A replay steps with its recorded frames, paced by this clock in a window.
+        if (ReplayPlayback::Driving())
+            ReplayPlayback::Run(dt, !o.headless, step, [](double s) { PlatformEvents::WaitFor(s); });
+        else
+            step(dt, true);
+        // Back during a replay leaves it: the run's replay ends, a watched one goes home.
+        if (ReplayPlayback::Active() && Input::TakeRefusedBackPresses() > 0) {
+            if (replay)
+                quit = true;
+            else
+                ReplayRunner::LeaveWatching();
         }
-        World::Step(dt);
         if (std::exchange(firstStep, false)) StartMark("first-step");
         if (shown) Display::Present();
     };
@@ -259,7 +304,19 @@ int RunGame(const LaunchOptions& o) {
     // song on the song list. A script drives the menu itself.
     const bool menuBot = o.autoplay && !scripted && (o.fromMenu || o.playSong < 0);
     std::optional<RoundResult> direct;
-    if (o.playSong >= 0 && !o.fromMenu && !scripted) {
+    if (replay) {
+        RegisterGameScenes();
+        CreatePersistentManagers();
+        direct = ReplayRunner::Play(replay, frame, [&] { return quit || LimitReached(o); });
+        std::string why;
+        if (direct->outcome == "error") {
+            code = 1;
+        } else if (!quit && !LimitReached(o) && !ReplayRunner::SameAsRecorded(*replay, *direct, why)) {
+            std::fprintf(stderr, "tamboro: replay %s did not end as it was recorded: %s\n", o.replayPath.c_str(),
+                         why.c_str());
+            code = 1;
+        }
+    } else if (o.playSong >= 0 && !o.fromMenu && !scripted) {
         RegisterGameScenes();
         CreatePersistentManagers();
         RoundRequest round;

@@ -42,6 +42,9 @@ const char* LaunchUsage() {
            "                          --frames, SIGINT/SIGTERM, closing the window) keeps what\n"
            "                          quitting it keeps: the best score and stars reached so far.\n"
            "  --result-json           print the run's result as one JSON line, last\n"
+           "  --replay FILE           play a recorded round again (window or headless) and end with it;\n"
+           "                          rounds are kept in the data folder's replays/ (the last 50,\n"
+           "                          and each song and mode's best)\n"
            "  --script FILE           play the commands in FILE (see the README); the run ends with it\n"
            "  --list-controls         print every visible control's name and rectangle at the end\n"
            "  --from-menu             with --autoplay: start at the menu and pick the song there\n"
@@ -53,7 +56,9 @@ const char* LaunchUsage() {
            "  --offline               no network: adverts and web requests find nothing\n"
            "  --help                  this text\n"
            "Exit codes: 0 done; 1 failed; 2 bad command line; 3 broken catalog; 4 progress could\n"
-           "not be saved; 5 another copy runs on the data folder; 130/143 stopped by SIGINT/SIGTERM.\n";
+           "not be saved; 5 another copy runs on the data folder; 6 the replay file cannot be read (missing,\n"
+           "damaged, another format); 7 the replay is of a song or chart this game does not have (the\n"
+           "replay did not end as it was recorded: 1); 130/143 stopped by SIGINT/SIGTERM.\n";
 }
 
 ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
@@ -91,6 +96,8 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
             o.listControls = true;
         } else if (a == "--from-menu") {
             o.fromMenu = true;
+        } else if (a == "--replay") {
+            if (!value(o.replayPath) || o.replayPath.empty()) return fail("--replay needs a file");
         } else if (a == "--script") {
             if (!value(o.scriptPath) || o.scriptPath.empty()) return fail("--script needs a file");
         } else if (a == "--screen") {

@@ -30,6 +30,8 @@ struct LaunchOptions {
     std::string chartLevel = "hard";
     // Audio files or folders to add to My music before the game starts.
     std::vector<std::string> importPaths;
+    // A recorded round to play again; the run ends with it.
+    std::string replayPath;
     // A scripted player's commands; the run ends with the script.
     std::string scriptPath;
     // Prints every visible control with its rectangle at the end of the run.

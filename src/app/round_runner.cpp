@@ -12,6 +12,7 @@
 #include "foundation/scene_lookup.h"
 #include "gameplay/auto_player.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/replay_tape.h"
 #include "gameplay/round_recorder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
@@ -161,7 +162,7 @@ RoundResult PlayRound(const RoundRequest& request) {
     if (!StartRound(request, result)) return result;
     const SongInfo* song = SongData::Instance().Find(request.songId);
 
-    const auto step = request.stepFrame ? request.stepFrame : [] { Engine::World::Step(1.0 / 60.0); };
+    const auto step = request.stepFrame ? request.stepFrame : [] { ReplayPlayback::StepHeadless(1.0 / 60.0); };
     const int passes = request.mode == PlayMode::Endless ? request.loops + 1 : 1;
     const double songSeconds = static_cast<double>(song->noteLength) / 1000.0;
     const double deadline = Engine::Time::time() + songSeconds * passes + kSlackSeconds;

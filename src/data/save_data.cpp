@@ -1,5 +1,7 @@
 #include "data/save_data.h"
 
+#include "data/replay_file.h"
+
 #include <algorithm>
 
 #include "data/save_keys.h"
@@ -131,6 +133,8 @@ PlayMode SaveData::ModeOf(bool isLoop, bool isHard) {
 }
 
 bool SaveData::RecordRound(SongInfo& song, PlayMode mode, int score, int stars) {
+    // A replay's round is a round already played: it is no new best.
+    if (ReplayState::Playing()) return false;
     int* best = &song.normalScore;
     int* bestStars = &song.normalStar;
     const char* scoreKey = SaveKeys::songNormalScore;

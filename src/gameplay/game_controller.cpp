@@ -1,5 +1,7 @@
 #include "gameplay/game_controller.h"
 
+#include "gameplay/replay_tape.h"
+
 #include <algorithm>
 
 #include "ads/corvo_advertisement.h"
@@ -301,7 +303,9 @@ bool GameController::QuitRound() {
     isPlaying = false;
     speed = 0.f;
     if (!songInfo) return false;
-    return SaveData::RecordRound(*songInfo, SaveData::ModeOf(isLoop, isHard), round.Score(), round.Stars());
+    const bool best = SaveData::RecordRound(*songInfo, SaveData::ModeOf(isLoop, isHard), round.Score(), round.Stars());
+    ReplayTape::RoundLeft(best);
+    return best;
 }
 
 void GameController::EndGame() {

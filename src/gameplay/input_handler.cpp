@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/game_manager.h"
+#include "data/play_settings.h"
 #include "data/save_keys.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "platform/core/math.h"
@@ -12,7 +13,8 @@
 
 namespace {
 float Setting(const char* key, float fallback, float lo, float hi) {
-    const float v = Engine::Prefs::GetFloat(key);
+    // A replay plays with the values it was recorded with.
+    const float v = PlaySettings::Get(key);
     return v > 0.f ? Engine::Mathf::Clamp(v, lo, hi) : fallback;
 }
 }  // namespace

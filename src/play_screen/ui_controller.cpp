@@ -6,6 +6,7 @@
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
+#include "data/replay_file.h"
 #include "data/save_keys.h"
 #include "data/scene_index.h"
 #include "data/song_data.h"
@@ -161,8 +162,10 @@ void UIController::LoadWin(int score, int coin) {
 
 void UIController::LoadOutcome(bool won, int score, int coin) {
     if (audioManager) audioManager->SoundPlayOneShot(won ? 1 : 2);
-    SetActive(won ? winTrippleBtn : loseTrippleBtn, true);
-    trippleOpen = true;
+    // A replay's round was paid when it was played.
+    const bool replay = ReplayState::Playing();
+    SetActive(won ? winTrippleBtn : loseTrippleBtn, !replay);
+    trippleOpen = !replay;
     trippleAskedAt = -1.0;
     if (won)
         CheckSuggestSong(winSong1.Get(), winSong2.Get());
@@ -176,7 +179,7 @@ void UIController::LoadOutcome(bool won, int score, int coin) {
     SetActive(won ? winPanel : losePanel, true);
     currentCoin = coin;
     trippleReward = Wallet::NewRewardId("tripple coin");
-    Wallet::Credit(coin, won ? "round won" : "round lost");
+    if (!replay) Wallet::Credit(coin, won ? "round won" : "round lost");
     if (won)
         TrackingEvent::LogEventCompleteSong(CurrentSongText());
     else

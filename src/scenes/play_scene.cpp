@@ -16,6 +16,7 @@
 #include "gameplay/gun.h"
 #include "gameplay/input_handler.h"
 #include "gameplay/moving_trail.h"
+#include "gameplay/replay_tape.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/collider.h"
@@ -120,6 +121,8 @@ AutoPlayer& MakeBot(const PlaySceneObjects& s, const AutoPlaySettings& settings)
 
 PlaySceneObjects BuildPlayField() {
     RegisterPlayPools();
+    // Before anything else, so that the recording (or a replay) starts with the scene.
+    SceneObject::Create("ReplayTape").AddComponent<ReplayTape>();
     PlaySceneObjects s;
     // First, so that its start step runs before the HUD's.
     s.gameController = &MakeChartPlayer();
@@ -160,7 +163,8 @@ PlaySceneObjects BuildPlayScene() {
     }
 
     const AutoPlaySettings& bot = AutoPlaySettings::Current();
-    if (bot.enabled) s.autoPlayer = &MakeBot(s, bot);
+    // A replay plays its own recorded input.
+    if (bot.enabled && !ReplayPlayback::Active()) s.autoPlayer = &MakeBot(s, bot);
     return s;
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/catalog_error.h"
 #include "data/gun_data.h"
+#include "data/replay_file.h"
 #include "data/song_data.h"
 #include "data/tile_data.h"
 #include "platform/audio/audio_clip.h"
@@ -96,6 +97,17 @@ void AudioFile(const std::uint8_t* data, std::size_t size) {
 
 void DailyRewards(const std::uint8_t* data, std::size_t size) {
     (void)DailyRewardsKit::DailyRewards::Instance().LoadFromText(Text(data, size), "fuzz.json");
+}
+
+void ReplayFile(const std::uint8_t* data, std::size_t size) {
+    Replay replay;
+    std::string why;
+    // Refused with a reason or read whole; what is read encodes and reads back the same.
+    if (!::ReplayFile::Decode(std::string(Text(data, size)), replay, why)) return;
+    Replay again;
+    if (!::ReplayFile::Decode(::ReplayFile::Encode(replay), again, why) || again.events.size() != replay.events.size() ||
+        again.frames.size() != replay.frames.size())
+        __builtin_trap();
 }
 
 }  // namespace FuzzTargets

@@ -25,10 +25,13 @@ void PrefsStore(const std::uint8_t* data, std::size_t size);
 void AudioFile(const std::uint8_t* data, std::size_t size);
 // The daily-reward calendar's JSON.
 void DailyRewards(const std::uint8_t* data, std::size_t size);
+// A round's replay file.
+void ReplayFile(const std::uint8_t* data, std::size_t size);
 
 inline constexpr Target kTargets[] = {
     {"song_catalog", SongCatalog}, {"gun_catalog", GunCatalog}, {"tile_catalog", TileCatalog},
     {"prefs_store", PrefsStore},   {"audio_file", AudioFile},   {"daily_rewards", DailyRewards},
+    {"replay_file", ReplayFile},
 };
 
 }  // namespace FuzzTargets

@@ -8,6 +8,8 @@ class Time {
 public:
     static float deltaTime() { return static_cast<float>(delta); }
     static float unscaledDeltaTime() { return static_cast<float>(unscaledDelta); }
+    // The real delta the frame loop gave this frame, exactly (a replay steps with it again).
+    static double realDeltaSeconds() { return unscaledDelta; }
     static double time() { return now; }
     static double unscaledTime() { return unscaledNow; }
     static int64_t frameCount() { return frames; }

@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <mutex>
@@ -59,6 +60,11 @@ struct State {
     bool fingerEnabled = true;
     bool installed = false;
     int64_t updates = 0;
+
+    InputRecorder* recorder = nullptr;
+    float recordedAim[2] = {0.f, 0.f};
+    std::atomic<bool> playbackOnly{false};
+    std::atomic<int> refusedBack{0};
 };
 
 State& S() {
@@ -89,7 +95,14 @@ State& S() {
     s.fingerEnabled = true;
     s.installed = false;  // the World drops its hooks at shutdown
     s.updates = 0;
+    s.recorder = nullptr;
+    s.recordedAim[0] = s.recordedAim[1] = 0.f;
+    s.playbackOnly = false;
+    s.refusedBack = 0;
 });
+
+// True when a device, bot or script may not feed the queue now.
+bool Refused() { return S().playbackOnly.load(std::memory_order_relaxed); }
 
 constexpr int64_t kVirtualDevice = 0;
 
@@ -215,6 +228,7 @@ const std::vector<double>& Input::SpacePresses() {
 
 void Input::PushSpacePress(double time) {
     EnsureInstalled();
+    if (Refused()) return;
     if (std::isnan(time)) time = Time::unscaledTime();
     std::lock_guard lock(S().queueMutex);
     S().spaceQueued.push_back(time);
@@ -232,6 +246,7 @@ bool Input::GetKeyDown(std::string_view keyName) {
 
 void Input::PushKeyDown(std::string_view keyName) {
     EnsureInstalled();
+    if (Refused()) return;
     std::lock_guard lock(S().queueMutex);
     S().keysQueued.emplace_back(keyName);
 }
@@ -254,6 +269,7 @@ void Input::InjectTouch(TouchPhase phase, Vector2 position, int fingerId) {
 
 void Input::ScheduleTouch(int framesFromNow, TouchPhase phase, Vector2 position, int fingerId) {
     EnsureInstalled();
+    if (Refused()) return;
     auto& s = S();
     std::lock_guard lock(s.queueMutex);
     s.scheduled.push_back(
@@ -262,18 +278,24 @@ void Input::ScheduleTouch(int framesFromNow, TouchPhase phase, Vector2 position,
 
 void Input::InjectBack() {
     EnsureInstalled();
+    if (Refused()) {
+        ++S().refusedBack;
+        return;
+    }
     std::lock_guard lock(S().queueMutex);
     ++S().backCount;
 }
 
 void Input::InjectScroll(float notches) {
     EnsureInstalled();
+    if (Refused()) return;
     std::lock_guard lock(S().queueMutex);
     S().scrollQueued += notches;
 }
 
 void Input::PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, Vector2 position, double time) {
     EnsureInstalled();
+    if (Refused()) return;
     auto& s = S();
     if (std::isnan(time)) time = Time::unscaledTime();
     std::lock_guard lock(s.queueMutex);
@@ -282,6 +304,7 @@ void Input::PushPointer(TouchSource source, int64_t deviceId, TouchPhase phase, 
 
 void Input::SetAimAxis(AimSource source, float value) {
     EnsureInstalled();
+    if (Refused()) return;
     S().aim[source == AimSource::Keyboard ? 0 : 1] =
         std::isfinite(value) ? Mathf::Clamp(value, -1.f, 1.f) : 0.f;
 }
@@ -302,6 +325,7 @@ void Input::SetMousePosition(Vector2 position) {
 }
 
 void Input::CancelAll() {
+    if (Refused()) return;
     auto& s = S();
     std::lock_guard lock(s.queueMutex);
     for (const auto& a : s.active)
@@ -309,9 +333,111 @@ void Input::CancelAll() {
     s.aim[0] = s.aim[1] = 0.f;
 }
 
+void Input::SetRecorder(InputRecorder* recorder) {
+    auto& s = S();
+    s.recorder = recorder;
+    // An axis already held when recording starts is recorded at its first frame.
+    s.recordedAim[0] = s.recordedAim[1] = 0.f;
+}
+
+void Input::SetPlaybackOnly(bool on) {
+    auto& s = S();
+    if (on && !s.playbackOnly) {
+        // What devices had queued or held is dropped: the recording starts from rest.
+        std::lock_guard lock(s.queueMutex);
+        s.queue.clear();
+        s.scheduled.clear();
+        s.backCount = 0;
+        s.keysQueued.clear();
+        s.spaceQueued.clear();
+        s.scrollQueued = 0.f;
+        s.aim[0] = s.aim[1] = 0.f;
+        s.refusedBack = 0;
+        // Fingers still down from before start the playback lifted, as they were when it was
+        // recorded (the bot's and the scripts' fingers are up between scenes).
+        s.active.clear();
+        s.deferred.clear();
+    } else if (!on && s.playbackOnly) {
+        // The recording's fingers still down at its end are lifted: no device owns them.
+        std::lock_guard lock(s.queueMutex);
+        for (const auto& a : s.active)
+            s.queue.push_back(
+                {a.touch.source, a.deviceId, TouchPhase::Canceled, a.touch.position, Time::unscaledTime()});
+    }
+    s.playbackOnly = on;
+}
+
+bool Input::PlaybackOnly() { return S().playbackOnly; }
+
+int Input::TakeRefusedBackPresses() { return S().refusedBack.exchange(0); }
+
+void Input::Play(const InputEvent& e) {
+    EnsureInstalled();
+    auto& s = S();
+    std::lock_guard lock(s.queueMutex);
+    switch (e.kind) {
+        case InputEvent::Kind::Pointer: s.queue.push_back({e.source, e.deviceId, e.phase, e.position, e.time}); break;
+        case InputEvent::Kind::Back: ++s.backCount; break;
+        case InputEvent::Kind::Key: s.keysQueued.push_back(e.key); break;
+        case InputEvent::Kind::Space: s.spaceQueued.push_back(e.time); break;
+        case InputEvent::Kind::Scroll: s.scrollQueued += e.value; break;
+        case InputEvent::Kind::Aim:
+            s.aim[e.axis == AimSource::Keyboard ? 0 : 1] = std::isfinite(e.value) ? Mathf::Clamp(e.value, -1.f, 1.f) : 0.f;
+            break;
+    }
+}
+
 namespace {
 void (*platformSource)() = nullptr;
+
+void Record(State& s, size_t firstNew) {
+    InputRecorder* r = s.recorder;
+    if (!r) return;
+    const double now = Time::unscaledTime();
+    InputEvent e;
+    for (size_t i = firstNew; i < s.events.size(); ++i) {
+        const PointerEvent& p = s.events[i];
+        e.kind = InputEvent::Kind::Pointer;
+        e.source = p.source;
+        e.deviceId = p.deviceId;
+        e.phase = p.phase;
+        e.position = p.position;
+        e.time = p.time;
+        r->OnInputEvent(e);
+    }
+    e = InputEvent{};
+    e.time = now;
+    for (int k = 0; k < (s.backPressed ? 1 : 0); ++k) {
+        e.kind = InputEvent::Kind::Back;
+        r->OnInputEvent(e);
+    }
+    for (const std::string& key : s.keysDown) {
+        e.kind = InputEvent::Kind::Key;
+        e.key = key;
+        r->OnInputEvent(e);
+    }
+    e.key.clear();
+    for (double t : s.spacePresses) {
+        e.kind = InputEvent::Kind::Space;
+        e.time = t;
+        r->OnInputEvent(e);
+    }
+    e.time = now;
+    if (s.scrollDelta != 0.f) {
+        e.kind = InputEvent::Kind::Scroll;
+        e.value = s.scrollDelta;
+        r->OnInputEvent(e);
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+        if (s.aim[axis] == s.recordedAim[axis]) continue;
+        s.recordedAim[axis] = s.aim[axis];
+        e.kind = InputEvent::Kind::Aim;
+        e.axis = axis == 0 ? AimSource::Keyboard : AimSource::Gamepad;
+        e.value = s.aim[axis];
+        r->OnInputEvent(e);
+    }
 }
+}  // namespace
 
 void Input::EnsureInstalled() {
     auto& s = S();
@@ -343,6 +469,7 @@ void Input::Update() {
     s.events.clear();
     std::swap(s.events, s.deferred);
     std::vector<PointerEvent>& events = s.events;
+    size_t firstNew = 0;
     {
         std::lock_guard lock(s.queueMutex);
         for (auto it = s.scheduled.begin(); it != s.scheduled.end();) {
@@ -354,6 +481,7 @@ void Input::Update() {
                 ++it;
             }
         }
+        firstNew = events.size();
         events.insert(events.end(), s.queue.begin(), s.queue.end());
         s.queue.clear();
         s.backPressed = s.backCount > 0;
@@ -368,6 +496,7 @@ void Input::Update() {
         s.scrollQueued = 0.f;
     }
 
+    Record(s, firstNew);
     for (const auto& e : events) {
         // Once one event of a finger waits for the next frame, its later events wait with it.
         bool waits = std::any_of(s.deferred.begin(), s.deferred.end(),

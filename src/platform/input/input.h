@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,33 @@ namespace Engine {
 
 // Which device holds the aiming axis that drives the virtual finger.
 enum class AimSource { Keyboard, Gamepad };
+
+// One event as a frame's Input stage takes it in: what a recording keeps and a playback gives back.
+struct InputEvent {
+    enum class Kind : std::uint8_t { Pointer, Back, Key, Space, Scroll, Aim };
+    Kind kind = Kind::Pointer;
+    // Pointer: which finger of which source, and what it did where (pixels, y up).
+    TouchSource source = TouchSource::Finger;
+    TouchPhase phase = TouchPhase::Began;
+    std::int64_t deviceId = 0;
+    Vector2 position{};
+    // When it happened, on Time::unscaledTime()'s clock (Pointer and Space; the others carry the
+    // frame's time).
+    double time = 0.0;
+    // Scroll: notches. Aim: the axis's new value.
+    float value = 0.f;
+    // Aim: which axis.
+    AimSource axis = AimSource::Keyboard;
+    // Key: its name.
+    std::string key;
+};
+
+// Sees every event a frame's Input stage takes in, in order, before game code reads the frame.
+class InputRecorder {
+public:
+    virtual ~InputRecorder() = default;
+    virtual void OnInputEvent(const InputEvent& event) = 0;
+};
 
 // What game code reads: the touches of this frame (mouse and keyboard/gamepad aiming appear as
 // touches too), the back action and the mouse wheel. Every source writes into one queue that is
@@ -63,6 +91,17 @@ public:
     static void SetMousePosition(Vector2 position);
     // Cancels every touch (focus lost, app sent to the background).
     static void CancelAll();
+
+    // Recording: one recorder at a time sees each frame's events; null stops it.
+    static void SetRecorder(InputRecorder* recorder);
+    // Playback: devices, bots and scripts are shut out (their events are dropped, the axes held
+    // at rest) and only Play feeds the queue, so nothing but the recording steers the game.
+    static void SetPlaybackOnly(bool on);
+    static bool PlaybackOnly();
+    // Queues a recorded event as its source would have (an Aim event sets its axis at once).
+    static void Play(const InputEvent& event);
+    // Back presses refused during playback since the last call: the player asking to leave it.
+    static int TakeRefusedBackPresses();
 
     // Registers the per-frame read in the World's Input stage; safe to call any number of times.
     static void EnsureInstalled();
