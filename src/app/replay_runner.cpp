@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "data/chart_hash.h"
 #include "data/song_data.h"
 #include "foundation/scene_lookup.h"
 #include "play_screen/ui_controller.h"
@@ -35,10 +34,10 @@ Check CheckPlayable(const Replay& replay, int& songId, std::string& why) {
         return Check::NoSong;
     }
     songId = song->id;
-    const std::uint64_t here = ChartContentHash(*song);
+    const std::uint64_t here = song->ChartHash();
     if (here != replay.chartHash) {
-        why = fmt::format("it was recorded on another chart of \"{}\" (chart {}, this game's is {})", song->songName,
-                          ChartHashText(replay.chartHash), ChartHashText(here));
+        why = fmt::format("it was recorded on another chart of \"{}\" (chart {:016x}, this game's is {:016x})",
+                          song->songName, replay.chartHash, here);
         return Check::OtherChart;
     }
     return Check::Playable;

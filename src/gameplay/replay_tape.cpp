@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "data/chart_hash.h"
 #include "data/play_settings.h"
 #include "data/save_data.h"
 #include "data/song_data.h"
@@ -145,7 +144,7 @@ void ReplayTape::Finish(Replay::Ending ending, bool newBest) {
     tape.songId = song.id;
     tape.songKey = song.importKey;
     tape.songName = song.songName;
-    tape.chartHash = ChartContentHash(song);
+    tape.chartHash = song.ChartHash();
     tape.mode = SaveData::ModeOf(gc->IsLoop(), gc->IsHard());
     tape.ending = ending;
     tape.recordedAt = static_cast<std::int64_t>(std::time(nullptr));

@@ -10,7 +10,6 @@
 
 #include "app/replay_runner.h"
 #include "app/round_runner.h"
-#include "data/chart_hash.h"
 #include "data/replay_file.h"
 #include "data/save_keys.h"
 #include "data/wallet.h"
@@ -97,7 +96,7 @@ TEST_P(EveryMode, AnAutoplayRoundPlaysBackToTheSameResultAndPaysNothing) {
     ASSERT_EQ(files.size(), 1u);
     const auto replay = FromDisk(files.back());
     EXPECT_EQ(replay->mode, GetParam());
-    EXPECT_EQ(replay->chartHash, ChartContentHash(song));
+    EXPECT_EQ(replay->chartHash, song.ChartHash());
     EXPECT_EQ(replay->ending, GetParam() == PlayMode::Endless ? Replay::Ending::Left : Replay::Ending::Win);
     // The bot's taps and drags are there, each in a frame the tape has.
     EXPECT_GT(replay->events.size(), 20u);
@@ -174,7 +173,7 @@ TEST_F(ReplayTest, AHandMadeReplayOfPerfectInputWins) {
 
     auto replay = std::make_shared<Replay>();
     replay->songId = kSong;
-    replay->chartHash = ChartContentHash(*SongData::Instance().Find(kSong));
+    replay->chartHash = SongData::Instance().Find(kSong)->ChartHash();
     replay->screenWidth = 1080;
     replay->screenHeight = 1920;
     replay->settings = {{SaveKeys::sensitive, 1.f}, {SaveKeys::musicAdjustment, 0.f}};
