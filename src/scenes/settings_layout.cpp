@@ -400,6 +400,7 @@ void BuildAccessPanel(SceneObject& canvas, Settings& s) {
                                       Looks::Primary, Bind(s, &Settings::PressCloseAccess));
     Engine::NameControl(done.gameObject(), "accessDoneBtn");
     Engine::NamePanel(panel, "accessPanel");
+    Engine::BackHandler::Presses(panel, done);
     panel.SetActive(false);
     s.accessPanel = RefTo(panel);
 }
