@@ -14,8 +14,14 @@
 namespace Engine {
 namespace {
 
+// Looked up by a view of the name, so a draw that asks for a cached picture allocates nothing.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct Cache {
-    std::unordered_map<std::string, std::shared_ptr<Texture>> byName;
+    std::unordered_map<std::string, std::shared_ptr<Texture>, NameHash, std::equal_to<>> byName;
     std::shared_ptr<Texture> placeholder;
     std::shared_ptr<Texture> glow;
     DrawBackend* owner = nullptr;  // the backend the cached textures belong to
@@ -73,10 +79,9 @@ std::shared_ptr<Texture> MakeGlow(DrawBackend& b) {
     return b.CreateTexture(kSize, kSize, px.data());
 }
 
-std::string CacheKey(std::string_view name) {
-    std::string key(name);
-    if (key.size() > 4 && key.compare(key.size() - 4, 4, ".png") == 0) key.resize(key.size() - 4);
-    return key;
+std::string_view CacheKey(std::string_view name) {
+    if (name.size() > 4 && name.ends_with(".png")) name.remove_suffix(4);
+    return name;
 }
 
 std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
@@ -100,9 +105,9 @@ std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
 std::shared_ptr<Texture> Textures::Load(std::string_view resourceName) {
     DrawBackend* b = Backend();
     if (!b) return nullptr;
-    const std::string key = CacheKey(resourceName);
     auto& cache = C().byName;
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (auto it = cache.find(CacheKey(resourceName)); it != cache.end()) return it->second;
+    const std::string key(CacheKey(resourceName));
     std::shared_ptr<Texture> t = Resources::IsSafeName(key) ? Decode(*b, key) : nullptr;
     if (!t) {
         if (!Resources::IsSafeName(key)) Log::Errorf("Texture \"{}\" refused; drawing a placeholder", key);

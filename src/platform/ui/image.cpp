@@ -154,9 +154,11 @@ void Image::DrawShape(UiDrawContext& ctx, const RectF& dst, Color c, float unitT
     // The middle of a slice texture is one flat texel (solid for shapes, empty for rings), so the
     // middle quad needs no texture at all: most of a panel's area then costs a plain fill.
     const bool ring = ringPx > 0.f;
-    UiMesh middle;
+    // Kept from draw to draw, so drawing allocates nothing once they have grown.
+    static thread_local UiMesh middle, edges;
+    middle.Clear();
+    edges.Clear();
     UiMesh& mesh = ctx.mesh;
-    UiMesh edges;
     for (size_t q = 0; q + 3 < mesh.vertices.size(); q += 4) {
         const Vertex2D* v = &mesh.vertices[q];
         const bool isMiddle = v[0].u >= bu - 1e-4f && v[2].u <= 1.f - bu + 1e-4f && v[0].v >= bu - 1e-4f &&

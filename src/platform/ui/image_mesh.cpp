@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -96,7 +97,9 @@ void ClipLinear(UiMesh& mesh, const RectF& dst, FillMethod method, FillOrigin or
         keepBelow = origin == FillOrigin::Top;
         limit = keepBelow ? dst.y + dst.h * amount : dst.y + dst.h * (1.f - amount);
     }
-    UiMesh out;
+    // Swapped with the mesh at the end: both keep their buffers, so clipping allocates nothing.
+    static thread_local UiMesh out;
+    out.Clear();
     const size_t quads = mesh.vertices.size() / 4;
     for (size_t q = 0; q < quads; ++q) {
         Vertex2D v[4];
@@ -129,7 +132,7 @@ void ClipLinear(UiMesh& mesh, const RectF& dst, FillMethod method, FillOrigin or
         out.vertices.insert(out.vertices.end(), v, v + 4);
         for (int i : {0, 1, 2, 0, 2, 3}) out.indices.push_back(base + i);
     }
-    mesh = std::move(out);
+    std::swap(mesh, out);
 }
 
 void Radial(UiMesh& mesh, const RectF& dst, const RectF& uv, float amount, FillOrigin origin, bool clockwise,

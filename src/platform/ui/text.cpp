@@ -150,6 +150,15 @@ int OutlinePixels(float width, float scale) {
 }
 }  // namespace
 
+// A number that shrinks to fit and needs no shrinking (a score in its box) is the same number
+// drawn from the atlas.
+bool Text::ShrinkFitsAtlas(float canvasScale, float width) const {
+    if (!glyphAtlas || overflow != TextOverflow::Shrink || width <= 0 || !GlyphAtlas::Covers(text)) return false;
+    const int outline = OutlinePixels(outlineWidth, canvasScale);
+    const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, PixelSize(fontSize, canvasScale), outline);
+    return a && static_cast<float>(GlyphAtlas::Width(*a, text)) <= width - 2.f * static_cast<float>(outline);
+}
+
 void Text::DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Color c, float canvasScale, float sx,
                          float sy) {
     const int outline = OutlinePixels(outlineWidth, canvasScale);
@@ -236,7 +245,7 @@ void Text::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
     // The picture is rendered at the canvas scale; animated scales stretch it.
     const float sx = std::fabs(placement.scale.x) / canvasScale;
     const float sy = std::fabs(placement.scale.y) / canvasScale;
-    if (DrawsFromAtlas()) {
+    if (DrawsFromAtlas() || ShrinkFitsAtlas(canvasScale, screen.width / std::max(sx, 1e-6f))) {
         // The label's own picture is not needed while it shows a number.
         entry.reset();
         builtText.clear();

@@ -68,12 +68,17 @@ void UiRenderer::DrawAll(DrawBackend& backend) {
 }
 
 void UiRenderer::DrawCanvas(DrawBackend& backend, Canvas& canvas) {
+    // The mesh's buffers go from canvas to canvas and frame to frame.
+    static UiMesh kept;
     UiDrawContext ctx{backend};
+    ctx.mesh = std::move(kept);
+    ctx.mesh.Clear();
     ctx.screenHeight = backend.Height();
     ctx.clip = {0, 0, static_cast<float>(backend.Width()), static_cast<float>(backend.Height())};
     backend.SetClip(nullptr);
     Walk(canvas.gameObject(), canvas.RootPlacement(), ctx, true);
     backend.SetClip(nullptr);
+    kept = std::move(ctx.mesh);
 }
 
 int UiRenderer::LastDrawCount() {

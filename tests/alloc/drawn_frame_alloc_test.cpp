@@ -1,0 +1,127 @@
+// Steady drawn frames allocate nothing: the menu idling, the shop with its gun turning and a
+// round, each drawn on the CPU once warm. Its own program, since it counts every operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "../bench/alloc_sites.h"
+#include "ads/corvo_main_thread.h"
+#include "audio/audio_manager.h"
+#include "data/game_manager.h"
+#include "data/save_data.h"
+#include "data/save_keys.h"
+#include "gameplay/auto_player.h"
+#include "menus/menu_screen.h"
+#include "platform/backend/display.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/input/touch_script.h"
+#include "platform/render/render_pipeline.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/resources.h"
+#include "platform/storage/temp_dir.h"
+#include "platform/ui/rect_transform.h"
+#include "play_screen/ui_controller.h"
+#include "scenes/menu_scene.h"
+#include "scenes/play_hud_scene.h"
+#include "scenes/play_scene.h"
+#include "scenes/settings_layout.h"
+#include "support/world_fixture.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    AllocSites::Record();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace Engine;
+
+class DrawnFrameAllocations : public WorldTest {
+protected:
+    static constexpr double kDt = 1.0 / 30.0;
+
+    void SetUp() override {
+        WorldTest::SetUp();
+        Resources::UseDefaultRoots();
+        Prefs::Open(prefsDir / "prefs.db");
+        Log::SetLevel(LogLevel::Error);
+        ASSERT_TRUE(Display::Open({DisplayMode::Headless, 270, 480}));
+        Prefs::SetInt(SaveKeys::isStart, 1);
+        SceneManager::Register(0, {"Boot",
+                                   [] {
+                                       SceneObject::Create("SaveData").AddComponent<SaveData>();
+                                       SceneObject::Create("GameManager").AddComponent<GameManager>();
+                                       SceneObject::Create("AudioManager").AddComponent<AudioManager>();
+                                       SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
+                                       BuildRoundOutcomeUi();
+                                       BuildSettings();
+                                   },
+                                   {}});
+        RegisterMenuScene();
+        RegisterPlayScene();
+        RenderPipeline::SetEnabled(false);
+        SceneManager::LoadScene(0);
+        Frames(2, kDt);
+        SceneManager::LoadScene(1);
+        RunFor(1.0, kDt);
+    }
+    void TearDown() override {
+        RenderPipeline::SetEnabled(true);
+        AutoPlaySettings::Current() = AutoPlaySettings{};
+        Display::Close();
+        Log::SetLevel(LogLevel::Info);
+        WorldTest::TearDown();
+    }
+
+    // Simulates `warm` seconds undrawn, draws `drawnWarm` seconds so every buffer reaches its
+    // size and the shape and font caches meet the sizes the animations pass through, then counts
+    // the allocations of `frames` drawn frames.
+    // TB_ALLOC_SITES=1 prints the stacks of what allocated.
+    static long Count(const char* what, double warm, double drawnWarm, int frames) {
+        RenderPipeline::SetEnabled(false);
+        RunFor(warm, kDt);
+        RenderPipeline::SetEnabled(true);
+        RunFor(drawnWarm, kDt);
+        AllocSites::Open();
+        const long before = g_allocations.load();
+        Frames(frames, kDt);
+        const long n = g_allocations.load() - before;
+        AllocSites::Report(what);
+        return n;
+    }
+
+    Testing::TempDir prefsDir{"drawn-alloc"};
+};
+
+TEST_F(DrawnFrameAllocations, SteadyFramesAllocateNothing) {
+    EXPECT_EQ(Count("menu idle", 1.0, 1.0, 45), 0);
+
+    SceneObject* tab = MenuScreen::Instance()->gameObject().Find("MenuPanel/MenuTabs/ShopTab");
+    ASSERT_NE(tab, nullptr);
+    TouchScript::Tap(RectTransform::Of(*tab).GetScreenRect().center());
+    EXPECT_EQ(Count("shop with the turning gun", 1.0, 1.0, 45), 0);
+
+    Prefs::SetInt(SaveKeys::currentSong, 0);
+    AutoPlaySettings::Current().enabled = true;
+    AutoPlaySettings::Current().mode = PlayMode::Normal;
+    UIController::Instance()->PlaySong();
+    EXPECT_EQ(Count("round", 20.0, 4.0, 60), 0);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Play");
+    // The frames counted were drawn.
+    EXPECT_TRUE(RenderPipeline::LastFrame().drawn);
+}
+
+}  // namespace
