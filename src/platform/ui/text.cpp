@@ -152,10 +152,10 @@ int OutlinePixels(float width, float scale) {
 
 // A number that shrinks to fit and needs no shrinking (a score in its box) is the same number
 // drawn from the atlas.
-bool Text::ShrinkFitsAtlas(float canvasScale, float width) const {
+bool Text::ShrinkFitsAtlas(float canvasScale, float width, float height) const {
     if (!glyphAtlas || overflow != TextOverflow::Shrink || width <= 0 || !GlyphAtlas::Covers(text)) return false;
     const int outline = OutlinePixels(outlineWidth, canvasScale);
-    const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, PixelSize(fontSize, canvasScale), outline);
+    const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, AtlasPixelSize(canvasScale, width, height), outline);
     return a && static_cast<float>(GlyphAtlas::Width(*a, text)) <= width - 2.f * static_cast<float>(outline);
 }
 
@@ -245,7 +245,8 @@ void Text::Draw(UiDrawContext& ctx, const RectPlacement& placement) {
     // The picture is rendered at the canvas scale; animated scales stretch it.
     const float sx = std::fabs(placement.scale.x) / canvasScale;
     const float sy = std::fabs(placement.scale.y) / canvasScale;
-    if (DrawsFromAtlas() || ShrinkFitsAtlas(canvasScale, screen.width / std::max(sx, 1e-6f))) {
+    if (DrawsFromAtlas() ||
+        ShrinkFitsAtlas(canvasScale, screen.width / std::max(sx, 1e-6f), screen.height / std::max(sy, 1e-6f))) {
         // The label's own picture is not needed while it shows a number.
         entry.reset();
         builtText.clear();

@@ -79,7 +79,7 @@ private:
     int64_t drawnFrame = -1;
     TextCache::Entry* Prepare(float canvasScale, float rectWidthPx, float rectHeightPx);
     bool DrawsFromAtlas() const;
-    bool ShrinkFitsAtlas(float canvasScale, float width) const;
+    bool ShrinkFitsAtlas(float canvasScale, float width, float height) const;
     void DrawFromAtlas(UiDrawContext& ctx, const RectPlacement& placement, Color c, float canvasScale, float sx,
                        float sy);
 
