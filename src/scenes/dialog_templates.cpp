@@ -78,12 +78,21 @@ void BuildCanvasFrame(SceneObject& obj) {
     canvas.sortingOrder = GameCommon::UI::FrameShow::kSortingOrder;
 }
 
+// A dialog's title: clear of the card's close button at both ends, made smaller when a long title
+// (or a large text size) would reach them.
+Text& DialogTitle(SceneObject& card, Color color, float y, float size, float cardWidth) {
+    Text& title = Title(card, "", color, y, size);
+    Engine::RectTransform::Of(title.gameObject()).sizeDelta.x = cardWidth - 220.f;
+    title.overflow = Engine::TextOverflow::Shrink;
+    return title;
+}
+
 void BuildConfirm(SceneObject& root) {
     Engine::RectTransform::Of(root).Stretch();
     Engine::NamePanel(root, "PanelConfirm");
     auto& panel = root.AddComponent<PanelConfirm>();
     SceneObject& card = *Dialog(root, {840.f, 640.f}, Palette::Cyan, panel).card;
-    panel.txtTitle = RefTo(Title(card, "", Palette::Cyan, -120.f, 72.f));
+    panel.txtTitle = RefTo(DialogTitle(card, Palette::Cyan, -120.f, 72.f, 840.f));
     panel.txtContent = RefTo(Body(card, -250.f, 720.f));
     Engine::Button& no = PillButton(card, "No", "NO", At::Bottom, {-190.f, 120.f}, {330.f, 130.f}, Looks::Quiet, {});
     Engine::Button& yes = PillButton(card, "Yes", "YES", At::Bottom, {190.f, 120.f}, {330.f, 130.f}, Looks::Hot, {});
@@ -100,7 +109,7 @@ void BuildNotice(SceneObject& root) {
     auto& panel = root.AddComponent<PanelConfirm>();
     SceneObject& card = *Dialog(root, {780.f, 560.f}, Palette::Magenta, panel).card;
     Glow(card, "Spark", At::Top, {0.f, -120.f}, {520.f, 160.f}, Palette::Magenta.WithAlpha(0.25f));
-    panel.txtTitle = RefTo(Title(card, "", Palette::Magenta, -120.f, 76.f));
+    panel.txtTitle = RefTo(DialogTitle(card, Palette::Magenta, -120.f, 76.f, 780.f));
     Text& body = Body(card, -240.f, 680.f);
     body.fontStyle = FontStyle::Bold;
     body.fontSize = 48.f;
@@ -118,7 +127,7 @@ void BuildRate(SceneObject& root) {
     rate.panelConfirm = RefTo(panel);
     SceneObject& card = *Dialog(root, {900.f, 900.f}, Palette::Gold, panel).card;
     Glow(card, "Spark", At::Top, {0.f, -130.f}, {620.f, 200.f}, Palette::Gold.WithAlpha(0.22f));
-    panel.txtTitle = RefTo(Title(card, "", Palette::Gold, -125.f, 84.f));
+    panel.txtTitle = RefTo(DialogTitle(card, Palette::Gold, -125.f, 84.f, 900.f));
     panel.txtContent = RefTo(Body(card, -265.f, 760.f));
 
     // Five stars, left to right, each a button passing its count.

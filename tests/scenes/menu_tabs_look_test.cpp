@@ -15,6 +15,8 @@
 #include "data/gun_data.h"
 #include "data/wallet.h"
 #include "foundation/event_dispatcher.h"
+#include "menus/frame_base.h"
+#include "menus/frame_show.h"
 #include "menus/menu_screen.h"
 #include "menus/settings.h"
 #include "menus/shop_controll.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/image.h"
 #include "platform/ui/model_view.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "play_screen/ui_controller.h"
 #include "scenes/menu_scene.h"
@@ -287,6 +290,41 @@ TEST_F(MenuTabsLookTest, AtTextSize150EveryLabelFitsItsControl) {
     UIController::Instance()->CloseMusicAdjustment();
     Tap(Find("MenuPanel/Header/DailyReward"));
     check("daily_reward");
+    MenuScreen::Instance()->dailyRewardsPanel->Hide();
+    // The dialogs, with the longest texts the game gives them.
+    ASSERT_NE(GameCommon::UI::FrameShow::ShowConfirm("Unlock this song?", "Spend 250 coins to play Mango Carnival by Los Cometas?",
+                                     [] {}, [] {}),
+              nullptr);
+    check("dialog_confirm");
+    GameCommon::UI::FrameShow::Topmost()->Hide();
+    RunFor(0.6, kDt);
+    ASSERT_NE(GameCommon::UI::FrameShow::ShowRatePopup([] {}, [] {}), nullptr);
+    check("dialog_rate");
+}
+
+// The speeds of the keyboard's and the stick's aim are set on the accessibility panel and kept
+// for the next round; the colour-vision choice shows on the settings row at once.
+TEST_F(MenuTabsLookTest, TheAccessibilityPanelStoresItsChoices) {
+    Tap(Find("MenuPanel/MenuTabs/SettingsTab"));
+    Tap(Find("MenuPanel/SettingPanel/PlayCard/Accessibility"));
+    Settings& s = *Settings::Instance();
+    ASSERT_TRUE(s.accessPanel->activeInHierarchy());
+    EXPECT_EQ(s.keySpeedText->text, "0.18 s");
+    EXPECT_EQ(s.stickSpeedText->text, "12/s");
+    s.keySpeedSlider->SetValue(1.f / 0.25f);
+    s.stickSpeedSlider->SetValue(20.f);
+    EXPECT_NEAR(Prefs::GetFloat(SaveKeys::keyAimCrossSeconds), 0.25f, 1e-4f);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(SaveKeys::stickAimSpeed), 20.f);
+    EXPECT_EQ(s.keySpeedText->text, "0.25 s");
+    Tap(Find("SettingsCanvas/AccessPanel/Card/Vision/TRITAN"));
+    EXPECT_EQ(Access::CurrentVision(), Access::Vision::Tritanopia);
+    EXPECT_TRUE(s.visionMarks[3]->activeSelf());
+    EXPECT_FALSE(s.visionMarks[0]->activeSelf());
+    Tap(Find("SettingsCanvas/AccessPanel/Card/TextSize/125 %"));
+    EXPECT_EQ(Prefs::GetInt(SaveKeys::textSize), 125);
+    Tap(Find("SettingsCanvas/AccessPanel/Card/Close"));
+    EXPECT_EQ(s.accessSummary->text, "Tritanopia 125 %");
+    EXPECT_FALSE(s.accessPanel->activeInHierarchy());
 }
 
 }  // namespace

@@ -6,14 +6,16 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 
 // The labels of the last drawn frame whose text runs outside their own rectangle, or outside the
 // button or switch that holds them (when the label's rectangle lies on it; a badge hung over a
-// button's corner is checked against its own rectangle only), each as "path: why". Rectangles in
-// draw pixels (y down).
+// button's corner is checked against its own rectangle only), or outside the panel it sits on (the
+// nearest picture above it in the tree that holds the label's centre), each as "path: why".
+// Rectangles in draw pixels (y down).
 inline std::vector<std::string> TextsOutOfBounds(float tolerance = 1.5f) {
     using namespace Engine;
     std::vector<Text*> texts;
@@ -51,6 +53,18 @@ inline std::vector<std::string> TextsOutOfBounds(float tolerance = 1.5f) {
         // The rectangle of the control holding it, in the same draw pixels.
         const Rect own = RectTransform::Of(t->gameObject()).GetScreenRect();
         const float screenHeight = box.y + own.y + own.height;
+        // And inside the panel it sits on: the nearest picture under it that holds its centre.
+        const float cx = box.x + box.w * 0.5f, cy = box.y + box.h * 0.5f;
+        for (SceneObject* o = t->gameObject().parent(); o; o = o->parent()) {
+            if (!o->GetComponent<Image>()) continue;
+            const Rect r = RectTransform::Of(*o).GetScreenRect();
+            const RectF panel{r.x, screenHeight - r.y - r.height, r.width, r.height};
+            if (cx < panel.x || cx > panel.x + panel.w || cy < panel.y || cy > panel.y + panel.h) continue;
+            if (!inside(drawn, panel))
+                bad.push_back(path(t->gameObject()) + " \"" + t->text + "\": text " + describe(drawn) +
+                              " outside the panel under it " + path(*o) + " " + describe(panel));
+            break;
+        }
         for (SceneObject* o = t->gameObject().parent(); o; o = o->parent()) {
             if (!o->GetComponent<Button>() && !o->GetComponent<Toggle>()) continue;
             const Rect r = RectTransform::Of(*o).GetScreenRect();
