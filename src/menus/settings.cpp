@@ -152,6 +152,7 @@ void Settings::ShowState() {
     if (musicVolumeText && musicSlider) musicVolumeText->text = VolumeText(musicSlider->value());
     if (soundVolumeText && soundSlider) soundVolumeText->text = VolumeText(soundSlider->value());
     if (sensitiveSummary) sensitiveSummary->text = SensitiveText(Engine::Prefs::GetFloat(SaveKeys::sensitive));
+    ShowAccess();
 }
 
 // ---- Accessibility
@@ -238,8 +239,9 @@ void Settings::ShowAccess() {
     if (stickSpeedSlider) stickSpeedSlider->SetValueWithoutNotify(stick);
     if (stickSpeedText) stickSpeedText->text = StickSpeedText(stick);
     if (accessSummary) {
-        accessSummary->text = vision == 0 ? std::string() : std::string(Access::VisionName(Access::CurrentVision()));
-        if (percent != 100) accessSummary->text += fmt::format("{}{} %", vision == 0 ? "" : " ", percent);
+        static constexpr const char* kShort[Access::kVisionCount] = {"", "Deutan", "Protan", "Tritan"};
+        accessSummary->text = kShort[vision];
+        if (percent != 100) accessSummary->text += fmt::format("{}{} %", vision == 0 ? "" : "  ", percent);
     }
 }
 

@@ -449,7 +449,20 @@ void BuildSettingsTab(SceneObject& panel, Settings& s) {
     Engine::Button& access = EntryRow(play, "Accessibility", "Accessibility", -410.f, Palette::Magenta,
                                       Bind(s, &Settings::PressAccess), &accessValue);
     Engine::NameControl(access.gameObject(), "accessibilityBtn");
-    if (accessValue) s.accessSummary = RefTo(*accessValue);
+    if (accessValue) {
+        // Room for "Tritan  150 %" beside the label.
+        // Its right edge stays where the row's values end, left of the chevron.
+        Engine::RectTransform& rt = accessValue->rectTransform();
+        rt.sizeDelta.x = 300.f;
+        rt.anchoredPosition.x = -210.f;
+        accessValue->overflow = Engine::TextOverflow::Shrink;
+        s.accessSummary = RefTo(*accessValue);
+    }
+    if (Engine::SceneObject* label = access.gameObject().Find("Label")) {
+        Engine::RectTransform& rt = Engine::RectTransform::Of(*label);
+        rt.sizeDelta.x = 400.f;
+        rt.anchoredPosition.x = 230.f;  // the same left edge as the other rows' labels
+    }
 
     SceneObject& more = Card(panel, "MoreCard", 1190.f, 220.f, Palette::Gold);
     PillButton(more, "Rate", "\u2605 RATE", At::Center, {-320.f, 0.f}, {290.f, 116.f}, Looks::Reward,

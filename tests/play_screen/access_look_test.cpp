@@ -17,7 +17,7 @@ using Observer::EventID;
 
 // A round's judgement and its damage frame drawn in each colour-blind palette. The pictures are
 // kept (TB_LOOK_DIR, else the temp folder); tools/vision_sim puts each beside its simulation.
-class AccessLookTest : public RoundTest, public ::testing::WithParamInterface<Vision> {
+class AccessLook : public RoundTest {
 protected:
     void PrepareResources() override { Engine::Resources::UseDefaultRoots(); }
 
@@ -34,6 +34,8 @@ protected:
         return f;
     }
 };
+
+class AccessLookTest : public AccessLook, public ::testing::WithParamInterface<Vision> {};
 
 TEST_P(AccessLookTest, TheRoundShowsItsMeaningsInThePalette) {
     const Vision vision = GetParam();
@@ -74,6 +76,25 @@ TEST_P(AccessLookTest, TheRoundShowsItsMeaningsInThePalette) {
         if (&Access::PaletteOf(other) == &palette) continue;
         EXPECT_LT(own, misfit(other)) << "edge pixel " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
     }
+}
+
+// With "Reduce flashing" a miss draws a thin border pulse instead of the wide red frame: the very
+// edge is lit, a little further in the play field shows through.
+TEST_F(AccessLook, ReduceFlashingDrawsAMissAsAThinBorder) {
+    Access::SetReduceFlashing(true);
+    EnterPlayScene();
+    StartRound();
+    gc->Round().Begin(120.f);
+    hud->AfterStart(3, 120.f);
+    gc->speed = 0.f;
+    Post(EventID::OnPlayerMiss);
+    Step(8);
+    const FramePixels f = Shot("access_round_reduce_flashing");
+    const int y = f.height / 2;
+    const uint8_t* edge = f.At(4, y);
+    const uint8_t* inside = f.At(80, y);
+    EXPECT_GT(edge[0], inside[0] + 25) << "edge " << int(edge[0]) << ", 80 px in " << int(inside[0]);
+    EXPECT_LT(inside[0], 40) << "no wide frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, AccessLookTest,

@@ -323,7 +323,7 @@ TEST_F(MenuTabsLookTest, TheAccessibilityPanelStoresItsChoices) {
     Tap(Find("SettingsCanvas/AccessPanel/Card/TextSize/125 %"));
     EXPECT_EQ(Prefs::GetInt(SaveKeys::textSize), 125);
     Tap(Find("SettingsCanvas/AccessPanel/Card/Close"));
-    EXPECT_EQ(s.accessSummary->text, "Tritanopia 125 %");
+    EXPECT_EQ(s.accessSummary->text, "Tritan  125 %");
     EXPECT_FALSE(s.accessPanel->activeInHierarchy());
 }
 
