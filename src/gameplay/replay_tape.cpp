@@ -78,7 +78,8 @@ void ReplayTape::Awake() {
     if (auto replay = ReplayPlayback::TakeArmed(origin)) {
         playing = true;
         generation = ReplayPlayback::Generation();
-        Engine::Random::InitState(replay->seed);
+        // The engine only: the run's own seed (the one the result line names) stays as it was.
+        Engine::Random::Engine().seed(replay->seed);
         PlaySettings::Apply(replay->settings);
         Engine::Input::SetPlaybackOnly(true);
         return;
@@ -97,7 +98,7 @@ void ReplayTape::Awake() {
     tape.frames.reserve(static_cast<std::size_t>(seconds * 60.0));
     tape.events.reserve(static_cast<std::size_t>(seconds * 60.0) + 256);
     tape.seed = Engine::Random::Engine()();
-    Engine::Random::InitState(tape.seed);
+    Engine::Random::Engine().seed(tape.seed);
     tape.settings = PlaySettings::Snapshot();
     tape.screenWidth = Engine::Screen::width();
     tape.screenHeight = Engine::Screen::height();

@@ -13,6 +13,7 @@
 #include "data/wallet.h"
 #include "foundation/event_dispatcher_extension.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/replay_tape.h"
 #include "menus/frame_show.h"
 #include "menus/song.h"
 #include "platform/core/log.h"
@@ -234,6 +235,15 @@ void UIController::RePlay() {
     if (sceneLoad.IsRunning()) return;
     ClickSound();
     ShowInterstitial([this] { PlaySong(); }, 1);
+}
+
+void UIController::WatchReplay() {
+    if (sceneLoad.IsRunning()) return;
+    std::shared_ptr<const Replay> replay = ReplayStore::Last();
+    if (!replay) return;
+    ClickSound();
+    ReplayPlayback::Arm(std::move(replay));
+    PlaySong();
 }
 
 void UIController::LoadMenu() {

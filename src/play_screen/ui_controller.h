@@ -100,6 +100,8 @@ public:
     void TrippleCoin();
 
     void RePlay();
+    // Plays the round just played again from its replay (nothing is paid or stored meanwhile).
+    void WatchReplay();
     void LoadMenu();
     void Resume();
     void PlaySong();

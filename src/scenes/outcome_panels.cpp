@@ -266,11 +266,20 @@ OutcomeParts BuildOutcomePanel(SceneObject& canvas, UIController& ui, std::strin
     parts.song1 = RefTo(BuildSuggestion(songs, "Song1", -1365.f));
     parts.song2 = RefTo(BuildSuggestion(songs, "Song2", -1585.f));
 
-    Engine::Button& home = RoundButton(panel, "Home", At::Bottom, {-300.f, 118.f}, 130.f, Looks::Quiet,
-                                       Bind(ui, &UIController::LoadMenu));
+    // A won round can be watched again: its button shares the bottom row.
+    const bool watch = name == "WinPanel";
+    Engine::Button& home = RoundButton(panel, "Home", At::Bottom, {watch ? -410.f : -300.f, 118.f}, 130.f,
+                                       Looks::Quiet, Bind(ui, &UIController::LoadMenu));
     HomeGlyph(home.gameObject(), Palette::Soft);
-    PillButton(panel, "Replay", "REPLAY", At::Bottom, {110.f, 118.f}, {520.f, 136.f}, Looks::Primary,
-               Bind(ui, &UIController::RePlay));
+    PillButton(panel, "Replay", "REPLAY", At::Bottom, {watch ? -60.f : 110.f, 118.f},
+               {watch ? 420.f : 520.f, 136.f}, Looks::Primary, Bind(ui, &UIController::RePlay));
+    if (watch) {
+        Engine::Button& view = PillButton(panel, "WatchReplay", "\u25B6 WATCH REPLAY", At::Bottom, {330.f, 118.f},
+                                          {320.f, 136.f}, Looks::Hot, Bind(ui, &UIController::WatchReplay));
+        if (auto* label = view.gameObject().Find("Label")) {
+            if (auto* text = label->GetComponent<Text>()) text->fontSize = 34.f;
+        }
+    }
 
     panel.SetActive(false);
     parts.panel = RefTo(panel);
@@ -332,6 +341,7 @@ void NameOutcomeControls(UIController& ui) {
         for (size_t i = 0; i < kCounts.size(); ++i)
             if (Engine::Text* t = summary->countText[i].Get()) NameAt(&t->gameObject(), "", p + kCounts[i]);
     }
+    NameAt(ui.winPanel.Get(), "WatchReplay", "winWatchReplayBtn");
     NameAt(ui.loadingPanel.Get(), "", "loadingPanel", true);
     if (SceneObject* calibration = ui.musicAdjustmentPanel.Get()) {
         NameAt(calibration, "", "musicAdjustmentPanel", true);

@@ -421,9 +421,13 @@ TEST(ReplayCommandLine, PlaysAKeptRoundAgainAndRefusesABadFileOrAnotherChart) {
                                 code, &replayed);
     EXPECT_EQ(code, 0) << err;
     // The same round line, and the balance the first run left (a replay pays nothing).
-    const auto round = [](const std::string& out) { return out.substr(out.rfind("\"balance\"")); };
-    ASSERT_NE(played.rfind("\"balance\""), std::string::npos);
-    EXPECT_EQ(round(replayed), round(played));
+    const auto field = [](const std::string& out, const char* from, const char* to) {
+        const auto a = out.rfind(from);
+        return a == std::string::npos ? std::string("(none)") : out.substr(a, out.find(to, a) - a);
+    };
+    ASSERT_NE(played.rfind("\"outcome\":\"win\""), std::string::npos) << played;
+    EXPECT_EQ(field(replayed, "\"outcome\"", "\"songSeconds\""), field(played, "\"outcome\"", "\"songSeconds\""));
+    EXPECT_EQ(field(replayed, "\"balance\"", ","), field(played, "\"balance\"", ","));
 
     std::string bytes;
     {
