@@ -78,7 +78,8 @@ void BM_RoundFramesWhileAnalysing(benchmark::State& state) {
         Engine::World::Step(1.0 / 60.0);
         MusicLibrary library(data, SongData::Instance());
         if (analysing) library.Import({fs::path(TB_GENERATED_DIR) / "songs"});
-        double worst = 0, total = 0;
+        // What the analyses cost the main thread itself: the library's pump, apart from the frame.
+        double worst = 0, total = 0, worstPump = 0;
         long frames = 0;
         // The same run of rounds with and without analyses, which end well within it.
         int rounds = 0;
@@ -91,6 +92,7 @@ void BM_RoundFramesWhileAnalysing(benchmark::State& state) {
             request.stepFrame = [&] {
                 const auto t0 = Clock::now();
                 library.Pump();
+                worstPump = std::max(worstPump, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 Engine::World::Step(1.0 / 60.0);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 worst = std::max(worst, ms);
@@ -105,6 +107,7 @@ void BM_RoundFramesWhileAnalysing(benchmark::State& state) {
         state.counters["rounds"] = rounds;
         state.counters["worst_frame_ms"] = worst;
         state.counters["mean_frame_ms"] = total / std::max(1L, frames);
+        state.counters["worst_pump_ms"] = worstPump;
         state.counters["analyses_run"] = library.AnalysesRun();
         Engine::World::Shutdown();
     }
