@@ -17,11 +17,14 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/display.h"
+#include "platform/core/app_events.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/render_pipeline.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/font.h"
+#include "platform/ui/shape_textures.h"
+#include "platform/ui/text_cache.h"
 #include "play_screen/save_banner.h"
 
 namespace {
@@ -66,10 +69,13 @@ int main(int argc, char** argv) {
         };
         const RoundResult result = PlayRound(r);
         if (result.outcome != "win" && result.outcome != "stopped") ++failures;
-        std::printf("round %d song %d %s %s rss_kb %ld\n", i + 1, r.songId, ModeName(r.mode), result.outcome.c_str(),
-                    RssKb());
+        // The caches' own counts beside the resident memory, so that a growth says where it is.
+        std::printf("round %d song %d %s %s frames %ld text_cache_kb %zu shapes_kb %zu rss_kb %ld\n", i + 1, r.songId,
+                    ModeName(r.mode), result.outcome.c_str(), result.frames, TextCache::Bytes() / 1024,
+                    ShapeTextures::Bytes() / 1024, RssKb());
         std::fflush(stdout);
     }
+    AppEvents::NotifyQuit();
     World::Shutdown();
     Display::Close();
     Prefs::Close();

@@ -148,6 +148,9 @@ nlohmann::json NoteEvents(const SongPlan& plan, double seconds) {
     return {{"bpm", plan.bpm}, {"seconds", r(seconds)}, {"events", std::move(events)}};
 }
 
+// The game's songs last 90 to 180 s; --short lets a soak run make its quick versions.
+double g_minSeconds = 90.0;
+
 SongResult BuildSong(const SongDescription& d, const LevelBand& band, const fs::path& outDir, const fs::path& dumpDir) {
     SongResult r;
     const Style& style = StyleByName(d.style);
@@ -156,8 +159,9 @@ SongResult BuildSong(const SongDescription& d, const LevelBand& band, const fs::
     const int lengthMs = static_cast<int>(std::lround(plan.LengthSeconds() * 1000.0));
     const size_t frames = static_cast<size_t>(lengthMs) * (Synth::kSampleRate / 1000);
     r.seconds = lengthMs / 1000.0;
-    if (r.seconds < 90.0 || r.seconds > 180.0) {
-        r.error = "length " + std::to_string(r.seconds) + " s is outside 90..180 s; change the form";
+    if (r.seconds < g_minSeconds || r.seconds > 180.0) {
+        r.error = "length " + std::to_string(r.seconds) + " s is outside " + std::to_string(g_minSeconds) +
+                  "..180 s; change the form";
         return r;
     }
     const auto t0 = std::chrono::steady_clock::now();
@@ -304,7 +308,7 @@ bool WriteTextAtomically(const fs::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <songs.json> <output dir> [--only <key>] [--jobs <n>] [--verbose] [--dump <dir>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <songs.json> <output dir> [--only <key>] [--jobs <n>] [--verbose] [--dump <dir>] [--short]\n", argv[0]);
         return 2;
     }
     const fs::path descriptions = argv[1];
@@ -319,6 +323,7 @@ int main(int argc, char** argv) {
         else if (a == "--jobs" && i + 1 < argc) jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (a == "--verbose") verbose = true;
         else if (a == "--dump" && i + 1 < argc) dumpDir = argv[++i];
+        else if (a == "--short") g_minSeconds = 10.0;
     }
 
     std::vector<SongDescription> songs;
