@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -17,30 +18,83 @@ constexpr int kMaxFullSide = 1024;
 
 using Key = std::tuple<int, int, int, int, int>;  // width, height, radius, outline, softness (halves)
 
+// Slices are small (a few KB) and full shapes at most 4 MiB each; both share one byte budget so
+// that a glow animating its size, or many softness values, can never grow the cache without end.
+struct Entry {
+    std::shared_ptr<Texture> texture;
+    std::size_t bytes = 0;
+    std::list<Key>::iterator use;
+};
+struct Table {
+    std::map<Key, Entry> byKey;
+    std::list<Key> order;  // most recently used first
+};
+
 struct Cache {
     const DrawBackend* owner = nullptr;
-    std::map<Key, std::shared_ptr<Texture>> slices;
-    std::map<Key, std::shared_ptr<Texture>> full;
+    Table slices;
+    Table full;
+    std::size_t bytes = 0;
+    std::size_t budget = ShapeTextures::kDefaultByteBudget;
 };
 Cache& C() {
     static Cache c;
     return c;
 }
-[[maybe_unused]] const bool registered = ResetList::Add([] { ShapeTextures::Clear(); });
+[[maybe_unused]] const bool registered = ResetList::Add([] {
+    ShapeTextures::Clear();
+    C().budget = ShapeTextures::kDefaultByteBudget;
+});
 
 int Half(float v) {
     return static_cast<int>(std::lround(std::max(0.f, v) * 2.f));
+}
+
+void ClearTables(Cache& c) {
+    c.slices = {};
+    c.full = {};
+    c.bytes = 0;
 }
 
 // Textures belong to the renderer that made them; a new display starts a new cache.
 Cache& CacheFor(DrawBackend& backend) {
     auto& c = C();
     if (c.owner != &backend) {
-        c.slices.clear();
-        c.full.clear();
+        ClearTables(c);
         c.owner = &backend;
     }
     return c;
+}
+
+std::shared_ptr<Texture> Lookup(Table& t, const Key& key) {
+    auto it = t.byKey.find(key);
+    if (it == t.byKey.end()) return nullptr;
+    t.order.splice(t.order.begin(), t.order, it->second.use);
+    return it->second.texture;
+}
+
+void DropOldest(Cache& c, Table& t) {
+    auto it = t.byKey.find(t.order.back());
+    c.bytes -= it->second.bytes;
+    t.byKey.erase(it);
+    t.order.pop_back();
+}
+
+// Least recently used first: the big full shapes go before any slice, since a slice is what
+// every panel draws and costs almost nothing. A texture still on screen stays alive with its
+// image; the cache only lets go of it.
+void EvictToFit(Cache& c, std::size_t incoming) {
+    while (c.bytes + incoming > c.budget && !c.full.order.empty()) DropOldest(c, c.full);
+    while (c.bytes + incoming > c.budget && !c.slices.order.empty()) DropOldest(c, c.slices);
+}
+
+void Insert(Cache& c, Table& t, const Key& key, std::shared_ptr<Texture> texture) {
+    const std::size_t bytes =
+        texture ? static_cast<std::size_t>(texture->width()) * static_cast<std::size_t>(texture->height()) * 4 : 0;
+    EvictToFit(c, bytes);
+    t.order.push_front(key);
+    t.byKey[key] = Entry{std::move(texture), bytes, t.order.begin()};
+    c.bytes += bytes;
 }
 
 float Coverage(float sdf, float softness) {
@@ -87,13 +141,14 @@ ShapeTextures::Slice ShapeTextures::RoundedRect(DrawBackend& backend, float radi
     auto& c = CacheFor(backend);
     const Key key{0, 0, Half(radius), Half(outline), Half(softness)};
     const int border = SliceBorder(radius, outline, softness);
-    auto& slot = c.slices[key];
-    if (!slot) {
+    auto texture = Lookup(c.slices, key);
+    if (!texture) {
         const int side = border * 2 + 2;
         auto pixels = Rasterize(side, side, radius, outline, softness);
-        slot = backend.CreateTexture(side, side, pixels.data());
+        texture = backend.CreateTexture(side, side, pixels.data());
+        Insert(c, c.slices, key, texture);
     }
-    return {slot, static_cast<float>(border)};
+    return {texture, static_cast<float>(border)};
 }
 
 std::shared_ptr<Texture> ShapeTextures::RoundedRectFull(DrawBackend& backend, int width, int height,
@@ -106,23 +161,30 @@ std::shared_ptr<Texture> ShapeTextures::RoundedRectFull(DrawBackend& backend, in
     const int w = std::max(1, static_cast<int>(std::lround(width * k)));
     const int h = std::max(1, static_cast<int>(std::lround(height * k)));
     const Key key{w, h, Half(radius * k), Half(outline * k), Half(softness * k)};
-    if (auto it = c.full.find(key); it != c.full.end()) return it->second;
-    // Something animating the size of a filled shape would otherwise grow the cache every frame.
-    if (c.full.size() >= 64) c.full.clear();
+    if (auto texture = Lookup(c.full, key)) return texture;
     auto pixels = Rasterize(w, h, radius * k, outline * k, softness * k);
     auto texture = backend.CreateTexture(w, h, pixels.data());
-    c.full[key] = texture;
+    Insert(c, c.full, key, texture);
     return texture;
 }
 
 int ShapeTextures::CachedCount() {
-    return static_cast<int>(C().slices.size() + C().full.size());
+    return static_cast<int>(C().slices.byKey.size() + C().full.byKey.size());
+}
+
+std::size_t ShapeTextures::Bytes() {
+    return C().bytes;
+}
+
+void ShapeTextures::SetByteBudget(std::size_t bytes) {
+    auto& c = C();
+    c.budget = bytes;
+    EvictToFit(c, 0);
 }
 
 void ShapeTextures::Clear() {
     auto& c = C();
-    c.slices.clear();
-    c.full.clear();
+    ClearTables(c);
     c.owner = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +31,12 @@ public:
     static std::vector<uint8_t> Rasterize(int width, int height, float radius, float outline, float softness);
     static int SliceBorder(float radius, float outline, float softness);
 
+    // The cache's bound, 16 MiB unless set (four 1024-texel glows, or the shapes of every screen
+    // at 1080 × 1920 several times over); least recently used textures go first.
+    static constexpr std::size_t kDefaultByteBudget = 16u << 20;
+    static void SetByteBudget(std::size_t bytes);
+    // Bytes of the cached textures (width × height × 4 each).
+    static std::size_t Bytes();
     static int CachedCount();
     static void Clear();
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/backend/headless/software_draw_backend.h"
 #include "platform/ui/shape_textures.h"
 
 namespace {
@@ -38,6 +39,26 @@ TEST(ShapeTextures, ARingIsHollowAndASoftEdgeFades) {
 TEST(ShapeTextures, SliceBorderHoldsTheWholeCorner) {
     EXPECT_GE(ShapeTextures::SliceBorder(12.5f, 0, 0), 13);
     EXPECT_GE(ShapeTextures::SliceBorder(4, 0, 16), 17);
+}
+
+// A glow whose size animates asks for a new full-size texture every frame: the cache keeps to
+// its byte budget, drops the oldest first and keeps what was just drawn.
+TEST(ShapeTextures, TheCacheStaysWithinItsByteBudgetDroppingTheOldestFirst) {
+    SoftwareDrawBackend backend(64, 64);
+    ShapeTextures::Clear();
+    ShapeTextures::SetByteBudget(1u << 20);
+    const auto panel = ShapeTextures::RoundedRect(backend, 12, 0, 0).texture;
+    std::shared_ptr<Texture> last;
+    for (int side = 100; side < 400; side += 3) {
+        last = ShapeTextures::RoundedRectFull(backend, side, side, 20, 0, 30);
+        ASSERT_LE(ShapeTextures::Bytes(), 1u << 20) << side;
+        // The panel's slice is in use on every frame.
+        ASSERT_EQ(ShapeTextures::RoundedRect(backend, 12, 0, 0).texture, panel) << side;
+    }
+    EXPECT_GT(ShapeTextures::Bytes(), 1u << 19);
+    EXPECT_EQ(ShapeTextures::RoundedRectFull(backend, 397, 397, 20, 0, 30), last);
+    ShapeTextures::SetByteBudget(ShapeTextures::kDefaultByteBudget);
+    ShapeTextures::Clear();
 }
 
 }  // namespace
