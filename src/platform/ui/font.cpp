@@ -1,6 +1,8 @@
 #include "platform/ui/font.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -24,8 +26,19 @@ struct State {
     std::array<StyleState, 2> styles;
     bool syntheticBold = false;
     bool reportedNone = false;
-    std::map<std::pair<int, int>, TextRaster::Face*> faces;
+    struct Open {
+        TextRaster::Face* face = nullptr;
+        std::int64_t lastUsed = 0;
+    };
+    // By style and pixel size. Sizes follow the canvas scale, so resizing a window through many
+    // sizes would open a face for each: the least recently used are closed beyond kMaxFaces.
+    std::map<std::pair<int, int>, Open> faces;
+    std::int64_t useClock = 0;
 };
+
+// Each open face keeps the font's tables and a glyph cache (some hundred KB); the game's screens
+// use a dozen sizes, a window dragged through its sizes a few more each.
+constexpr std::size_t kMaxFaces = 48;
 
 State& S() {
     static State s;
@@ -166,8 +179,8 @@ void Fonts::SetCandidates(FontStyle style, std::vector<std::string> files, bool 
 
 void Fonts::Clear() {
     auto& s = S();
-    for (auto& [key, face] : s.faces)
-        TextRaster::Close(face);
+    for (auto& [key, open] : s.faces)
+        TextRaster::Close(open.face);
     s.faces.clear();
     for (auto& st : s.styles) {
         st.resolved = false;
@@ -182,19 +195,30 @@ namespace FontFaces {
 TextRaster::Face* Get(FontStyle style, int pixelSize) {
     auto& s = S();
     const auto key = std::make_pair(Index(style), pixelSize);
-    if (auto it = s.faces.find(key); it != s.faces.end()) return it->second;
+    if (auto it = s.faces.find(key); it != s.faces.end()) {
+        it->second.lastUsed = ++s.useClock;
+        return it->second.face;
+    }
     if (!Fonts::EnsureAvailable() || !EnsureRaster()) return nullptr;
+    if (s.faces.size() >= kMaxFaces) {
+        // Callers use a face within the call that got it, so the oldest can go.
+        auto oldest = std::min_element(s.faces.begin(), s.faces.end(),
+                                       [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+        TextRaster::Close(oldest->second.face);
+        s.faces.erase(oldest);
+    }
     const std::string path = Fonts::PathFor(style);
     std::string error;
     TextRaster::Face* f =
         TextRaster::Open(path, pixelSize, style == FontStyle::Bold && s.syntheticBold, error);
-    if (!f) {
-        Log::Errorf("Fonts: could not open {} at {} px: {}", path, pixelSize, error);
-        s.faces[key] = nullptr;  // one line, not one a frame
-        return nullptr;
-    }
-    s.faces[key] = f;
+    // A face that failed to open is remembered too: one line, not one a frame.
+    if (!f) Log::Errorf("Fonts: could not open {} at {} px: {}", path, pixelSize, error);
+    s.faces[key] = {f, ++s.useClock};
     return f;
+}
+
+std::size_t OpenCount() {
+    return S().faces.size();
 }
 
 }  // namespace FontFaces

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "platform/ui/font.h"
 #include "platform/ui/text_raster.h"
 
@@ -8,6 +10,8 @@ namespace Engine {
 namespace FontFaces {
 // Null when no font is available (Fonts has logged why).
 TextRaster::Face* Get(FontStyle style, int pixelSize);
+// Faces open now (at most 48; the least recently used are closed first).
+std::size_t OpenCount();
 }  // namespace FontFaces
 
 }  // namespace Engine

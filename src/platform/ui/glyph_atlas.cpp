@@ -20,6 +20,7 @@ struct State {
     std::map<Key, std::unique_ptr<GlyphAtlas::Atlas>> atlases;
     std::int64_t useClock = 0;
     std::int64_t builds = 0;
+    std::size_t bytes = 0;
 };
 
 State& S() {
@@ -31,6 +32,7 @@ State& S() {
     S().atlases.clear();
     S().useClock = 0;
     S().builds = 0;
+    S().bytes = 0;
 });
 
 // Lays the glyph pictures side by side in one picture, each in a cell of its own width.
@@ -106,14 +108,17 @@ GlyphAtlas::Atlas* GlyphAtlas::Get(FontStyle style, int pixelSize, int outline) 
     const Key key{static_cast<int>(style), pixelSize, outline};
     auto it = s.atlases.find(key);
     if (it == s.atlases.end()) {
-        if (s.atlases.size() >= kMaxAtlases) {
+        auto built = Build(style, pixelSize, outline);
+        if (!built) return nullptr;
+        // Callers use an atlas within the call that got it, so the oldest can go.
+        while (!s.atlases.empty() && s.bytes + built->Bytes() > kByteBudget) {
             auto oldest = std::min_element(s.atlases.begin(), s.atlases.end(), [](const auto& a, const auto& b) {
                 return a.second->lastUsed < b.second->lastUsed;
             });
+            s.bytes -= oldest->second->Bytes();
             s.atlases.erase(oldest);
         }
-        auto built = Build(style, pixelSize, outline);
-        if (!built) return nullptr;
+        s.bytes += built->Bytes();
         it = s.atlases.emplace(key, std::move(built)).first;
     }
     it->second->lastUsed = ++s.useClock;
@@ -143,8 +148,12 @@ std::int64_t GlyphAtlas::BuildCount() {
 std::size_t GlyphAtlas::Size() {
     return S().atlases.size();
 }
+std::size_t GlyphAtlas::Bytes() {
+    return S().bytes;
+}
 void GlyphAtlas::Clear() {
     S().atlases.clear();
+    S().bytes = 0;
 }
 
 }  // namespace Engine

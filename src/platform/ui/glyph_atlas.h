@@ -19,8 +19,10 @@ class GlyphAtlas {
 public:
     // The characters an atlas holds; a text with any other character is drawn whole.
     static constexpr std::string_view kCharacters = "0123456789+-x.,:%/ ";
-    // Atlases kept (least recently used dropped first); one is a few kilobytes to a few hundred.
-    static constexpr std::size_t kMaxAtlases = 48;
+    // The atlases kept, in bytes (pictures and their textures; least recently used dropped
+    // first): 8 MiB, some forty atlases of HUD sizes at 1080 × 1920, one being a few kilobytes
+    // to a few hundred.
+    static constexpr std::size_t kByteBudget = 8u << 20;
 
     struct Glyph {
         int x = 0;        // left edge in the atlas picture
@@ -35,7 +37,8 @@ public:
         std::shared_ptr<Texture> fillTexture, outlineTexture;
         const DrawBackend* textureOwner = nullptr;
         std::int64_t lastUsed = 0;
-        std::size_t Bytes() const { return fill.rgba.size() + outlined.rgba.size(); }
+        // The pictures and, once made, as much again for their textures.
+        std::size_t Bytes() const { return 2 * (fill.rgba.size() + outlined.rgba.size()); }
     };
 
     static bool Covers(std::string_view text);
@@ -48,6 +51,7 @@ public:
     // Tests: atlases made since the last reset, and how many are kept.
     static std::int64_t BuildCount();
     static std::size_t Size();
+    static std::size_t Bytes();
     static void Clear();
 };
 

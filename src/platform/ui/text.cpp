@@ -129,18 +129,24 @@ TextCache::Entry* Text::Prepare(float canvasScale, float rectWidthPx, float rect
 }
 
 bool Text::DrawsFromAtlas() const {
-    return glyphAtlas && overflow == TextOverflow::Overflow && GlyphAtlas::Covers(text);
+    // Shrink too: the HUD's score and combo are shrinking labels.
+    return glyphAtlas && (overflow == TextOverflow::Overflow || overflow == TextOverflow::Shrink) &&
+           GlyphAtlas::Covers(text);
 }
 
 int Text::AtlasPixelSize(float canvasScale, float boxW, float boxH) const {
     const int px = std::max(1, static_cast<int>(std::lround(fontSize * globalScale * canvasScale)));
-    if (globalScale == 1.f || boxW <= 0.f || boxH <= 0.f) return px;
+    // A shrinking label (the HUD's score and combo) fits its width as its rendered picture would;
+    // one grown by the text-size setting fits its box.
+    const bool shrink = overflow == TextOverflow::Shrink;
+    if ((globalScale == 1.f && !shrink) || boxW <= 0.f || boxH <= 0.f) return px;
     const int outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * canvasScale))) : 0;
     const GlyphAtlas::Atlas* a = GlyphAtlas::Get(fontStyle, px, outline);
     if (!a) return px;
     const float w = static_cast<float>(GlyphAtlas::Width(*a, text) + 2 * outline);
     const float h = static_cast<float>(a->height + 2 * outline);
-    const float factor = std::min({1.f, boxW / std::max(w, 1.f), boxH / std::max(h, 1.f)});
+    const float factor = std::min(
+        {1.f, boxW / std::max(w, 1.f), globalScale == 1.f ? 1.f : boxH / std::max(h, 1.f)});
     return factor < 1.f ? std::max(kMinShrinkPx, static_cast<int>(std::floor(static_cast<float>(px) * factor))) : px;
 }
 

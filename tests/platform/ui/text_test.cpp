@@ -7,6 +7,7 @@
 
 #include "platform/backend/display.h"
 #include "platform/ui/font.h"
+#include "platform/ui/font_faces.h"
 #include "platform/ui/text.h"
 #include "platform/ui/glyph_atlas.h"
 #include "platform/ui/text_cache.h"
@@ -136,6 +137,42 @@ TEST_F(TextTest, NumbersThatChangeEveryFrameComeFromTheGlyphAtlas) {
     EXPECT_NEAR(ay1, wy1, 2);
 }
 
+// The HUD's score is a shrinking label: a number too wide for its rectangle is drawn from the
+// atlas of the smaller size that fits, where the rendered label would have shrunk to.
+TEST_F(TextTest, AShrinkingNumberComesFromTheAtlasAtTheSizeThatFits) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
+    Text& t = Label("0");
+    t.fontSize = 200;
+    t.outlineWidth = 4;
+    t.overflow = TextOverflow::Shrink;
+    Frames(1);
+    const auto renders = TextCache::RasterCount();
+    for (long score = 1; score < 100000000000L; score = score * 3 + 1) {
+        t.text = std::to_string(score);
+        Frames(1);
+    }
+    EXPECT_EQ(TextCache::RasterCount(), renders);
+    t.text = "98765432109";
+    Frames(1);
+    FramePixels atlas;
+    ASSERT_TRUE(atlas.Read());
+    int ax0, ay0, ax1, ay1;
+    ASSERT_TRUE(atlas.LitBox(128, ax0, ay0, ax1, ay1));
+    // The rectangle spans x 20..520 of the 540-pixel frame (half scale).
+    EXPECT_GE(ax0, 19);
+    EXPECT_LE(ax1, 521);
+    t.glyphAtlas = false;
+    Frames(1);
+    FramePixels whole;
+    ASSERT_TRUE(whole.Read());
+    int wx0, wy0, wx1, wy1;
+    ASSERT_TRUE(whole.LitBox(128, wx0, wy0, wx1, wy1));
+    EXPECT_NEAR(ax0, wx0, 3);
+    EXPECT_NEAR(ax1, wx1, 3);
+    EXPECT_NEAR(ay0, wy0, 3);
+    EXPECT_NEAR(ay1, wy1, 3);
+}
+
 // The cache of rendered labels is bounded in bytes: a stream of new strings never grows it
 // past the budget, and the newest stay.
 TEST_F(TextTest, TheTextCacheStaysWithinItsByteBudget) {
@@ -153,6 +190,22 @@ TEST_F(TextTest, TheTextCacheStaysWithinItsByteBudget) {
     t.text = "Round 398 of the night";
     Frames(1);
     EXPECT_EQ(TextCache::RasterCount(), renders) << "recently used entries are kept";
+}
+
+// A window dragged through its sizes asks for a face at every pixel size on the way: the open
+// faces stay bounded, and text still renders at a size whose face was closed and opened again.
+TEST_F(TextTest, OpenFontFacesStayBoundedAcrossManySizes) {
+    int w = 0, h = 0;
+    for (int px = 8; px < 208; ++px) {
+        TextCache::Measure("Aa", FontStyle::Regular, px, w, h);
+        ASSERT_GT(w, 0) << px;
+        ASSERT_LE(FontFaces::OpenCount(), 48u) << px;
+    }
+    int again = 0;
+    TextCache::Measure("Aa", FontStyle::Regular, 8, again, h);
+    TextCache::Measure("Aa", FontStyle::Regular, 8 + 100, w, h);
+    EXPECT_GT(again, 0);
+    EXPECT_GT(w, again);
 }
 
 struct AlignCase {
