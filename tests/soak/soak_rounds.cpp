@@ -1,7 +1,7 @@
 // Many autoplay rounds in one process, as a long session plays them: every song in every mode in
 // turn, headless with every frame drawn. After each round one line: round, song, mode, outcome
 // and resident memory. Run by scripts/soak under LeakSanitizer.
-//   soak_rounds ROUNDS [DATA_DIR]
+//   soak_rounds ROUNDS [DATA_DIR] [WIDTHxHEIGHT]   (the drawn size, 540x960 unless given)
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,11 +42,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path data =
         argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path() / "tamboro-soak";
     std::filesystem::create_directories(data);
+    int width = 540, height = 960;
+    if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) return 2;
     Log::SetLevel(LogLevel::Warning);
     Backend::Install();
     Prefs::Open(data / "prefs.sqlite");
     World::Boot();
-    if (!Display::Open({DisplayMode::Headless, 540, 960}) || !Fonts::EnsureAvailable()) return 1;
+    if (!Display::Open({DisplayMode::Headless, width, height}) || !Fonts::EnsureAvailable()) return 1;
     AudioEngine::Init(DeviceKind::Null);
     LoadCatalogs();
     RegisterGameScenes();
