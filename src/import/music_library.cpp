@@ -124,8 +124,11 @@ void MusicLibrary::Load() {
         if (t.hash.size() != 16 || t.hash.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
         if (Find(t.hash)) continue;
         t.path = e["path"].get<std::string>();
-        t.title = e.value("title", TitleFromFileName(t.path));
-        t.artist = e.value("artist", std::string());
+        // A hand-edited list may hold anything: a title or artist that is not text is left out.
+        const json& title = e.value("title", json());
+        const json& artist = e.value("artist", json());
+        t.title = title.is_string() ? title.get<std::string>() : TitleFromFileName(t.path);
+        t.artist = artist.is_string() ? artist.get<std::string>() : std::string();
         const bool cached = ReadCache(t.hash, t);
         if (!fs::exists(t.path, ec)) {
             t.state = ImportedTrack::State::Missing;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -107,16 +108,11 @@ void GetAppData::RequestList() {
     });
 }
 
-void GetAppData::OnList(const Engine::WebResponse& r) {
-    inFlight = false;
-    if (!r.ok) {
-        isLoadedData = false;
-        Engine::Log::Warningf("[Game_MoreApp] the list could not be fetched from {}: {}", urlAndroid, r.error);
-        return;
-    }
+bool GetAppData::ParseList(std::string_view body, const std::string& ignoreName, std::vector<AppData>& out,
+                           std::string& error) {
     std::vector<AppData> parsed;
     try {
-        const nlohmann::json doc = nlohmann::json::parse(r.body);
+        const nlohmann::json doc = nlohmann::json::parse(body);
         const nlohmann::json& data = doc.at("data");
         if (!data.is_array()) throw std::runtime_error("\"data\" is not a list");
         for (size_t i = 0; i < data.size(); ++i) {
@@ -130,12 +126,31 @@ void GetAppData::OnList(const Engine::WebResponse& r) {
             a.linkLogo = Text(g, "image");
             a.linkBanner = Text(g, "image_cover");
             a.star = std::strtof(Text(g, "star").c_str(), nullptr);
+            // A rating out of five; "nan", "inf" or nonsense read as none.
+            if (!(a.star >= 0.f && a.star <= 5.f)) a.star = 0.f;
             if (a.name != ignoreName) parsed.push_back(std::move(a));
         }
     } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+void GetAppData::OnList(const Engine::WebResponse& r) {
+    inFlight = false;
+    if (!r.ok) {
+        isLoadedData = false;
+        Engine::Log::Warningf("[Game_MoreApp] the list could not be fetched from {}: {}", urlAndroid, r.error);
+        return;
+    }
+    std::vector<AppData> parsed;
+    std::string error;
+    if (!ParseList(r.body, ignoreName, parsed, error)) {
         // Not loaded: the next tap asks again rather than showing an empty panel for the run.
         isLoadedData = false;
-        Engine::Log::Warningf("[Game_MoreApp] the list from {} is not the expected JSON: {}", urlAndroid, e.what());
+        Engine::Log::Warningf("[Game_MoreApp] the list from {} is not the expected JSON: {}", urlAndroid, error);
         return;
     }
     listApp = std::move(parsed);
@@ -179,6 +194,18 @@ void GetAppData::PrepareFull() {
     }
 }
 
+bool GetAppData::DecodePicture(std::string_view body, std::vector<uint8_t>& rgba, int& width, int& height,
+                               std::string& error) {
+    if (!Engine::PngImage::ReadMemory(body.data(), body.size(), rgba, width, height, error, kMaxLogoPixels))
+        return false;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (width <= 0 || height <= 0 || pixels > kMaxLogoPixels || rgba.size() != pixels * 4) {
+        error = fmt::format("the decoded picture has the wrong size ({} x {}, {} bytes)", width, height, rgba.size());
+        return false;
+    }
+    return true;
+}
+
 void GetAppData::LoadImage(const std::string& url, Engine::Ref<Engine::Image> target, const std::string& what) {
     if (url.empty() || !target) return;
     Engine::WebRequest::Get(url, imageOptions, [target, what](Engine::WebResponse r) {
@@ -191,7 +218,7 @@ void GetAppData::LoadImage(const std::string& url, Engine::Ref<Engine::Image> ta
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         std::string error;
-        if (!Engine::PngImage::ReadMemory(r.body.data(), r.body.size(), rgba, w, h, error, kMaxLogoPixels)) {
+        if (!DecodePicture(r.body, rgba, w, h, error)) {
             Engine::Log::Warningf("[Game_MoreApp] the {} is not a usable picture: {}", what, error);
             return;
         }

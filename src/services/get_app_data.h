@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -49,6 +51,14 @@ protected:
 class GetAppData final : public Engine::Component {
 public:
     static GetAppData* Instance() { return instance.Get(); }
+    // The service's answer: {"data": [{"name", "description", "link_download", "image",
+    // "image_cover", "star"}, ...]}; the entry named ignoreName (this game) is left out. False
+    // with the reason when the answer is not that shape; `out` is then untouched.
+    static bool ParseList(std::string_view body, const std::string& ignoreName, std::vector<AppData>& out,
+                          std::string& error);
+    // A logo or banner as downloaded: a PNG of at most 2048 × 2048 pixels, decoded to RGBA rows.
+    static bool DecodePicture(std::string_view body, std::vector<uint8_t>& rgba, int& width, int& height,
+                              std::string& error);
 
     std::string urlAndroid;
     std::string urlIOS;

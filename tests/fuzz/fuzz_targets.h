@@ -27,11 +27,22 @@ void AudioFile(const std::uint8_t* data, std::size_t size);
 void DailyRewards(const std::uint8_t* data, std::size_t size);
 // A round's replay file.
 void ReplayFile(const std::uint8_t* data, std::size_t size);
+// The two ad networks' data assets ("BrisaData", "CorvoAdsData").
+void BrisaData(const std::uint8_t* data, std::size_t size);
+void CorvoAdsData(const std::uint8_t* data, std::size_t size);
+// The cross-promotion service's answer, and a logo or banner it points to.
+void MoreAppsList(const std::uint8_t* data, std::size_t size);
+void MoreAppsPicture(const std::uint8_t* data, std::size_t size);
+// My music's list of imported songs, and one song's cached analysis (joined to the catalog).
+void MyMusicList(const std::uint8_t* data, std::size_t size);
+void MyMusicCache(const std::uint8_t* data, std::size_t size);
 
 inline constexpr Target kTargets[] = {
     {"song_catalog", SongCatalog}, {"gun_catalog", GunCatalog}, {"tile_catalog", TileCatalog},
     {"prefs_store", PrefsStore},   {"audio_file", AudioFile},   {"daily_rewards", DailyRewards},
     {"replay_file", ReplayFile},
+    {"brisa_data", BrisaData},     {"corvo_ads_data", CorvoAdsData}, {"more_apps_list", MoreAppsList},
+    {"more_apps_picture", MoreAppsPicture}, {"my_music_list", MyMusicList}, {"my_music_cache", MyMusicCache},
 };
 
 }  // namespace FuzzTargets
