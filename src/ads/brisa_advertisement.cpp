@@ -1,5 +1,7 @@
 #include "ads/brisa_advertisement.h"
 
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "ads/corvo_main_thread.h"
@@ -19,6 +21,13 @@ template <class T>
 T Field(const nlohmann::json& j, const char* key, T fallback) {
     auto it = j.find(key);
     if (it == j.end()) return fallback;
+    if constexpr (std::is_same_v<T, int>) {
+        // A count: a whole number that fits (1e300 would not survive the conversion).
+        if (!it->is_number_integer() || *it < std::numeric_limits<int>::min() || *it > std::numeric_limits<int>::max()) {
+            Engine::Log::Warningf("BrisaData: \"{}\" is not a whole number; using the default", key);
+            return fallback;
+        }
+    }
     try {
         return it->get<T>();
     } catch (const nlohmann::json::exception&) {

@@ -41,7 +41,7 @@ void DeviceChecker::ReadList() {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // a number too large for any type too
         Engine::Log::Error("DeviceChecker: the device list \"" + jsonFile + "\" is not JSON (" + e.what() +
                            "); every model has tier 0");
         return;

@@ -154,7 +154,8 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view name) {
     if (!text) return std::nullopt;
     try {
         return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number too large for any type is refused while parsing too.
         Log::Error("Resources: " + file->string() + " is not valid JSON: " + e.what());
         return std::nullopt;
     }
