@@ -5,8 +5,10 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/core/reset_list.h"
+#include "platform/core/time.h"
 #include "platform/render/draw_backend.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/text_raster.h"
@@ -21,6 +23,9 @@ struct State {
     std::int64_t useClock = 0;
     std::int64_t builds = 0;
     std::size_t bytes = 0;
+    // Evicted this frame: a frame's draw list may still name their textures until it is replayed.
+    std::vector<std::unique_ptr<GlyphAtlas::Atlas>> dropped;
+    std::int64_t droppedFrame = -1;
 };
 
 State& S() {
@@ -30,6 +35,7 @@ State& S() {
 
 [[maybe_unused]] const bool registered = ResetList::Add([] {
     S().atlases.clear();
+    S().dropped.clear();
     S().useClock = 0;
     S().builds = 0;
     S().bytes = 0;
@@ -116,6 +122,11 @@ GlyphAtlas::Atlas* GlyphAtlas::Get(FontStyle style, int pixelSize, int outline) 
                 return a.second->lastUsed < b.second->lastUsed;
             });
             s.bytes -= oldest->second->Bytes();
+            if (s.droppedFrame != Time::frameCount()) {
+                s.dropped.clear();
+                s.droppedFrame = Time::frameCount();
+            }
+            s.dropped.push_back(std::move(oldest->second));
             s.atlases.erase(oldest);
         }
         s.bytes += built->Bytes();
@@ -153,6 +164,7 @@ std::size_t GlyphAtlas::Bytes() {
 }
 void GlyphAtlas::Clear() {
     S().atlases.clear();
+    S().dropped.clear();
     S().bytes = 0;
 }
 

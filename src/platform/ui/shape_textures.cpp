@@ -8,6 +8,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/reset_list.h"
+#include "platform/core/time.h"
 #include "platform/render/draw_backend.h"
 
 namespace Engine {
@@ -36,6 +37,9 @@ struct Cache {
     Table full;
     std::size_t bytes = 0;
     std::size_t budget = ShapeTextures::kDefaultByteBudget;
+    // Evicted this frame: a frame's draw list may still name them until it is replayed.
+    std::vector<std::shared_ptr<Texture>> dropped;
+    std::int64_t droppedFrame = -1;
 };
 Cache& C() {
     static Cache c;
@@ -54,6 +58,7 @@ void ClearTables(Cache& c) {
     c.slices = {};
     c.full = {};
     c.bytes = 0;
+    c.dropped.clear();
 }
 
 // Textures belong to the renderer that made them; a new display starts a new cache.
@@ -76,6 +81,11 @@ std::shared_ptr<Texture> Lookup(Table& t, const Key& key) {
 void DropOldest(Cache& c, Table& t) {
     auto it = t.byKey.find(t.order.back());
     c.bytes -= it->second.bytes;
+    if (c.droppedFrame != Time::frameCount()) {
+        c.dropped.clear();
+        c.droppedFrame = Time::frameCount();
+    }
+    c.dropped.push_back(std::move(it->second.texture));
     t.byKey.erase(it);
     t.order.pop_back();
 }
