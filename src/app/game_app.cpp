@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -86,7 +87,12 @@ void StartMark(const char* step) {
     if (!on) return;
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
-    std::fprintf(stderr, "frame-stats: start %s-ns=%lld\n", step, static_cast<long long>(ns.count()));
+    // And the process's own CPU time so far: on a busy machine the wall clock says more about
+    // the other programs.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "frame-stats: start %s-ns=%lld cpu-ms=%.1f\n", step, static_cast<long long>(ns.count()),
+                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
 }
 
 // Without --at the picture is of the last frame of a limited run (or the first of an endless one).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 
@@ -281,48 +282,109 @@ const char* NextStructural(const char* p, const char* e) {
     return e;
 }
 
-// Finds where each chart list lies and copies the rest of the text with every chart list written
-// as [] (a few hundred bytes a song), for the JSON parser to read every other field from. Reads a
-// file a piece at a time (a 10,000-song catalog is 130 MB, nearly all of it charts, kept on disk
-// until a song is played) or a text in memory. Checks the structure only; whatever it cannot
-// follow is left to the full parse, which names the fault.
+const char* KindOfJson(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a fractional number";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "an unreadable value";
+    }
+}
+
+// One value's text as JSON: the plain forms a catalog is written in (a string without escapes,
+// an integer, a decimal) at once, anything else through the JSON parser. Not JSON: false.
+bool ToJson(std::string_view t, json& out) {
+    if (t.size() >= 2 && t.front() == '"') {
+        const std::string_view inner = t.substr(1, t.size() - 2);
+        bool plain = true;
+        for (const char c : inner) plain = plain && c >= 0x20 && c < 0x7f && c != '\\';
+        if (plain) {
+            out = std::string(inner);
+            return true;
+        }
+    } else if (!t.empty() && t.size() <= 18) {
+        std::size_t i = t[0] == '-' ? 1 : 0;
+        const std::size_t digits = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        const bool whole = i > digits && (t[digits] != '0' || i == digits + 1);
+        if (whole && i == t.size()) {
+            if (t[0] == '-') {
+                std::int64_t v = 0;
+                std::from_chars(t.data(), t.data() + t.size(), v);
+                out = v;
+            } else {
+                std::uint64_t v = 0;
+                std::from_chars(t.data(), t.data() + t.size(), v);
+                out = v;
+            }
+            return true;
+        }
+        if (whole && t[i] == '.' && i + 1 < t.size()) {
+            std::size_t j = i + 1;
+            while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+            if (j == t.size()) {
+                double v = 0;
+                std::from_chars(t.data(), t.data() + t.size(), v);
+                out = v;
+                return true;
+            }
+        }
+    }
+    try {
+        out = json::parse(t);
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
+}
+
+// Reads a song catalog in one pass: each record's own fields into JSON values, each chart list
+// only as the place it lies in the text, every other field passed over. Reads a file a piece at
+// a time (a 10,000-song catalog is 130 MB, nearly all of it charts, which stay on disk until a
+// song is played) or a text in memory. Whatever it cannot follow is left to the full parse,
+// which names the fault.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : start(text.data()), p(text.data()), e(text.data() + text.size()), from(p) {}
-    explicit Scanner(int fd) : fd(fd), buffer(1 << 20) {
-        start = p = e = from = buffer.data();
-    }
+    explicit Scanner(std::string_view text) : start(text.data()), p(text.data()), e(text.data() + text.size()) {}
+    explicit Scanner(int fd) : fd(fd), buffer(1 << 20) { start = p = e = buffer.data(); }
 
-    std::string rest;                            // the text without the charts' contents
-    std::vector<std::array<TextSpan, 6>> spans;  // per record of the last "songInfos" list
+    SongCatalogText result;
 
     bool Run() {
-        rest.reserve(1 << 16);
         Space();
         if (!More() || *p != '{' || !Root()) return false;
         Space();
-        if (More()) return false;
-        if (copying) rest.append(from, e);
-        return true;
+        return !More() && !failedRead;
     }
 
 private:
-    // The next piece of the file once every byte of this one is taken; false at the end.
+    // The next piece of the file once every byte of this one is taken (the bytes of a value
+    // being read kept before it); false at the end.
     bool Fill() {
-        if (copying) rest.append(from, e);
-        from = e;
         if (fd < 0) return false;
-        base += static_cast<std::size_t>(e - start);
-        p = e = from = start;
+        const char* keep = pin ? pin : e;
+        const std::size_t kept = static_cast<std::size_t>(e - keep);
+        base += static_cast<std::size_t>(keep - start);
+        if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // one value longer than a piece
+        std::memmove(buffer.data(), keep, kept);
+        start = buffer.data();
+        if (pin) pin = start;
+        p = start + kept;
+        e = p;
         ssize_t n;
         do {
-            n = ::read(fd, buffer.data(), buffer.size());
+            n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
         } while (n < 0 && errno == EINTR);
         if (n <= 0) {
             failedRead = n < 0;
             return false;
         }
-        e = start + n;
+        e = p + n;
         return true;
     }
     bool More() { return p < e || Fill(); }
@@ -370,9 +432,7 @@ private:
             if (depth == 0) return true;
         }
     }
-    bool Value() {
-        Space();
-        if (!More()) return false;
+    bool Skip() {
         if (*p == '"') return String();
         if (*p == '[' || *p == '{') return Nested();
         bool any = false;
@@ -382,6 +442,24 @@ private:
             any = true;
         }
         return any;
+    }
+    // The value here, read as JSON.
+    bool Read(json& out) {
+        pin = p;
+        const bool ok = Skip() && ToJson(std::string_view(pin, static_cast<std::size_t>(p - pin)), out);
+        pin = nullptr;
+        return ok;
+    }
+    // What the value here is, for a message ("a string", "an object"); the value is passed over.
+    bool Kind(std::string& kind) {
+        if (*p == '[' || *p == '{') {
+            kind = *p == '[' ? "a list" : "an object";
+            return Nested();
+        }
+        json v;
+        if (!Read(v)) return false;
+        kind = KindOfJson(v);
+        return true;
     }
     // { "key": value, ... } with onValue(key) reading each value. A key written with escapes
     // would compare unequal to the names looked for: such a text is left to the full parse.
@@ -412,12 +490,14 @@ private:
     }
     bool Root() {
         return Members([this](const std::string& name) {
-            if (name == "songInfos" && *p == '[') return Songs();
-            return Value();
+            if (name != "songInfos") return Skip();
+            result = SongCatalogText{};
+            result.hasKey = true;
+            if (*p != '[') return Kind(result.listKind);
+            return Songs();
         });
     }
     bool Songs() {
-        spans.clear();
         ++p;
         Space();
         if (More() && *p == ']') {
@@ -427,8 +507,8 @@ private:
         for (;;) {
             Space();
             if (!More()) return false;
-            spans.emplace_back();
-            if (!(*p == '{' ? Record() : Value())) return false;
+            SongRecordText& rec = result.songs.emplace_back();
+            if (!(*p == '{' ? Record(rec) : Kind(rec.notObjectKind))) return false;
             Space();
             if (!More()) return false;
             if (*p == ']') {
@@ -439,22 +519,21 @@ private:
             ++p;
         }
     }
-    bool Record() {
-        return Members([this](const std::string& name) {
-            std::size_t k = 0;
-            while (k < SongRecordText::chartFields.size() && name != SongRecordText::chartFields[k]) ++k;
-            const bool chart = k < SongRecordText::chartFields.size();
-            // A list or object of a field nobody reads goes as 0: the parser passes it over.
-            if (!(chart ? *p == '[' : (*p == '[' || *p == '{') && !IsReadField(name))) return Value();
-            const std::size_t at = Offset();
-            rest.append(from, p);
-            rest.append(chart ? "[]" : "0");
-            copying = false;
-            const bool ok = Nested();
-            copying = true;
-            from = p;
-            if (chart) spans.back()[k] = {at, Offset() - at};
-            return ok;
+    bool Record(SongRecordText& rec) {
+        return Members([this, &rec](const std::string& name) {
+            for (std::size_t k = 0; k < SongRecordText::chartFields.size(); ++k) {
+                if (name != SongRecordText::chartFields[k]) continue;
+                ChartListText& c = rec.charts[k];
+                c = ChartListText{};
+                c.present = true;
+                if (*p != '[') return Kind(c.notListKind);
+                const std::size_t at = Offset();
+                if (!Nested()) return false;
+                c.span = {at, Offset() - at};
+                return true;
+            }
+            if (!IsReadField(name)) return Skip();
+            return Read(rec.fields[name]);
         });
     }
 
@@ -463,9 +542,8 @@ private:
     const char* start;
     const char* p;
     const char* e;
-    const char* from;      // the text from here on is not yet in rest
-    bool copying = true;   // off inside a chart list
-    std::size_t base = 0;  // offset of start in the whole text
+    const char* pin = nullptr;  // the start of a value being read: kept across pieces
+    std::size_t base = 0;       // offset of start in the whole text
     std::string key;
 
 public:
@@ -550,19 +628,10 @@ const ChartListText& SongRecordText::Chart(std::string_view field) const {
 
 namespace {
 
-// The quick pass, then the JSON parser over what is left of the text; false when either cannot
-// follow it.
+// The quick pass; false when it cannot follow the text.
 bool QuickParse(Scanner& scan, SongCatalogText& out) {
     if (!scan.Run()) return false;
-    Parser p;
-    p.expectedSongs = scan.spans.size();
-    if (!json::sax_parse(scan.rest.begin(), scan.rest.end(), &p) || !p.rootKind.empty()) return false;
-    if (p.result.songs.size() != (p.result.listKind.empty() && p.result.hasKey ? scan.spans.size() : 0))
-        return false;
-    for (std::size_t i = 0; i < p.result.songs.size(); ++i)
-        for (std::size_t k = 0; k < SongRecordText::chartFields.size(); ++k)
-            p.result.songs[i].charts[k].span = scan.spans[i][k];
-    out = std::move(p.result);
+    out = std::move(scan.result);
     return true;
 }
 
