@@ -31,6 +31,7 @@
 #include "platform/render/render_pipeline.h"
 #include "platform/ui/font.h"
 #include "scenes/gallery_scene.h"
+#include "scenes/intro_scene.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/play_audio.h"
 #include "platform/backend/display.h"
@@ -194,6 +195,9 @@ int RunGame(const LaunchOptions& o) {
     }
     Log::Infof("random seed {} (--seed {} replays this run)", Random::Seed(), Random::Seed());
     ConfigureAdverts(o);
+    // The first scene's big picture decodes on a worker while the store, window, fonts and
+    // audio open.
+    if (!o.headless && o.scene.empty() && (o.playSong < 0 || o.fromMenu)) PrefetchIntroScene();
     Prefs::Open(DataPaths::PrefsFile());
     MyMusic::ImportAtStart({o.importPaths.begin(), o.importPaths.end()});
     World::Boot();

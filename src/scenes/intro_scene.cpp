@@ -5,6 +5,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/animator.h"
+#include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -77,6 +78,14 @@ void BuildLoadingBar(SceneObject& screen, Intro& intro) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kIntroBackground = "images/background_menu";
+}  // namespace
+
+void PrefetchIntroScene() {
+    Engine::Textures::Prefetch(kIntroBackground);
+}
+
 void BuildIntroScene() {
     SceneObject& root = SceneObject::Create("Intro");
     // Built inactive so that the loader wakes with its bar and text in place.
@@ -87,7 +96,7 @@ void BuildIntroScene() {
 
     SceneObject& bg = Fill(root, "Background");
     Image& picture = bg.AddComponent<Image>();
-    picture.sprite = Engine::Sprite::Load("images/background_menu");
+    picture.sprite = Engine::Sprite::Load(kIntroBackground);
     picture.raycastTarget = false;
     Panel(Fill(root, "Shade"), Palette::Night.WithAlpha(0.25f), Palette::Night.WithAlpha(0.1f), 0.f)
         .raycastTarget = false;

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -84,20 +88,43 @@ std::string_view CacheKey(std::string_view name) {
     return name;
 }
 
-std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
-    const auto file = Resources::Find(key, {".png"});
-    if (!file) {
-        Log::Errorf("Texture \"{}\" not found; drawing a placeholder", key);
-        return nullptr;
-    }
+struct Decoded {
+    bool ok = false;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     std::string error;
-    if (!PngImage::Read(*file, px, w, h, error)) {
-        Log::Errorf("Texture \"{}\" cannot be read ({}); drawing a placeholder", key, error);
+};
+
+Decoded DecodeFile(const std::filesystem::path& file) {
+    Decoded d;
+    d.ok = PngImage::Read(file, d.px, d.w, d.h, d.error);
+    return d;
+}
+
+// Pictures being decoded on a worker, by cache key; touched on the main thread only.
+std::map<std::string, std::future<Decoded>, std::less<>>& Prefetched() {
+    static std::map<std::string, std::future<Decoded>, std::less<>> pending;
+    return pending;
+}
+
+std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
+    Decoded d;
+    if (auto it = Prefetched().find(key); it != Prefetched().end()) {
+        d = it->second.get();
+        Prefetched().erase(it);
+    } else {
+        const auto file = Resources::Find(key, {".png"});
+        if (!file) {
+            Log::Errorf("Texture \"{}\" not found; drawing a placeholder", key);
+            return nullptr;
+        }
+        d = DecodeFile(*file);
+    }
+    if (!d.ok) {
+        Log::Errorf("Texture \"{}\" cannot be read ({}); drawing a placeholder", key, d.error);
         return nullptr;
     }
-    return b.CreateTexture(w, h, px.data());
+    return b.CreateTexture(d.w, d.h, d.px.data());
 }
 
 }  // namespace
@@ -115,6 +142,15 @@ std::shared_ptr<Texture> Textures::Load(std::string_view resourceName) {
     }
     cache.emplace(key, t);
     return t;
+}
+
+void Textures::Prefetch(std::string_view resourceName) {
+    const std::string key = CacheKey(resourceName);
+    if (!Resources::IsSafeName(key) || Prefetched().count(key) || C().byName.count(key)) return;
+    // A picture that is not there is left to Load, which says so.
+    const auto file = Resources::Find(key, {".png"});
+    if (!file) return;
+    Prefetched().emplace(key, std::async(std::launch::async, [path = *file] { return DecodeFile(path); }));
 }
 
 std::shared_ptr<Texture> Textures::FromPixels(int width, int height, const uint8_t* rgba) {

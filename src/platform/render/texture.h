@@ -47,6 +47,10 @@ public:
     static std::shared_ptr<Texture> Placeholder();
     // A soft white disc fading to transparent at its rim: glows, particles, halos.
     static std::shared_ptr<Texture> Glow();
+    // Starts decoding a picture on a worker thread, for a Load of the same name that will come
+    // (the first scene's large pictures, while the window opens). Load takes the decoded rows
+    // when it comes; decoding them is all that moves, the picture and its messages are the same.
+    static void Prefetch(std::string_view resourceName);
     // Drops the cache (the display does this on close, since textures belong to its renderer).
     static void Clear();
     // Changes at every Clear, so holders of a texture know when to load it again.
