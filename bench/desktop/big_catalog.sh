@@ -60,18 +60,20 @@ echo "big catalog: $n songs, $(( $(stat -c %s "$work/big/SongData.json") / 10000
 # One start: prints "TOTAL|steps" (ms after exec, and the CPU ms at each step) or nothing.
 one_start() {
   local data=$1; shift
-  local t0 pid
+  local t0 pid ff
+  # A file of its own: anything a killed run left behind writes elsewhere.
+  ff=$(mktemp -p "$work" ff.XXXXXX)
   t0=$(date +%s%N)
-  TAMBORO_FRAME_STATS=1 TAMBORO_DATA_DIR="$data" "$@" "$game" 2>"$work/ff" >/dev/null &
+  TAMBORO_FRAME_STATS=1 TAMBORO_DATA_DIR="$data" "$@" "$game" 2>"$ff" >/dev/null &
   pid=$!
-  for _ in $(seq 300); do grep -q first-present "$work/ff" && break; sleep 0.02; done
+  for _ in $(seq 300); do grep -q first-present "$ff" && break; sleep 0.02; done
   kill -KILL $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
   awk -v t0="$t0" '
     /first-present-ns/ { split($0, a, "="); total = int((a[2] - t0) / 1e6) }
     / start / { split($3, s, "-ns="); split($4, c, "=");
                 steps = steps sprintf(" %s=%d(cpu %d)", s[1], (s[2] - t0) / 1e6, c[2]) }
-    END { if (total) print total "|" steps }' "$work/ff"
+    END { if (total > 0) print total "|" steps }' "$ff"
 }
 
 # best NAME FRESH ENV...: the best of $runs starts; FRESH=1 gives each start a new data folder.

@@ -30,7 +30,6 @@ public:
     using binary_t = json::binary_t;
 
     SongCatalogText result;
-    std::size_t expectedSongs = 0;  // room made for the song list at its first record
     std::string rootKind;  // what the text holds when it is not one object
     std::string error;
 
@@ -166,7 +165,6 @@ private:
                 skip = 1;
                 return true;
             case Where::SongList:
-                if (result.songs.empty()) result.songs.reserve(expectedSongs);
                 result.songs.emplace_back();
                 if (object) {
                     where = Where::Record;
@@ -618,13 +616,6 @@ private:
 };
 
 }  // namespace
-
-const ChartListText& SongRecordText::Chart(std::string_view field) const {
-    for (std::size_t i = 0; i < chartFields.size(); ++i)
-        if (field == chartFields[i]) return charts[i];
-    static const ChartListText none;
-    return none;
-}
 
 namespace {
 

@@ -37,8 +37,6 @@ struct SongRecordText {
     std::string notObjectKind;  // set when the record is not an object
     nlohmann::json fields = nlohmann::json::object();
     std::array<ChartListText, 6> charts;
-
-    const ChartListText& Chart(std::string_view field) const;
 };
 
 // Where a catalog's charts are read from once its songs are played: the file as it was at start,

@@ -89,6 +89,31 @@ TEST_F(TextureTest, BrokenAndUnsafeNamesFallBackTheSameWay) {
     EXPECT_TRUE(unsafe->isPlaceholder());
 }
 
+// A picture decoded ahead on a worker is the same picture at its Load; a broken or missing one
+// is reported at the Load, once, as without the prefetch.
+TEST_F(TextureTest, APrefetchedPictureLoadsTheSameAndFaultsShowAtItsLoad) {
+    WritePng("ui/big", 6, 4, 0x20c0f0ff);
+    std::ofstream(dir / "broken.png") << "not a png at all";
+    LogCapture log;
+    for (const char* name : {"ui/big", "broken", "skins/gone", "ui/big.png"}) Textures::Prefetch(name);
+    EXPECT_TRUE(log.Lines().empty());
+    auto t = Textures::Load("ui/big.png");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(t->width(), 6);
+    EXPECT_EQ(t->height(), 4);
+    EXPECT_EQ(Textures::Load("ui/big"), t);
+    backend.Clear(Color::Black());
+    backend.DrawTexture(*t, nullptr, {0, 0, 6, 4}, Color::White());
+    EXPECT_EQ(PixelAt(2, 2) & 0xffffff, 0x20c0f0u);
+    for (const char* name : {"broken", "skins/gone"}) {
+        auto p = Textures::Load(name);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->isPlaceholder());
+        EXPECT_EQ(log.Count(name), 1) << name;
+    }
+}
+
 TEST_F(TextureTest, NothingLoadsWithoutADisplayAndTheCacheFollowsTheBackend) {
     WritePng("dot", 1, 1, 0xffffffff);
     auto first = Textures::Load("dot");
