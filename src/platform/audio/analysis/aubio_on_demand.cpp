@@ -1,7 +1,8 @@
 // aubio, opened the first time music is analysed (an import) rather than at every start: its
 // decoder dependencies are some 140 shared libraries, tens of milliseconds before main() of
 // every launch that never analyses anything. The functions the game calls are defined here with
-// aubio's own declarations and forward to the library, so callers use aubio as always.
+// aubio's own declarations and forward to the library, so callers use aubio as always; one more
+// aubio function in the game is one more line below (without it the link fails, naming it).
 #include <aubio/aubio.h>
 #include <dlfcn.h>
 
@@ -50,6 +51,7 @@ TB_AUBIO(void, aubio_onset_do, (aubio_onset_t* o, const fvec_t* input, fvec_t* o
 TB_AUBIO(smpl_t, aubio_onset_get_last_s, (const aubio_onset_t* o), (o))
 TB_AUBIO(smpl_t, aubio_onset_get_descriptor, (const aubio_onset_t* o), (o))
 TB_AUBIO(uint_t, aubio_onset_set_minioi_ms, (aubio_onset_t* o, smpl_t minioi), (o, minioi))
+TB_AUBIO(uint_t, aubio_onset_set_threshold, (aubio_onset_t* o, smpl_t threshold), (o, threshold))
 TB_AUBIO(void, del_aubio_onset, (aubio_onset_t* o), (o))
 TB_AUBIO(aubio_tempo_t*, new_aubio_tempo, (const char_t* method, uint_t buf_size, uint_t hop_size, uint_t samplerate),
          (method, buf_size, hop_size, samplerate))
