@@ -145,7 +145,7 @@ std::shared_ptr<Texture> Textures::Load(std::string_view resourceName) {
 }
 
 void Textures::Prefetch(std::string_view resourceName) {
-    const std::string key = CacheKey(resourceName);
+    const std::string key(CacheKey(resourceName));
     if (!Resources::IsSafeName(key) || Prefetched().count(key) || C().byName.count(key)) return;
     // A picture that is not there is left to Load, which says so.
     const auto file = Resources::Find(key, {".png"});
