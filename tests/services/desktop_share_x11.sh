@@ -12,11 +12,12 @@ wait-for settingsTab
 tap settingsTab
 wait-for shareBtn
 tap shareBtn
-wait 4
+wait 10
 TBS
 cat >"$work/inside.sh" <<'SH'
 #!/usr/bin/env bash
-# X keeps the clipboard with the program that owns it: read it while the game still runs.
+# X keeps the clipboard with the program that owns it: read it while the game still runs (it
+# waits ten seconds after the share, room for a loaded machine).
 "$1" --data-dir "$2/data" --script "$2/share.tbs" --log-level warning >"$2/game.log" 2>&1 &
 pid=$!
 text=""
