@@ -13,6 +13,7 @@
 
 #include "ads/corvo_main_thread.h"
 #include "alloc_sites.h"
+#include "support/counting_new.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
 #include "data/save_data.h"
@@ -38,19 +39,6 @@
 #include "scenes/play_hud_scene.h"
 #include "scenes/play_scene.h"
 #include "scenes/settings_layout.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    AllocSites::Record();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -133,12 +121,12 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         while (Engine::Time::time() < 40.0) Engine::World::Step(1.0 / 60.0);
         state.ResumeTiming();
         AllocSites::Open();
-        const long before = g_allocations.load();
+        const long before = AllocCount::Total();
         while (Engine::Time::time() < 90.0) {
             Engine::World::Step(1.0 / 60.0);
             ++frames;
         }
-        allocations += g_allocations.load() - before;
+        allocations += AllocCount::Total() - before;
         state.PauseTiming();
         AllocSites::Report(state.range(0) ? "full scene with music" : "full scene");
         Engine::World::Shutdown();
@@ -169,12 +157,12 @@ void BM_SteadyStateAllocationsPlayField(benchmark::State& state) {
         while (Engine::Time::time() < 40.0) Engine::World::Step(1.0 / 60.0);
         state.ResumeTiming();
         AllocSites::Open();
-        const long before = g_allocations.load();
+        const long before = AllocCount::Total();
         while (Engine::Time::time() < 90.0) {
             Engine::World::Step(1.0 / 60.0);
             ++frames;
         }
-        allocations += g_allocations.load() - before;
+        allocations += AllocCount::Total() - before;
         state.PauseTiming();
         AllocSites::Report(state.range(0) ? "play field with music" : "play field");
         Engine::World::Shutdown();
@@ -274,12 +262,12 @@ void BM_DrawnFrameAllocations(benchmark::State& state) {
         while (Engine::Time::time() < warm) Engine::World::Step(kDt);
         state.ResumeTiming();
         AllocSites::Open();
-        const long before = g_allocations.load();
+        const long before = AllocCount::Total();
         for (int i = 0; i < 300; ++i) {
             Engine::World::Step(kDt);
             ++frames;
         }
-        allocations += g_allocations.load() - before;
+        allocations += AllocCount::Total() - before;
         state.PauseTiming();
         AllocSites::Report(names[which]);
         AutoPlaySettings::Current() = AutoPlaySettings{};

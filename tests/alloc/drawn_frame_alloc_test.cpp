@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../bench/alloc_sites.h"
+#include "../bench/support/counting_new.h"
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
@@ -31,19 +32,6 @@
 #include "scenes/play_scene.h"
 #include "scenes/settings_layout.h"
 #include "support/world_fixture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    AllocSites::Record();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,9 +84,9 @@ protected:
         RenderPipeline::SetEnabled(true);
         RunFor(drawnWarm, kDt);
         AllocSites::Open();
-        const long before = g_allocations.load();
+        const long before = AllocCount::Total();
         Frames(frames, kDt);
-        const long n = g_allocations.load() - before;
+        const long n = AllocCount::Total() - before;
         AllocSites::Report(what);
         return n;
     }
