@@ -128,6 +128,9 @@ void WriteBatch() {
     std::vector<Pending> batch;
     AnalyticsSettings settings;
     std::string session;
+    // Held from taking the batch to the end of its write, so a Flush that finds nothing pending
+    // returns only once a batch the worker took is on disk.
+    std::lock_guard write(WriteLock());
     {
         std::lock_guard guard(S().lock);
         S().flushPosted = false;
@@ -137,7 +140,6 @@ void WriteBatch() {
         session = S().session;
     }
     if (batch.empty()) return;
-    std::lock_guard write(WriteLock());
     const fs::path folder = Analytics::Folder();
     std::error_code ec;
     fs::create_directories(folder, ec);
