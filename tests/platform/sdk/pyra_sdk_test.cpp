@@ -128,12 +128,19 @@ TEST_F(AnalyticsSinkTest, BatchesAreWrittenByTheServicesThreadWithoutAFlush) {
     Pyra::AnalyticsSettings settings;
     settings.batchSize = 4;
     Pyra::Analytics::Configure(settings);
-    Start();
-    for (int i = 0; i < 4; ++i) Pyra::Analytics::LogEvent("batch_" + std::to_string(i));
     const fs::path file = Pyra::Analytics::FileFor(now);
-    for (int i = 0; i < 200 && (!fs::exists(file) || Names(file).size() < 4); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(Names(file).size(), 4u) << "a full batch goes without waiting for the flush time";
+    const auto waitForLines = [&](std::size_t n) {
+        for (int i = 0; i < 200 && (!fs::exists(file) || Names(file).size() < n); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fs::exists(file) ? Names(file).size() : 0u;
+    };
+    // The start writes what came before it at once; wait for that write, or it could take the
+    // first of the batch below and leave the rest for the flush time.
+    Pyra::Analytics::LogEvent("before_start");
+    Start();
+    ASSERT_EQ(waitForLines(1), 1u);
+    for (int i = 0; i < 4; ++i) Pyra::Analytics::LogEvent("batch_" + std::to_string(i));
+    EXPECT_EQ(waitForLines(5), 5u) << "a full batch goes without waiting for the flush time";
 }
 
 }  // namespace
