@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/access.h"
+#include "gameplay/replay_tape.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/animator.h"
@@ -67,6 +68,7 @@ void NameHudControls(PlayUIController& hud) {
     NameAt(hud.playBtn.Get(), "", "playBtn");
     NameAt(hud.playPanel.Get(), "", "playPanel", true);
     NameAt(hud.playPanel.Get(), "Pause", "pauseBtn");
+    NameAt(hud.playPanel.Get(), "ReplayBadge", "replayBadge");
     NameAt(hud.handButton.Get(), "", "handButton");
 }
 
@@ -431,6 +433,18 @@ void BuildBackground(PlayUIController& hud) {
     hud.bgSprites = {"images/background_play"};
 }
 
+// While a replay plays, live touches do nothing: the badge says why, and how to leave.
+void BuildReplayBadge(SceneObject& panel) {
+    // Under the lives, clear of the progress bar's stars and the combo.
+    SceneObject& badge = Node(panel, "ReplayBadge", At::TopLeft, {195.f, -366.f}, {310.f, 84.f});
+    Panel(badge, Palette::Night.WithAlpha(0.8f), std::nullopt, 24.f).raycastTarget = false;
+    Outline(badge, Palette::Magenta.WithAlpha(0.85f), 3.f, 24.f);
+    Label(badge, "Title", "\u25B6 REPLAY", 34.f, Palette::White, FontStyle::Bold, At::Top, {0.f, -28.f},
+          {280.f, 44.f});
+    Label(badge, "Hint", "ESC OR BACK TO LEAVE", 20.f, Palette::Soft, FontStyle::Bold, At::Bottom, {0.f, 20.f},
+          {280.f, 28.f});
+}
+
 }  // namespace
 
 void BuildPlayHud(PlayHudRefs& refs) {
@@ -447,6 +461,7 @@ void BuildPlayHud(PlayHudRefs& refs) {
     BuildCombo(playPanel, hud);
     BuildProgress(playPanel, hud);
     BuildTopBar(playPanel, hud);
+    if (ReplayPlayback::Active()) BuildReplayBadge(playPanel);
     playPanel.SetActive(false);
     hud.playPanel = RefTo(playPanel);
 
