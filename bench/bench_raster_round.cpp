@@ -1,0 +1,228 @@
+// What one frame of a real round costs the CPU rasteriser at 1080 x 1920, the cost a window
+// without a GPU pays every frame while the lane moves: the game plays song 0 in hard mode with the
+// bot, headless, up to a song time; that frame's draw calls are kept and then drawn whole onto a
+// picture of their own, again and again (as a whole redraw does: black, then every call).
+//
+//   bench_raster_round [--benchmark_filter=RoundFrame]
+// BM_RoundFrameRaster/T: the whole frame at T seconds (median_ms per frame).
+// BM_RoundFrameRasterByKind/T: the same frame split by the kind of call (ms per frame each), to
+// see what is worth making cheaper; TB_RASTER_CALLS=1 also lists every call with its cost.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/corvo_main_thread.h"
+#include "audio/audio_manager.h"
+#include "data/game_manager.h"
+#include "data/save_data.h"
+#include "data/save_keys.h"
+#include "gameplay/auto_player.h"
+#include "platform/backend/display.h"
+#include "platform/backend/headless/software_draw_backend.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/render/frame_recorder.h"
+#include "platform/render/render_pipeline.h"
+#include "platform/render/texture.h"
+#include "platform/storage/prefs.h"
+#include "play_screen/ui_controller.h"
+#include "menus/settings.h"
+#include "scenes/menu_scene.h"
+#include "scenes/play_hud_scene.h"
+#include "scenes/play_scene.h"
+#include "scenes/settings_layout.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1080, kHeight = 1920;
+
+// The game booted as a launch with --play-song 0 --autoplay --mode hard boots it, played up to
+// `at` seconds of game time; the frame drawn then is copied into `tape` (a recorder whose list
+// keeps the calls). The world stays up so the calls' textures stay alive.
+bool CaptureRoundFrame(double at, std::unique_ptr<Engine::SoftwareDrawBackend>& scratch,
+                       std::unique_ptr<Engine::FrameRecorder>& tape) {
+    constexpr double kDt = 1.0 / 60.0;
+    Engine::World::Boot();
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    if (!Engine::Display::Open({Engine::DisplayMode::Headless, kWidth, kHeight})) return false;
+    Engine::Prefs::SetInt(SaveKeys::isStart, 1);
+    Engine::SceneManager::Register(0, {"Boot",
+                                       [] {
+                                           Engine::SceneObject::Create("SaveData").AddComponent<SaveData>();
+                                           Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
+                                           Engine::SceneObject::Create("AudioManager").AddComponent<AudioManager>();
+                                           Engine::SceneObject::Create("CorvoMainThread")
+                                               .AddComponent<CorvoMainThread>();
+                                           BuildRoundOutcomeUi();
+                                           BuildSettings();
+                                       },
+                                       {}});
+    RegisterMenuScene();
+    RegisterPlayScene();
+    Engine::SceneManager::LoadScene(0);
+    for (int i = 0; i < 2; ++i) Engine::World::Step(kDt);
+    Engine::SceneManager::LoadScene(1);
+    for (int i = 0; i < 30; ++i) Engine::World::Step(kDt);
+    Engine::Prefs::SetInt(SaveKeys::currentSong, 0);
+    AutoPlaySettings::Current().enabled = true;
+    AutoPlaySettings::Current().mode = PlayMode::Hard;
+    UIController::Instance()->PlaySong();
+    // Drawn only at the end: the frames before only have to bring the round to its moment.
+    Engine::RenderPipeline::SetEnabled(false);
+    const double from = Engine::Time::time();
+    while (Engine::Time::time() - from < at - 0.1) Engine::World::Step(kDt);
+    Engine::RenderPipeline::SetEnabled(true);
+    while (Engine::Time::time() - from < at) Engine::World::Step(kDt);
+    scratch = std::make_unique<Engine::SoftwareDrawBackend>(kWidth, kHeight);
+    tape = std::make_unique<Engine::FrameRecorder>(*scratch);
+    tape->Begin();
+    Engine::RenderPipeline::SetCheckBackend(tape.get());
+    Engine::World::Step(kDt);
+    Engine::RenderPipeline::SetCheckBackend(nullptr);
+    tape->Finish();
+    return tape->Last().Size() > 0;
+}
+
+void Release() {
+    AutoPlaySettings::Current() = AutoPlaySettings{};
+    Engine::Display::Close();
+    Engine::World::Shutdown();
+}
+
+void DrawWhole(const Engine::DrawList& list, Engine::DrawBackend& target) {
+    target.SetScissor(nullptr);
+    target.SetClip(nullptr);
+    target.Clear(Engine::Color::Black());
+    list.Replay(target, nullptr);
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+void BM_RoundFrameRaster(benchmark::State& state) {
+    std::unique_ptr<Engine::SoftwareDrawBackend> scratch;
+    std::unique_ptr<Engine::FrameRecorder> tape;
+    if (!CaptureRoundFrame(static_cast<double>(state.range(0)), scratch, tape)) {
+        Release();
+        state.SkipWithError("no round frame");
+        return;
+    }
+    const Engine::DrawList& list = tape->Last();
+    Engine::SoftwareDrawBackend picture(kWidth, kHeight);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        DrawWhole(list, picture);
+        frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        benchmark::DoNotOptimize(picture.Pixels().data());
+    }
+    state.counters["median_ms"] = Median(frames);
+    state.counters["calls"] = static_cast<double>(list.Size());
+    tape.reset();
+    scratch.reset();
+    Release();
+}
+BENCHMARK(BM_RoundFrameRaster)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// One call of the list drawn alone, under its clip.
+void DrawOne(const Engine::DrawList& list, const Engine::DrawList::Command& c, Engine::DrawBackend& target) {
+    using Op = Engine::DrawList::Op;
+    target.SetClip(c.clipped ? &c.clip : nullptr);
+    switch (c.op) {
+        case Op::Clear: target.Clear(c.color); break;
+        case Op::Rect: target.FillRect(c.dst, c.color, c.blend); break;
+        case Op::Texture:
+            target.DrawTexture(*c.texture, c.hasSource ? &c.src : nullptr, c.dst, c.color, c.angle, c.blend);
+            break;
+        case Op::Geometry: target.DrawGeometry(c.texture, list.Vertices(c), list.Indices(c), c.blend); break;
+    }
+}
+
+std::string KindOf(const Engine::DrawList::Command& c) {
+    using Op = Engine::DrawList::Op;
+    const std::string blend = c.blend == Engine::BlendMode::Additive ? " add" : " alpha";
+    switch (c.op) {
+        case Op::Clear: return "clear";
+        case Op::Rect: return "rect" + blend;
+        case Op::Texture: return "image" + blend;
+        case Op::Geometry: return (c.texture ? "textured mesh" : "mesh") + blend;
+    }
+    return "?";
+}
+
+// Every call of the frame with what it costs alone, the dearest first.
+void PrintCalls(const Engine::DrawList& list, Engine::DrawBackend& picture) {
+    struct Row {
+        double ms;
+        size_t index;
+    };
+    std::vector<Row> rows;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        constexpr int kRepeats = 10;
+        const auto t0 = Clock::now();
+        for (int k = 0; k < kRepeats; ++k) DrawOne(list, list.At(i), picture);
+        rows.push_back({std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kRepeats, i});
+    }
+    picture.SetClip(nullptr);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ms > b.ms; });
+    for (const Row& r : rows) {
+        const auto& c = list.At(r.index);
+        std::fprintf(stderr, "%7.3f ms  call %3zu  %-20s texture %4dx%-4d  vertices %5u  bounds %d,%d-%d,%d\n", r.ms,
+                     r.index, KindOf(c).c_str(), c.texture ? c.texture->width() : 0,
+                     c.texture ? c.texture->height() : 0, c.vertexCount, c.bounds.x0, c.bounds.y0, c.bounds.x1,
+                     c.bounds.y1);
+    }
+}
+
+void BM_RoundFrameRasterByKind(benchmark::State& state) {
+    std::unique_ptr<Engine::SoftwareDrawBackend> scratch;
+    std::unique_ptr<Engine::FrameRecorder> tape;
+    if (!CaptureRoundFrame(static_cast<double>(state.range(0)), scratch, tape)) {
+        Release();
+        state.SkipWithError("no round frame");
+        return;
+    }
+    const Engine::DrawList& list = tape->Last();
+    Engine::SoftwareDrawBackend picture(kWidth, kHeight);
+    std::map<std::string, double> seconds;
+    std::map<std::string, int> calls;
+    for (size_t i = 0; i < list.Size(); ++i) ++calls[KindOf(list.At(i))];
+    for (auto _ : state) {
+        picture.SetClip(nullptr);
+        picture.Clear(Engine::Color::Black());
+        for (size_t i = 0; i < list.Size(); ++i) {
+            const auto& c = list.At(i);
+            const auto t0 = Clock::now();
+            DrawOne(list, c, picture);
+            seconds[KindOf(c)] += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        picture.SetClip(nullptr);
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (std::getenv("TB_RASTER_CALLS")) PrintCalls(list, picture);
+    for (const auto& [kind, s] : seconds) {
+        state.counters[kind + " ms"] = s * 1e3 / n;
+        state.counters[kind + " calls"] = calls[kind];
+    }
+    tape.reset();
+    scratch.reset();
+    Release();
+}
+BENCHMARK(BM_RoundFrameRasterByKind)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
