@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <vector>
 
@@ -280,6 +282,66 @@ TEST(SoftwareDrawBackend, AScissorCutsWithoutChangingAnyPixel) {
     int differing = 0;
     for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != tiled.Pixels()[i];
     EXPECT_EQ(differing, 0);
+}
+
+// Drawn whole, runs of pixels go the quick ways (four at a time, no read of what an opaque
+// texel covers, no clamping away from the texture's edges); drawn one pixel column at a time,
+// every pixel goes the plain way. Both must give the same bits.
+int DifferingFromPixelByPixel(int w, int h, const std::function<void(SoftwareDrawBackend&)>& draw) {
+    SoftwareDrawBackend whole(w, h), columns(w, h);
+    draw(whole);
+    for (int x = 0; x < w; ++x) {
+        const PixelRect column{x, 0, x + 1, h};
+        columns.SetScissor(&column);
+        draw(columns);
+    }
+    columns.SetScissor(nullptr);
+    int differing = 0;
+    for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != columns.Pixels()[i];
+    return differing;
+}
+
+TEST(SoftwareDrawBackend, UprightTexturesDrawWhatSinglePixelsDraw) {
+    // 6 x 5 texels, opaque, and the same with see-through and clear texels among them.
+    std::vector<uint8_t> opaque, mixed;
+    for (int i = 0; i < 30; ++i) {
+        for (const int c : {i * 29 % 256, 255 - i * 7, i * 61 % 256}) {
+            opaque.push_back(static_cast<uint8_t>(c));
+            mixed.push_back(static_cast<uint8_t>(c));
+        }
+        opaque.push_back(255);
+        mixed.push_back(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : static_cast<uint8_t>(20 + i * 7));
+    }
+    struct Case {
+        const char* name;
+        bool opaqueTexels;
+        BlendMode blend;
+        Color tint;
+        RectF dst;
+        bool region;  // a part of the texture, as a sprite sheet is drawn
+    };
+    const Case cases[] = {
+        {"opaque, magnified, untinted", true, BlendMode::Alpha, {1, 1, 1, 1}, {-4.3f, -2.6f, 75.1f, 36.2f}, false},
+        {"opaque, tinted", true, BlendMode::Alpha, {0.6f, 1, 0.3f, 1}, {3.2f, 1.7f, 57.4f, 23.5f}, false},
+        {"opaque, see-through tint", true, BlendMode::Alpha, {1, 0.8f, 1, 0.55f}, {3.2f, 1.7f, 57.4f, 23.5f}, false},
+        {"mixed, minified", false, BlendMode::Alpha, {1, 1, 1, 1}, {10.5f, 4.4f, 4.3f, 3.1f}, false},
+        {"mixed, magnified", false, BlendMode::Alpha, {0.9f, 0.7f, 1, 0.8f}, {1.1f, 0.9f, 64.6f, 27.3f}, false},
+        {"mixed, additive", false, BlendMode::Additive, {1, 0.5f, 0.8f, 1}, {-2.5f, 2.2f, 70.9f, 25.8f}, false},
+        {"opaque, additive", true, BlendMode::Additive, {0.4f, 0.4f, 0.9f, 0.7f}, {5.5f, 3.3f, 50.2f, 20.9f}, false},
+        {"sheet region", false, BlendMode::Alpha, {1, 1, 1, 1}, {2.6f, 1.4f, 61.7f, 25.1f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Texture> texture;
+        const int differing = DifferingFromPixelByPixel(67, 29, [&](SoftwareDrawBackend& b) {
+            if (!texture) texture = b.CreateTexture(6, 5, (c.opaqueTexels ? opaque : mixed).data());
+            b.Clear({0.2f, 0.1f, 0.3f, 1});
+            b.DrawGeometry(nullptr, Quad(0, 0, 67, 29, {0.9f, 0.4f, 0.1f, 1}), kQuadIdx);
+            const RectF src{1.5f, 1, 3, 2.5f};
+            b.DrawTexture(*texture, c.region ? &src : nullptr, c.dst, c.tint, 0.f, c.blend);
+        });
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct TextureView {
     const uint32_t* texels;
     int w;               // row length
     int x0, y0, x1, y1;  // sampling stays within these texels
+    bool opaque;         // every texel has full alpha
 };
 
 // u, v: 16.16 texel coordinates with the half-texel offset already taken off; clamped to the edge.
@@ -305,10 +306,103 @@ int TexturedSpan4(Span& s, const TextureView& t) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Four finished pixels (16-bit premultiplied colour, two pixels per register) onto the picture.
+// `covers`: every one has full alpha, so what is underneath need not be read.
+template <BlendMode B>
+inline void Blend4(uint32_t* dst, __m128i cLo, __m128i cHi, bool covers) {
+    const __m128i zero = _mm_setzero_si128();
+    if (B == BlendMode::Alpha && covers) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(_mm_packus_epi16(cLo, cHi)));
+        return;
+    }
+    // Nothing to add and nothing to cover: the pixels stay as they are.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(cLo, cHi), zero)) == 0xffff) return;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    if constexpr (B == BlendMode::Alpha) {
+        auto inverse = [](__m128i c) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+            return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a, _mm_srli_epi16(a, 7)));
+        };
+        dLo = _mm_srli_epi16(_mm_mullo_epi16(dLo, inverse(cLo)), 8);
+        dHi = _mm_srli_epi16(_mm_mullo_epi16(dHi, inverse(cHi)), 8);
+    }
+    const __m128i out = _mm_packus_epi16(_mm_add_epi16(dLo, cLo), _mm_add_epi16(dHi, cHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(out));
+}
+
+// One row of a texture drawn upright with one tint along the row (sprites, backgrounds,
+// panels): the two texel rows, their weight and the tint hold for the whole row, and away from
+// the texture's edges no texel index needs clamping. The same integer steps as Bilinear and Put,
+// so the same bits as pixel by pixel.
+template <BlendMode B>
+void TexturedRow(Span s, const TextureView& t) {
+    const __m128i zero = _mm_setzero_si128();
+    const int yr = s.v >> 16;
+    const uint32_t* r0 = t.texels + static_cast<size_t>(std::clamp(yr, t.y0, t.y1)) * t.w;
+    const uint32_t* r1 = t.texels + static_cast<size_t>(std::clamp(yr + 1, t.y0, t.y1)) * t.w;
+    const __m128i fy = _mm_set1_epi16(static_cast<short>((static_cast<uint32_t>(s.v) >> 8) & 255u));
+    const uint32_t mr = Mul256(Clamp255(s.r)), mg = Mul256(Clamp255(s.g)), mb = Mul256(Clamp255(s.b)),
+                   ma = Mul256(Clamp255(s.a));
+    const bool untinted = (mr & mg & mb & ma) == 256u;
+    const bool covers = t.opaque && ma == 256u;
+    const __m128i tint = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr),
+                                        static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
+                                        static_cast<short>(mr), static_cast<short>(ma));
+    // Two pixels, filtered and tinted.
+    auto two = [&](int32_t ua, int32_t ub) {
+        const int xa = ua >> 16, xb = ub >> 16;
+        auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        // Left texels of both pixels, then right texels.
+        const __m128i top = _mm_unpacklo_epi32(pair(r0 + xa), pair(r0 + xb));
+        const __m128i bottom = _mm_unpacklo_epi32(pair(r1 + xa), pair(r1 + xb));
+        const short fa = static_cast<short>((static_cast<uint32_t>(ua) >> 8) & 255u),
+                    fb = static_cast<short>((static_cast<uint32_t>(ub) >> 8) & 255u);
+        const __m128i fx = _mm_setr_epi16(fa, fa, fa, fa, fb, fb, fb, fb);
+        const __m128i h0 = Lerp16(_mm_unpacklo_epi8(top, zero), _mm_unpackhi_epi8(top, zero), fx);
+        const __m128i h1 = Lerp16(_mm_unpacklo_epi8(bottom, zero), _mm_unpackhi_epi8(bottom, zero), fx);
+        const __m128i c = Lerp16(h0, h1, fy);
+        return untinted ? c : _mm_srli_epi16(_mm_mullo_epi16(c, tint), 8);
+    };
+    // Both texel columns of the pixel at u lie inside the sampled rectangle.
+    auto inside = [&](int64_t u) {
+        const int64_t x = u >> 16;
+        return x >= t.x0 && x < t.x1;
+    };
+    const int64_t du = s.du;
+    uint32_t u = static_cast<uint32_t>(s.u);
+    for (int i = 0; i < s.count;) {
+        const int32_t ui = static_cast<int32_t>(u);
+        if (i + 4 <= s.count && inside(ui) && inside(ui + 3 * du)) {
+            const int32_t u1 = static_cast<int32_t>(u + static_cast<uint32_t>(s.du)),
+                          u2 = static_cast<int32_t>(u + 2u * static_cast<uint32_t>(s.du)),
+                          u3 = static_cast<int32_t>(u + 3u * static_cast<uint32_t>(s.du));
+            Blend4<B>(s.dst + i, two(ui, u1), two(u2, u3), covers);
+            u += 4u * static_cast<uint32_t>(s.du);
+            i += 4;
+            continue;
+        }
+        const uint32_t texel = Bilinear(t, ui, s.v);
+        const uint32_t ta = texel >> 24;
+        if (ta != 0)
+            Put<B>(s.dst + i, (((texel >> 16) & 255u) * mr) >> 8, (((texel >> 8) & 255u) * mg) >> 8,
+                   ((texel & 255u) * mb) >> 8, (ta * ma) >> 8);
+        u += static_cast<uint32_t>(s.du);
+        ++i;
+    }
+}
+#endif
+
 template <BlendMode B>
 void TexturedSpan(Span s, const TextureView& t) {
     int i = 0;
 #if defined(__SSE2__)
+    // Upright, one tint along the row.
+    if (s.dv == 0 && (s.dr | s.dg | s.db | s.da) == 0) {
+        TexturedRow<B>(s, t);
+        return;
+    }
     if (s.count >= 8) i = TexturedSpan4<B>(s, t);
 #endif
     for (; i < s.count; ++i) {
@@ -409,10 +503,10 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     // Colour that does not change along a row (vertical gradients, flat faces) fills each row
     // with one colour.
     const bool flat = !texture && std::fabs(drx) + std::fabs(dgx) + std::fabs(dbx) + std::fabs(dax) < 1e-3f;
-    TextureView tv{nullptr, 0, 0, 0, 0, 0};
+    TextureView tv{nullptr, 0, 0, 0, 0, 0, false};
     if (texture) {
         const int tw = texture->width(), th = texture->height();
-        tv = {texture->Texels(), tw, 0, 0, tw - 1, th - 1};
+        tv = {texture->Texels(), tw, 0, 0, tw - 1, th - 1, texture->Opaque()};
         if (region) {
             tv.x0 = std::clamp(region[0], 0, tw - 1);
             tv.y0 = std::clamp(region[1], 0, th - 1);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,12 +12,17 @@ namespace Engine {
 class SoftwareTexture final : public Texture {
 public:
     // Plain memory, so any software backend can draw it, even after the one that made it closed.
-    SoftwareTexture(int w, int h, std::vector<uint32_t> texels) : Texture(w, h), texels(std::move(texels)) {}
+    SoftwareTexture(int w, int h, std::vector<uint32_t> texels) : Texture(w, h), texels(std::move(texels)) {
+        opaque = std::all_of(this->texels.begin(), this->texels.end(), [](uint32_t t) { return t >> 24 == 255u; });
+    }
 
     const uint32_t* Texels() const { return texels.data(); }
+    // Every texel has full alpha: drawn with full alpha it covers what is underneath.
+    bool Opaque() const { return opaque; }
 
 private:
     std::vector<uint32_t> texels;
+    bool opaque = true;
 };
 
 }  // namespace Engine
