@@ -145,7 +145,8 @@ BeatGrid FitBeatGrid(const MusicAnalysis& a) {
     // The beat length that lines the strong attacks up best on a grid of sixteenths, within
     // 1.5 % of the tracker's tempo (the circular mean of the attacks on a sixteenth: a beat's own
     // attacks would cancel against the off-beats'), then which sixteenth is the beat: the one
-    // the strongest attacks fall on.
+    // whose attacks lift the bass most, where the kick lands. (The strongest attacks are no
+    // guide: off-beat chords and hats are often as loud as the beat.)
     const auto near = [&](double t, double phase, double period) {
         const double x = (t - phase) / period;
         return std::fabs(x - std::round(x)) * period < 0.025;
@@ -173,7 +174,7 @@ BeatGrid FitBeatGrid(const MusicAnalysis& a) {
             const double phase = phase16 + j * g.period / 4;
             double on = 0;
             for (const MusicOnset& o : a.onsets)
-                if (near(o.time, phase, g.period)) on += std::min(3.0, o.strength / std::max(1e-6, typical));
+                if (near(o.time, phase, g.period)) on += std::max(0.f, o.riseDb[0]);
             if (on > bestBeat) {
                 bestBeat = on;
                 g.phase = phase;
