@@ -203,9 +203,9 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
     chart.bpm = static_cast<float>(60.0 / grid.period);
     const std::vector<double> section = SectionLoudness(a);
 
-    // Every attack may carry a tile. The melody's notes (attacks that lift the middle band, where
-    // a tune sits over the bass and under the cymbals) rank above every other attack; then the
-    // stronger places of the bar, then the stronger attacks.
+    // Every attack may carry a tile. The melody's notes (attacks that start a new salient pitch)
+    // rank above every other attack; then the stronger places of the bar, then the stronger
+    // attacks.
     std::vector<double> strengths;
     for (const MusicOnset& o : a.onsets) strengths.push_back(o.strength);
     const double typical = std::max(1e-6, Percentile(strengths, 0.5));
@@ -213,12 +213,16 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
     for (size_t i = 0; i < a.onsets.size(); ++i) {
         const MusicOnset& o = a.onsets[i];
         if (o.time < r.firstTileSeconds || o.time > a.seconds - r.tailSeconds) continue;
-        const double melody = o.riseDb[1] >= r.melodyRiseDb ? r.melodyRank : 0.0;
+        const double melody =
+            r.melodyRank * std::clamp((o.pitchRiseDb - r.melodyRiseDb[0]) / (r.melodyRiseDb[1] - r.melodyRiseDb[0]), 0.0, 1.0) *
+            std::clamp(o.riseDb[2] / r.melodyBrightDb, 0.0, 1.0);
         order.push_back({i, melody + r.gridRank * r.gridWeight[grid.PlaceOf(o.time)] +
                                 std::min(3.0, o.strength / typical) + r.loudnessRank * LoudnessAt(section, o.time)});
     }
     const double rate = HardTileRate(static_cast<float>(60.0 / grid.period), r);
-    const double hardGap = ShortestGapFor(rate, r) + 0.0006;
+    const double sixteenth = grid.period / 4;
+    const double hardGap = std::max(r.gapFloor[AutoChartRules::kGapSteps - 1],
+                                    std::round((ShortestGapFor(rate, r) + 0.0006) / sixteenth) * sixteenth - r.gridJitter);
     const size_t hardCount = static_cast<size_t>(rate * a.seconds);
     // Louder sections take more of the tiles: from sectionShare[0] of the average rate in the
     // song's quiet parts to sectionShare[1] in its loud ones.
@@ -233,12 +237,13 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
     // Each easier level keeps the best of the harder one, so a player who moves up meets the same
     // tiles and more.
     const size_t found = picked.size();
+    chart.shortestGap = hardGap;
     for (int l = static_cast<int>(ChartLevel::Hard) - 1; l >= static_cast<int>(level); --l) {
         std::vector<Ranked> kept;
         for (const Ranked& k : order)
             if (std::binary_search(picked.begin(), picked.end(), k.onset)) kept.push_back(k);
-        picked = Pick(a, kept, static_cast<size_t>(static_cast<double>(found) * r.levelShare[l]),
-                      std::max(hardGap, r.levelMinGap[l]));
+        chart.shortestGap = std::max(hardGap, r.levelMinGap[l]);
+        picked = Pick(a, kept, static_cast<size_t>(static_cast<double>(found) * r.levelShare[l]), chart.shortestGap);
     }
 
     // Sideways place follows the melody's contour over the song's own pitch range.

@@ -23,6 +23,7 @@ struct AutoTile {
 struct AutoChart {
     float bpm = 0;
     double seconds = 0;
+    double shortestGap = 0;  // seconds every two tiles of this chart keep at the least
     std::vector<AutoTile> tiles;
 };
 
@@ -37,13 +38,22 @@ struct AutoChartRules {
     static constexpr int kGapSteps = 10;
     double gapRate[kGapSteps] = {1.22, 1.5, 1.7, 1.9, 2.2, 2.6, 2.9, 3.3, 3.6, 3.95};
     double gapFloor[kGapSteps] = {0.400, 0.365, 0.325, 0.295, 0.265, 0.230, 0.215, 0.195, 0.170, 0.150};
+    // The shortest gap is then the nearest whole number of sixteenths of the song's beat, less
+    // what a detected attack wanders off the grid (s), so a run the music plays on its grid is
+    // either allowed or not, never cut by a few milliseconds.
+    double gridJitter = 0.005;
     // The easier levels keep this share of the hard chart's tiles, and at least this gap.
     double levelShare[3] = {0.5, 0.72, 1.0};
     double levelMinGap[3] = {0.42, 0.30, 0.0};
     // Grid weights, as a chart-maker ranks the places of a bar: downbeat, beat, eighth, sixteenth.
     double gridWeight[4] = {1.0, 0.8, 0.6, 0.45};
-    // An attack counts as the melody's when it lifts the middle band by this much (dB).
-    double melodyRiseDb = 4.0;
+    // An attack is the melody's as far as it makes a new pitch stand out of the mix: not at all
+    // when no salient pitch after it rises more than melodyRiseDb[0] over the moment before,
+    // fully from melodyRiseDb[1].
+    double melodyRiseDb[2] = {8.0, 16.0};
+    // A struck or blown note brightens the sound as it starts; a pad swelling into a new chord
+    // does not. The melody weight is full from this treble lift (dB) and none without any.
+    double melodyBrightDb = 3.0;
     // How an attack ranks: the melody's above all, then its place in the bar (times the grid
     // weight), then its strength (up to 3 for three times the typical attack), then how loud the
     // section around it is (0 quiet .. 1 loud), so louder sections get more tiles.

@@ -110,17 +110,18 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
     const Analysed& a = Tune();
     ASSERT_TRUE(a.analysis.ok());
     const AutoChartRules rules;
-    const double hardGap = ShortestGapFor(HardTileRate(a.analysis.bpm));
     AutoChart charts[3];
     for (ChartLevel l : {ChartLevel::Easy, ChartLevel::Medium, ChartLevel::Hard}) {
         const int k = static_cast<int>(l);
         const AutoChart c = charts[k] = MakeAutoChart(a.analysis, l);
         ASSERT_GE(c.tiles.size(), SongData::minimumNotes) << ChartLevelName(l);
         EXPECT_GE(c.tiles.front().time, rules.firstTileSeconds);
+        // Never closer than the game's shortest gap, nor than the level's own.
+        EXPECT_GE(c.shortestGap, std::max(rules.gapFloor[AutoChartRules::kGapSteps - 1], rules.levelMinGap[k]));
         for (size_t i = 1; i < c.tiles.size(); ++i) {
             const AutoTile &p = c.tiles[i - 1], &t = c.tiles[i];
             const double gap = t.time - p.time;
-            EXPECT_GE(gap, std::max(hardGap, rules.levelMinGap[k]) - 1e-9) << ChartLevelName(l) << " tile " << i;
+            EXPECT_GE(gap, c.shortestGap - 1e-9) << ChartLevelName(l) << " tile " << i;
             EXPECT_LE(std::fabs(t.position - p.position), gap * rules.maxSideSpeed + 1e-3) << "tile " << i;
             // A long tile ends before the next one arrives.
             EXPECT_LT(p.time + p.length, t.time) << "tile " << i;
@@ -148,10 +149,12 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
     for (const AutoTile& t : charts[2].tiles)
         if (Nearest(truth, t.time) <= 0.015) ++onNote;
     EXPECT_GE(static_cast<double>(onNote) / charts[2].tiles.size(), 0.97);
-    // The loud, busy choruses get more tiles per second than the verses.
+    // The loud, busy choruses get more tiles than the verses. (The shortest gap the tune's tempo
+    // asks for holds a chorus to two tiles a second, as many as a verse's quarter notes: the
+    // verses' rests and held notes make the difference.)
     double verse = 0, chorus = 0;
     for (const AutoTile& t : charts[2].tiles) (static_cast<int>(t.time / 4.0) % 2 == 1 ? chorus : verse) += 1;
-    EXPECT_GT(chorus, verse * 1.3);
+    EXPECT_GT(chorus, verse * 1.25);
     // Higher notes stand further right.
     const auto& hard = charts[2].tiles;
     const auto high = std::find_if(hard.begin(), hard.end(), [](const AutoTile& t) { return t.time > 4.0 && t.time < 8.0; });

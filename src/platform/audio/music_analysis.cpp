@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/audio/analysis/pitch_salience.h"
 #include "platform/audio/sound_file.h"
 
 namespace Engine {
@@ -29,6 +30,11 @@ constexpr uint_t kTempoWindow = 1024;
 constexpr uint_t kPitchHop = 1024;
 constexpr uint_t kPitchWindow = 2048;
 constexpr int64_t kReadFrames = 8192;
+// Where the salience of a new pitch is measured around each attack: spectra centred this far
+// after it (the note has sounded, its attack noise has faded) and before it (what played just
+// before), and the recent mono mix kept to take them from (a power of two, over a second).
+constexpr double kSalienceAfter = 0.05, kSalienceBefore = 0.06;
+constexpr size_t kRecentSamples = 1 << 16;
 // Confidence below which the pitch tracker hears noise (drums, chords, silence).
 constexpr float kPitchConfident = 0.8f;
 
@@ -191,6 +197,31 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     if (promised > 0) track.midi.reserve(static_cast<size_t>(promised / kPitchHop + 1));
     track.confidence.reserve(track.midi.capacity());
     float lastProgress = -1;
+    // The mono mix as aubio hears it, kept a while so that each attack's salience can be measured
+    // once the music just after it has been read.
+    AudioAnalysis::PitchSalience salience(aRate);
+    std::vector<float> recent(kRecentSamples, 0.f), before(AudioAnalysis::PitchSalience::kWindow),
+        after(AudioAnalysis::PitchSalience::kWindow);
+    int64_t heard = 0;
+    size_t salienceDone = 0;
+    const auto windowAt = [&](double centre, std::vector<float>& into) {
+        const int64_t first = std::llround(centre * aRate) - static_cast<int64_t>(into.size() / 2);
+        for (size_t i = 0; i < into.size(); ++i) {
+            const int64_t k = first + static_cast<int64_t>(i);
+            const bool kept = k >= 0 && k < heard && heard - k <= static_cast<int64_t>(kRecentSamples);
+            into[i] = kept ? recent[static_cast<size_t>(k) & (kRecentSamples - 1)] : 0.f;
+        }
+    };
+    const auto measureSalience = [&](bool ended) {
+        for (; salienceDone < out.onsets.size(); ++salienceDone) {
+            MusicOnset& o = out.onsets[salienceDone];
+            const int64_t needed = std::llround((o.time + kSalienceAfter) * aRate) + static_cast<int64_t>(after.size() / 2);
+            if (!ended && needed > heard) break;
+            windowAt(o.time - kSalienceBefore, before);
+            windowAt(o.time + kSalienceAfter, after);
+            o.pitchRiseDb = salience.NewPitchRise(before.data(), after.data()).first;
+        }
+    };
 
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return fail(AnalysisProblem::Cancelled, "cancelled");
@@ -219,7 +250,8 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             pairMid += mid;
             if (++pairFill < decim) continue;
             melodyHop[hopFill] = pairMid / static_cast<float>(decim);
-            hop->data[hopFill++] = pairMono / static_cast<float>(decim);
+            hop->data[hopFill] = pairMono / static_cast<float>(decim);
+            recent[static_cast<size_t>(heard++) & (kRecentSamples - 1)] = hop->data[hopFill++];
             pairMono = pairMid = 0;
             pairFill = 0;
             if (hopFill < hopN) continue;
@@ -235,6 +267,7 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
                 o.strength = aubio_onset_get_descriptor(onset.get());
                 out.onsets.push_back(o);
             }
+            measureSalience(false);
             const uint_t tempoSlot = hopIndex % (tempoHopN / hopN), pitchSlot = hopIndex % (pitchHopN / hopN);
             std::copy(hop->data, hop->data + hopN, tempoIn->data + tempoSlot * hopN);
             std::copy(melodyHop.begin(), melodyHop.begin() + hopN, pitchIn->data + pitchSlot * hopN);
@@ -261,6 +294,7 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
         if (got < kReadFrames) break;
     }
 
+    measureSalience(true);
     out.seconds = static_cast<double>(total) / rate;
     const int64_t tolerance = std::max<int64_t>(rate / 10, promised / 100);
     if (total == 0) return fail(AnalysisProblem::NotAudio, "not an audio file (nothing decodes)");

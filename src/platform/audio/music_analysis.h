@@ -24,6 +24,10 @@ struct MusicOnset {
     float loudnessDb = -120.f;   // short-term level around the attack
     // How far the attack lifts the bass (below 250 Hz), the middle and the treble (above 4 kHz).
     float riseDb[3] = {0, 0, 0};
+    // How far a pitch that stands out just after the attack (by harmonic salience) rises over
+    // that pitch just before it: a new melody note rises far, a drum hit or a chord that goes on
+    // hardly at all.
+    float pitchRiseDb = 0;
 };
 
 struct MusicAnalysis {
