@@ -3,9 +3,15 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "data/save_keys.h"
@@ -27,6 +33,8 @@ constexpr int kCacheVersion = 3;
 constexpr const char* kListFile = "mymusic.json";
 constexpr const char* kLevelKey = "MyMusicLevel";
 constexpr int kCoverSize = 256;
+// The analysis thread's scheduling priority: 10 steps below the main thread.
+constexpr int kWorkerNice = 10;
 
 std::string TitleFromFileName(const fs::path& p) {
     std::string stem = p.stem().string();
@@ -34,20 +42,34 @@ std::string TitleFromFileName(const fs::path& p) {
     return stem.empty() ? "Untitled" : stem;
 }
 
+// Written aside, flushed to the disk and renamed over the old file, so that neither a crash nor a
+// power cut leaves half a file. Worker thread only: the flushes can take a while on a busy disk.
 bool WriteFileAtomically(const fs::path& file, const std::string& text) {
     fs::path temp = file;
     temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) return false;
-    }
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    ok = std::fflush(out) == 0 && ok;
+    ok = ::fsync(::fileno(out)) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
     std::error_code ec;
+    if (!ok) {
+        fs::remove(temp, ec);
+        return false;
+    }
     fs::rename(temp, file, ec);
-    if (ec) fs::remove(temp, ec);
-    return !ec;
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    // The rename itself is on the disk once the folder is.
+    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 json ChartToJson(const AutoChart& c) {
@@ -117,6 +139,7 @@ void MusicLibrary::Load() {
                             aside.string());
         return;
     }
+    std::unique_lock listLock(listMutex);
     for (const json& e : list["songs"]) {
         if (!e.is_object() || !e.value("hash", json()).is_string() || !e.value("path", json()).is_string()) continue;
         ImportedTrack t;
@@ -129,6 +152,9 @@ void MusicLibrary::Load() {
         const json& artist = e.value("artist", json());
         t.title = title.is_string() ? title.get<std::string>() : TitleFromFileName(t.path);
         t.artist = artist.is_string() ? artist.get<std::string>() : std::string();
+        // Every song stays listed, a missing one too, so it keeps its place and its scores.
+        if (std::none_of(listed.begin(), listed.end(), [&](const ListEntry& l) { return l.hash == t.hash; }))
+            listed.push_back({t.hash, t.path.string(), t.title, t.artist});
         const bool cached = ReadCache(t.hash, t);
         if (!fs::exists(t.path, ec)) {
             t.state = ImportedTrack::State::Missing;
@@ -151,6 +177,8 @@ void MusicLibrary::Load() {
         jobs.push_back({p, h});
         ++pending;
     }
+    listLock.unlock();
+    ++revision;
     wake.notify_all();
 }
 
@@ -225,6 +253,7 @@ ChartLevel MusicLibrary::Level(const std::string& hash) const {
 
 void MusicLibrary::SetLevel(const std::string& hash, ChartLevel level) {
     Engine::Prefs::SetInt(kLevelKey + hash, static_cast<int>(level) + 1);
+    ++revision;
     if (ImportedTrack* t = FindMutable(hash)) {
         ApplyChart(*t);
         if (onChanged) onChanged(*t);
@@ -234,6 +263,9 @@ void MusicLibrary::SetLevel(const std::string& hash, ChartLevel level) {
 // ---- Worker thread -------------------------------------------------------------------------
 
 void MusicLibrary::Worker() {
+    // Below the game's own threads: where cores are scarce, the frame comes first and the
+    // analysis takes what is left. (On Linux a nice value is per thread.)
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
     for (;;) {
         Job job;
         {
@@ -284,6 +316,10 @@ void MusicLibrary::Process(const Job& job) {
     if (ReadCache(r.hash, r.track)) {
         r.fromCache = true;
         r.state = ImportedTrack::State::Ready;
+        r.track.hash = r.hash;
+        r.track.path = job.path;
+        if (r.track.title.empty()) r.track.title = TitleFromFileName(job.path);
+        Remember(r.track);
         Post(std::move(r));
         return;
     }
@@ -321,8 +357,38 @@ void MusicLibrary::Process(const Job& job) {
     for (ChartLevel l : {ChartLevel::Easy, ChartLevel::Medium, ChartLevel::Hard})
         t.charts[static_cast<int>(l)] = MakeAutoChart(a, l);
     WriteCache(t, a);
+    Remember(t);
     r.state = ImportedTrack::State::Ready;
     Post(std::move(r));
+}
+
+void MusicLibrary::Remember(const ImportedTrack& t) {
+    std::lock_guard lock(listMutex);
+    auto known = std::find_if(listed.begin(), listed.end(), [&](const ListEntry& l) { return l.hash == t.hash; });
+    if (known == listed.end()) {
+        if (listed.size() >= settings.maxSongs) return;  // the catalog has no room for it either
+        listed.push_back({t.hash, t.path.string(), t.title, t.artist});
+    } else if (known->path != t.path.string()) {
+        std::error_code ec;
+        // The same music under a second name stays one song at its first place; a moved file is
+        // found at its new one and keeps the title it was listed with.
+        if (fs::exists(known->path, ec)) return;
+        known->path = t.path.string();
+    } else {
+        known->title = t.title;
+        known->artist = t.artist;
+    }
+    WriteList();
+}
+
+void MusicLibrary::WriteList() const {
+    json list = {{"version", 1}, {"songs", json::array()}};
+    for (const ListEntry& l : listed)
+        list["songs"].push_back({{"hash", l.hash}, {"path", l.path}, {"title", l.title}, {"artist", l.artist}});
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!WriteFileAtomically(dataDir / kListFile, list.dump(1)))
+        Engine::Log::Warningf("My music: cannot save the list of songs in {}", dataDir.string());
 }
 
 bool MusicLibrary::ReadCache(const std::string& hash, ImportedTrack& out) const {
@@ -412,11 +478,19 @@ void MusicLibrary::WriteCache(const ImportedTrack& t, const Engine::MusicAnalysi
 // ---- Main thread ---------------------------------------------------------------------------
 
 void MusicLibrary::Pump() {
+    // Everything in the order it came, but at most one finished song: a finished song joins the
+    // catalog and gets its entry, so one per frame keeps an album's worth of cache hits from
+    // landing in a single frame. The progress after it comes along (the next song's start), so
+    // the list changes once, not in two frames one after the other.
     std::vector<Result> done;
     {
         std::lock_guard lock(mutex);
         if (results.empty()) return;
-        done.swap(results);
+        const auto final = [](const Result& r) { return r.final; };
+        auto end = std::find_if(results.begin(), results.end(), final);
+        if (end != results.end()) end = std::find_if(end + 1, results.end(), final);
+        done.assign(std::make_move_iterator(results.begin()), std::make_move_iterator(end));
+        results.erase(results.begin(), end);
     }
     for (Result& r : done) Apply(r);
 }
@@ -433,6 +507,7 @@ void MusicLibrary::Apply(Result& r) {
             t = &tracks.back();
         }
         if (t->state == ImportedTrack::State::Ready) return;
+        if (t->state != ImportedTrack::State::Analysing) ++revision;
         t->state = ImportedTrack::State::Analysing;
         t->progress = r.progress;
         if (onChanged) onChanged(*t);
@@ -454,6 +529,7 @@ void MusicLibrary::Apply(Result& r) {
         t->state = ImportedTrack::State::Failed;
         t->problem = r.track.problem;
         t->progress = 0;
+        ++revision;
         if (onChanged) onChanged(*t);
         return;
     }
@@ -488,7 +564,7 @@ void MusicLibrary::Apply(Result& r) {
     else Engine::Log::Infof("My music: {} analysed ({} tiles on hard)", t->title,
                             t->charts[static_cast<int>(ChartLevel::Hard)].tiles.size());
     JoinCatalog(*t);
-    SaveList();
+    ++revision;
     if (onChanged) onChanged(*t);
 }
 
@@ -531,15 +607,14 @@ void MusicLibrary::ApplyChart(ImportedTrack& t) {
     ApplyAutoChart(t.charts[static_cast<int>(Level(t.hash))], *s);
 }
 
-void MusicLibrary::SaveList() const {
-    json list = {{"version", 1}, {"songs", json::array()}};
-    for (const ImportedTrack& t : tracks)
-        if (t.songId >= 0)
-            list["songs"].push_back({{"hash", t.hash}, {"path", t.path.string()}, {"title", t.title}, {"artist", t.artist}});
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (!WriteFileAtomically(dataDir / kListFile, list.dump(1)))
-        Engine::Log::Warningf("My music: cannot save the list of songs in {}", dataDir.string());
+bool MusicLibrary::Idle() const {
+    std::lock_guard lock(mutex);
+    return pending == 0 && results.empty();
+}
+
+int MusicLibrary::Finished() const {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(std::count_if(results.begin(), results.end(), [](const Result& r) { return r.final; }));
 }
 
 bool MusicLibrary::WaitIdle(double seconds) {
@@ -553,6 +628,12 @@ bool MusicLibrary::WaitIdle(double seconds) {
         Pump();
         if (idle) return true;
         if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bool more;
+        {
+            std::lock_guard lock(mutex);
+            more = !results.empty();
+        }
+        // Finished songs still waiting are taken one per pump, without a pause between them.
+        if (!more) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

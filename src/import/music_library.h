@@ -39,8 +39,10 @@ struct ImportedTrack {
 // The player's own music ("My music"): files added by drop, by --import or through the music/
 // folder of the data folder. Every file is analysed on one worker thread, never the main one;
 // the result (the three charts and the analysis) is cached in the data folder under the hash of
-// the audio's bytes, so a second import, a relaunch or a moved file costs no analysis. Finished
-// songs join the song catalog after the built-in ones, so built-in ids and keys never shift;
+// the audio's bytes, so a second import, a relaunch or a moved file costs no analysis. The worker
+// also writes the list of songs (mymusic.json) before it hands a song over, so a song is on disk
+// before the game shows it, and the main thread never waits on the disk. Finished songs join the
+// song catalog after the built-in ones, one per frame, so built-in ids and keys never shift;
 // their stored keys use the hash instead of the id.
 class MusicLibrary {
 public:
@@ -70,10 +72,14 @@ public:
     int ScanMusicFolder();
     // Stops the analysis of one song (it becomes Failed, "cancelled"); a queued one is dropped.
     void Cancel(const std::string& hash);
-    // Main thread, every frame: takes in what the worker finished.
+    // Main thread, every frame: takes in the worker's progress and at most one finished song.
     void Pump();
     // For tests and the command line: pumps until no work is left or the time runs out.
     bool WaitIdle(double seconds);
+    // No song queued, being analysed or waiting for the main thread.
+    bool Idle() const;
+    // Songs the worker has finished (saved, listed) that the main thread has not taken in yet.
+    int Finished() const;
 
     const std::vector<ImportedTrack>& Tracks() const { return tracks; }
     const ImportedTrack* Find(const std::string& hash) const;
@@ -84,6 +90,10 @@ public:
     // The level the player chose for a song; stored per song.
     ChartLevel Level(const std::string& hash) const;
     void SetLevel(const std::string& hash, ChartLevel level);
+
+    // Counts the changes a list shows (a track added, its state, title or chosen level), but not
+    // progress, which a list reads in place: unchanged, nothing needs redrawing.
+    unsigned Revision() const { return revision; }
 
     // Called on the main thread whenever a track changes (a list redraws its entry).
     std::function<void(const ImportedTrack&)> onChanged;
@@ -111,7 +121,9 @@ private:
     ImportedTrack* FindMutable(const std::string& hash);
     void JoinCatalog(ImportedTrack& t);
     void ApplyChart(ImportedTrack& t);
-    void SaveList() const;
+    // Worker thread: the song's line in the list file, written at once.
+    void Remember(const ImportedTrack& t);
+    void WriteList() const;
     bool ReadCache(const std::string& hash, ImportedTrack& out) const;
     void WriteCache(const ImportedTrack& t, const Engine::MusicAnalysis& a) const;
     std::filesystem::path CacheDir() const;
@@ -120,8 +132,16 @@ private:
     SongData* songs;
     Settings settings;
     std::vector<ImportedTrack> tracks;
+    unsigned revision = 0;
 
-    std::mutex mutex;
+    // What the list file holds; written by the worker, read by Load.
+    struct ListEntry {
+        std::string hash, path, title, artist;
+    };
+    mutable std::mutex listMutex;
+    std::vector<ListEntry> listed;
+
+    mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> jobs;
     std::vector<Result> results;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "data/catalog_fixture.h"
 #include "data/save_keys.h"
@@ -292,6 +293,54 @@ TEST_F(MusicLibraryTest, ASecondLaunchAndAMovedFileCostNoAnalysisAndKeepTheScore
         EXPECT_FALSE(songs->Find(id)->isMissing);
         EXPECT_EQ(songs->Count(), 13);
     }
+}
+
+// Finished songs reach the catalog one per frame, and each is on disk before the game sees it:
+// quitting with finished songs not yet taken in (or taken in the frame before) loses none.
+TEST_F(MusicLibraryTest, FinishedSongsJoinOnePerFrameAndAQuitRightAfterLosesNone) {
+    MusicFixture::WriteSong(outside / "first.wav", 31);
+    MusicFixture::WriteSong(outside / "second.wav", 32);
+    std::vector<size_t> hardTiles;
+    {
+        MusicLibrary& lib = Open();
+        lib.Import({outside / "first.wav", outside / "second.wav"});
+        for (int i = 0; i < 60000 && lib.Finished() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(lib.Finished(), 2);
+        const auto ready = [&] {
+            return std::count_if(lib.Tracks().begin(), lib.Tracks().end(),
+                                 [](const ImportedTrack& t) { return t.state == ImportedTrack::State::Ready; });
+        };
+        lib.Pump();
+        EXPECT_EQ(ready(), 1);
+        EXPECT_EQ(songs->Count(), 13);
+        lib.Pump();
+        EXPECT_EQ(ready(), 2);
+        EXPECT_EQ(songs->Count(), 14);
+        for (const ImportedTrack& t : lib.Tracks()) hardTiles.push_back(t.charts[static_cast<int>(ChartLevel::Hard)].tiles.size());
+    }
+    {
+        // The quit comes before the main thread took in the second import.
+        MusicFixture::WriteSong(outside / "third.wav", 33);
+        MusicLibrary& lib = Open();
+        ASSERT_TRUE(lib.WaitIdle(10));
+        lib.Import({outside / "third.wav"});
+        for (int i = 0; i < 60000 && lib.Finished() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(lib.Finished(), 1);
+    }
+    MusicLibrary& lib = Open();
+    ASSERT_TRUE(lib.WaitIdle(10));
+    EXPECT_EQ(lib.AnalysesRun(), 0);
+    ASSERT_EQ(lib.Tracks().size(), 3u);
+    for (const char* title : {"first", "second", "third"}) {
+        const ImportedTrack* t = ByTitle(title);
+        ASSERT_NE(t, nullptr) << title;
+        EXPECT_EQ(t->state, ImportedTrack::State::Ready);
+        const SongInfo* s = songs->Find(t->songId);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->NoteCount(), t->charts[static_cast<int>(lib.Level(t->hash))].tiles.size());
+    }
+    EXPECT_EQ(ByTitle("first")->charts[static_cast<int>(ChartLevel::Hard)].tiles.size(), hardTiles[0]);
+    EXPECT_EQ(ByTitle("second")->charts[static_cast<int>(ChartLevel::Hard)].tiles.size(), hardTiles[1]);
 }
 
 TEST_F(MusicLibraryTest, BadFilesFailWithTheirReasonAndChangeNothingElse) {
