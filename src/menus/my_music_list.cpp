@@ -53,8 +53,8 @@ std::string MyMusicList::StatusLine(const ImportedTrack& t) {
 
 void MyMusicList::OnEnable() {
     library = MusicLibrary::Instance();
-    shown.clear();
-    Rebuild();
+    built = 0;
+    Sync();
 }
 
 void MyMusicList::OnDisable() { Clear(); }
@@ -64,50 +64,99 @@ void MyMusicList::Cancel(const std::string& hash) {
 }
 
 void MyMusicList::SetLevel(const std::string& hash, ChartLevel level) {
-    if (!library) return;
-    library->SetLevel(hash, level);
-    shown.clear();  // the level bar shows the new choice
+    // The library counts the change; the next frame remakes that song's level bar.
+    if (library) library->SetLevel(hash, level);
 }
 
-// What the rows depend on, but for progress, which is updated in place.
-std::string MyMusicList::Signature() const {
-    std::string s;
-    if (!library) return s;
-    for (const ImportedTrack& t : library->Tracks())
-        s += t.hash + static_cast<char>('0' + static_cast<int>(t.state)) +
-             static_cast<char>('0' + static_cast<int>(library->Level(t.hash)));
-    return s;
+int MyMusicList::RowCount() const {
+    int n = emptyHint ? 1 : 0;
+    for (const Row& r : rows) n += (r.main ? 1 : 0) + (r.bar ? 1 : 0);
+    return n;
 }
 
 void MyMusicList::Update() {
     if (!library) library = MusicLibrary::Instance();
     if (!library) return;
-    if (Signature() != shown) {
-        Rebuild();
+    if (!synced || library->Revision() != shown) {
+        Sync();
         return;
     }
-    for (const Live& l : live) {
-        const ImportedTrack* t = library->Find(l.hash);
+    for (const Row& r : rows) {
+        if (r.entry) continue;
+        const ImportedTrack* t = library->Find(r.hash);
         if (!t) continue;
-        if (Engine::Image* fill = l.row.progressFill.Get()) fill->fillAmount = t->progress;
-        if (Engine::Text* text = l.row.statusText.Get()) text->text = StatusLine(*t);
+        if (Engine::Image* fill = r.status.progressFill.Get()) fill->fillAmount = t->progress;
+        if (Engine::Text* text = r.status.statusText.Get()) text->text = StatusLine(*t);
     }
+}
+
+void MyMusicList::Drop(Row& r) {
+    if (Observer::EventDispatcher::HasInstance())
+        if (Song* s = r.song.Get()) s->RemoveListener();
+    for (Engine::Ref<Engine::SceneObject>* o : {&r.main, &r.bar})
+        if (Engine::SceneObject* obj = o->Get()) Engine::World::Destroy(*obj);
+    r.main = {};
+    r.bar = {};
+    r.song = {};
+    r.status = {};
 }
 
 void MyMusicList::Clear() {
-    if (Observer::EventDispatcher::HasInstance())
-        for (const auto& e : entries)
-            if (Song* s = e.Get()) s->RemoveListener();
-    for (const auto& r : rows)
-        if (Engine::SceneObject* obj = r.Get()) Engine::World::Destroy(*obj);
+    for (Row& r : rows) Drop(r);
     rows.clear();
-    entries.clear();
-    live.clear();
+    if (Engine::SceneObject* hint = emptyHint.Get()) Engine::World::Destroy(*hint);
+    emptyHint = {};
+    synced = false;
 }
 
-void MyMusicList::Rebuild() {
-    Clear();
-    shown = Signature();
+void MyMusicList::Make(Row& r, const ImportedTrack& t) {
+    Engine::RectTransform* c = content.Get();
+    SongInfo* info = nullptr;
+    try {
+        info = t.songId >= 0 ? SongData::Instance().Find(t.songId) : nullptr;
+    } catch (const std::exception&) {
+        info = nullptr;
+    }
+    ++built;
+    if (!info) r.entry = false;
+    if (r.entry) {
+        Engine::SceneObject& obj = Engine::Instantiate(songTemplate, &c->transform());
+        Song* song = obj.GetComponent<Song>();
+        if (!song) {
+            Engine::World::Destroy(obj);
+            return;
+        }
+        song->songInfo = info;
+        song->Initiate();
+        r.main = Engine::Ref<Engine::SceneObject>(obj);
+        r.song = Engine::Ref<Song>(*song);
+        if (t.state == State::Missing) {
+            // A song whose file is gone stays in view, quiet, with its scores, and plays nothing.
+            obj.AddComponent<Engine::CanvasGroup>().alpha = 0.45f;
+            if (Engine::SceneObject* play = song->playButton.Get()) play->SetActive(false);
+        }
+        Engine::SceneObject& bar = c->gameObject().CreateChild("LevelBar");
+        Engine::RectTransform& rt = Engine::RectTransform::Of(bar);
+        rt.anchorMin = rt.anchorMax = {0.5f, 1.f};
+        rt.sizeDelta = {940.f, songPitch - 220.f};
+        r.bar = Engine::Ref<Engine::SceneObject>(bar);
+        if (buildLevelBar) buildLevelBar(bar, *this, t);
+        return;
+    }
+    Engine::SceneObject& row = c->gameObject().CreateChild("StatusRow");
+    Engine::RectTransform& rt = Engine::RectTransform::Of(row);
+    rt.anchorMin = rt.anchorMax = {0.5f, 1.f};
+    rt.sizeDelta = {940.f, statusPitch - 20.f};
+    r.main = Engine::Ref<Engine::SceneObject>(row);
+    if (buildStatusRow) r.status = buildStatusRow(row, *this, t);
+}
+
+// Brings the rows in line with the library: a song whose rows show what it is now keeps them,
+// only a changed song's rows are made again, and the rest only move. A finished analysis then
+// costs one entry, not the whole list.
+void MyMusicList::Sync() {
+    synced = true;
+    shown = library ? library->Revision() : 0;
     Engine::RectTransform* c = content.Get();
     if (!c) return;
     std::vector<const ImportedTrack*> order;
@@ -116,56 +165,71 @@ void MyMusicList::Rebuild() {
     std::stable_sort(order.begin(), order.end(),
                      [](const ImportedTrack* a, const ImportedTrack* b) { return Order(a->state) < Order(b->state); });
 
-    float y = -topHeight;
     if (order.empty()) {
-        Engine::SceneObject& hint = c->gameObject().CreateChild("EmptyHint");
-        rows.emplace_back(hint);
-        if (buildEmptyHint) buildEmptyHint(hint, library ? library->MusicFolder().string() : std::string());
+        for (Row& r : rows) Drop(r);
+        rows.clear();
+        if (!emptyHint) {
+            Engine::SceneObject& hint = c->gameObject().CreateChild("EmptyHint");
+            emptyHint = Engine::Ref<Engine::SceneObject>(hint);
+            if (buildEmptyHint) buildEmptyHint(hint, library ? library->MusicFolder().string() : std::string());
+        }
         c->sizeDelta = {0.f, topHeight + 600.f};
         return;
     }
-    SongData* songs = nullptr;
-    try {
-        songs = &SongData::Instance();
-    } catch (const std::exception&) {
-        songs = nullptr;
-    }
+    if (Engine::SceneObject* hint = emptyHint.Get()) Engine::World::Destroy(*hint);
+    emptyHint = {};
+
+    std::vector<Row> next;
+    next.reserve(order.size());
     for (const ImportedTrack* t : order) {
-        SongInfo* info = songs && t->songId >= 0 ? songs->Find(t->songId) : nullptr;
-        const bool entry = info && (t->state == State::Ready || t->state == State::Missing);
-        if (entry) {
-            Engine::SceneObject& obj = Engine::Instantiate(songTemplate, &c->transform());
-            Song* song = obj.GetComponent<Song>();
-            if (!song) {
-                Engine::World::Destroy(obj);
-                continue;
+        auto old = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.hash == t->hash; });
+        Row r;
+        r.hash = t->hash;
+        if (old != rows.end()) {
+            r = *old;
+            *old = Row{};  // taken: what is left in the old order is dropped below
+        }
+        const bool entry = t->songId >= 0 && (t->state == State::Ready || t->state == State::Missing);
+        const ChartLevel level = entry && library ? library->Level(t->hash) : ChartLevel::Medium;
+        const int state = static_cast<int>(t->state);
+        if (!r.main || r.entry != entry || r.state != state || r.songId != t->songId || r.title != t->title) {
+            Drop(r);
+            r.entry = entry;
+            r.state = state;
+            r.songId = t->songId;
+            r.title = t->title;
+            r.level = level;
+            Make(r, *t);
+        } else if (entry && r.level != level) {
+            // Only the chosen level changed: the bar, not the entry.
+            if (Engine::SceneObject* bar = r.bar.Get()) {
+                Engine::World::Destroy(*bar);
+                Engine::SceneObject& fresh = c->gameObject().CreateChild("LevelBar");
+                Engine::RectTransform& rt = Engine::RectTransform::Of(fresh);
+                rt.anchorMin = rt.anchorMax = {0.5f, 1.f};
+                rt.sizeDelta = {940.f, songPitch - 220.f};
+                r.bar = Engine::Ref<Engine::SceneObject>(fresh);
+                if (buildLevelBar) buildLevelBar(fresh, *this, *t);
             }
-            Engine::RectTransform::Of(obj).anchoredPosition = {0.f, y - SongController::kSlotPitch * 0.5f};
-            song->songInfo = info;
-            song->Initiate();
-            rows.emplace_back(obj);
-            entries.emplace_back(*song);
-            if (t->state == State::Missing) {
-                // A song whose file is gone stays in view, quiet, with its scores, and plays nothing.
-                obj.AddComponent<Engine::CanvasGroup>().alpha = 0.45f;
-                if (Engine::SceneObject* play = song->playButton.Get()) play->SetActive(false);
-            }
-            Engine::SceneObject& bar = c->gameObject().CreateChild("LevelBar");
-            Engine::RectTransform& rt = Engine::RectTransform::Of(bar);
-            rt.anchorMin = rt.anchorMax = {0.5f, 1.f};
-            rt.sizeDelta = {940.f, songPitch - 220.f};
-            rt.anchoredPosition = {0.f, y - 220.f - (songPitch - 220.f) * 0.5f};
-            rows.emplace_back(bar);
-            if (buildLevelBar) buildLevelBar(bar, *this, *t);
+            r.level = level;
+        }
+        next.push_back(std::move(r));
+    }
+    // Songs the library no longer has (none today; the list must not keep their rows either way).
+    for (Row& r : rows)
+        if (r.main || r.bar) Drop(r);
+    rows = std::move(next);
+
+    float y = -topHeight;
+    for (const Row& r : rows) {
+        if (r.entry) {
+            if (Engine::SceneObject* obj = r.main.Get())
+                Engine::RectTransform::Of(*obj).anchoredPosition = {0.f, y - SongController::kSlotPitch * 0.5f};
+            if (Engine::SceneObject* bar = r.bar.Get())
+                Engine::RectTransform::Of(*bar).anchoredPosition = {0.f, y - 220.f - (songPitch - 220.f) * 0.5f};
             y -= songPitch;
-        } else {
-            Engine::SceneObject& row = c->gameObject().CreateChild("StatusRow");
-            Engine::RectTransform& rt = Engine::RectTransform::Of(row);
-            rt.anchorMin = rt.anchorMax = {0.5f, 1.f};
-            rt.sizeDelta = {940.f, statusPitch - 20.f};
-            rt.anchoredPosition = {0.f, y - statusPitch * 0.5f};
-            rows.emplace_back(row);
-            if (buildStatusRow) live.push_back({t->hash, buildStatusRow(row, *this, *t)});
+        } else if (Engine::SceneObject* row = r.main.Get()) {
+            Engine::RectTransform::Of(*row).anchoredPosition = {0.f, y - statusPitch * 0.5f};
             y -= statusPitch;
         }
     }

@@ -46,7 +46,10 @@ public:
     void Cancel(const std::string& hash);
     void SetLevel(const std::string& hash, ChartLevel level);
 
-    int RowCount() const { return static_cast<int>(rows.size()); }
+    // Objects the list shows: an entry and its level bar, or one status row, per song.
+    int RowCount() const;
+    // How many song rows were made since the list was shown; a change to one song remakes its own.
+    int RowsBuilt() const { return built; }
     static std::string StatusLine(const ImportedTrack& track);
 
 protected:
@@ -55,17 +58,29 @@ protected:
     void Update() override;
 
 private:
-    void Rebuild();
+    // One song's rows, kept while what they show stays the same.
+    struct Row {
+        std::string hash;
+        bool entry = false;  // a song entry with its level bar, else a status row
+        int state = -1;
+        int songId = -1;
+        ChartLevel level = ChartLevel::Medium;
+        std::string title;
+        Engine::Ref<Engine::SceneObject> main;  // the entry or the status row
+        Engine::Ref<Engine::SceneObject> bar;   // under an entry
+        Engine::Ref<Song> song;
+        StatusRow status;
+    };
+
+    void Sync();
     void Clear();
-    std::string Signature() const;
+    void Drop(Row& row);
+    void Make(Row& row, const ImportedTrack& track);
 
     MusicLibrary* library = nullptr;
-    std::vector<Engine::Ref<Engine::SceneObject>> rows;
-    std::vector<Engine::Ref<Song>> entries;
-    struct Live {
-        std::string hash;
-        StatusRow row;
-    };
-    std::vector<Live> live;
-    std::string shown;
+    std::vector<Row> rows;  // in the order shown
+    Engine::Ref<Engine::SceneObject> emptyHint;
+    unsigned shown = 0;
+    bool synced = false;
+    int built = 0;
 };

@@ -148,9 +148,11 @@ TEST_F(MyMusicLook, TheTabShowsAnalysedSongsOneAtWorkAndOneThatFailed) {
 
     // The two analysed songs are song entries whose covers come from their sound.
     int entries = 0;
+    std::vector<Ref<Song>> before;
     for (const auto& child : list->gameObject().Find("Content")->children())
         if (Song* s = child->GetComponent<Song>(); s && child->activeSelf()) {
             ++entries;
+            before.emplace_back(*s);
             ASSERT_NE(s->songImage.Get(), nullptr);
             EXPECT_GT(ColoursIn(RectTransform::Of(s->songImage->gameObject())), 40u);
             EXPECT_TRUE(s->songInfo->IsImported());
@@ -168,4 +170,9 @@ TEST_F(MyMusicLook, TheTabShowsAnalysedSongsOneAtWorkAndOneThatFailed) {
                 saidWhy = true;
     EXPECT_TRUE(saidWhy);
     EXPECT_EQ(list->RowCount(), 3 * 2 + 1);
+    // Songs that did not change kept their entries: a finished analysis makes only its own rows.
+    for (const Ref<Song>& s : before) EXPECT_NE(s.Get(), nullptr);
+    const int built = list->RowsBuilt();
+    Frames(3, kDt);
+    EXPECT_EQ(list->RowsBuilt(), built);
 }
