@@ -79,6 +79,17 @@ void AutoPlayer::LateUpdate() {
         step = Step::Done;
         return;
     }
+    // Someone else (a script, a person at the window) may have pressed a button before the bot
+    // did: it goes on from what the screen shows rather than wait for a button that is gone.
+    if (step == Step::Mode || step == Step::Start || step == Step::Play) {
+        if (Shown(playPanel) && !Shown(playButton)) {
+            step = Step::Aim;
+            seenFor = 0.f;
+        } else if (step != Step::Play && Shown(playButton)) {
+            step = Step::Play;
+            seenFor = 0.f;
+        }
+    }
     switch (step) {
         case Step::Mode:
             if (TapWhenReady(modeButton)) step = Step::Start;

@@ -40,6 +40,8 @@ public:
     Engine::Ref<Engine::SceneObject> modeButton;
     Engine::Ref<Engine::SceneObject> startButton;
     Engine::Ref<Engine::SceneObject> playButton;
+    // Shown from the start tap to the round's end; with the play button gone, tiles are falling.
+    Engine::Ref<Engine::SceneObject> playPanel;
     Engine::Ref<Engine::SceneObject> handButton;
     Engine::Ref<Engine::SceneObject> continuePanel;
     Engine::Ref<Engine::SceneObject> reviveButton;

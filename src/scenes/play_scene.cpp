@@ -106,6 +106,7 @@ AutoPlayer& MakeBot(const PlaySceneObjects& s, const AutoPlaySettings& settings)
     if (s.playUI) {
         bot.startButton = s.playUI->startBtn;
         bot.playButton = s.playUI->playBtn;
+        bot.playPanel = s.playUI->playPanel;
         bot.handButton = s.playUI->handButton;
     }
     if (UIController* ui = GameCommon::FindInLoadedScenes<UIController>()) {
