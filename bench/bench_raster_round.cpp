@@ -26,6 +26,7 @@
 #include "gameplay/auto_player.h"
 #include "platform/backend/display.h"
 #include "platform/backend/headless/software_draw_backend.h"
+#include "platform/backend/headless/software_texture.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
@@ -46,15 +47,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1080, kHeight = 1920;
 
+std::map<uint64_t, std::shared_ptr<Engine::SoftwareTexture>>& Textures() {
+    static std::map<uint64_t, std::shared_ptr<Engine::SoftwareTexture>> textures;
+    return textures;
+}
+
 // The game booted as a launch with --play-song 0 --autoplay --mode hard boots it, played up to
-// `at` seconds of game time; the frame drawn then is copied into `tape` (a recorder whose list
-// keeps the calls). The world stays up so the calls' textures stay alive.
-bool CaptureRoundFrame(double at, std::unique_ptr<Engine::SoftwareDrawBackend>& scratch,
-                       std::unique_ptr<Engine::FrameRecorder>& tape) {
+// `at` seconds of game time; the draw calls of the next `count` frames are copied out (through a
+// recorder drawing every frame whole onto a picture of its own). The world stays up so the
+// calls' textures stay alive; Release ends it.
+std::vector<Engine::DrawList> CaptureRoundFrames(double at, int count) {
     constexpr double kDt = 1.0 / 60.0;
+    std::vector<Engine::DrawList> frames;
     Engine::World::Boot();
     Engine::Log::SetLevel(Engine::LogLevel::Error);
-    if (!Engine::Display::Open({Engine::DisplayMode::Headless, kWidth, kHeight})) return false;
+    if (!Engine::Display::Open({Engine::DisplayMode::Headless, kWidth, kHeight})) return frames;
     Engine::Prefs::SetInt(SaveKeys::isStart, 1);
     Engine::SceneManager::Register(0, {"Boot",
                                        [] {
@@ -83,17 +90,32 @@ bool CaptureRoundFrame(double at, std::unique_ptr<Engine::SoftwareDrawBackend>& 
     while (Engine::Time::time() - from < at - 0.1) Engine::World::Step(kDt);
     Engine::RenderPipeline::SetEnabled(true);
     while (Engine::Time::time() - from < at) Engine::World::Step(kDt);
-    scratch = std::make_unique<Engine::SoftwareDrawBackend>(kWidth, kHeight);
-    tape = std::make_unique<Engine::FrameRecorder>(*scratch);
-    tape->Begin();
-    Engine::RenderPipeline::SetCheckBackend(tape.get());
-    Engine::World::Step(kDt);
+    Engine::SoftwareDrawBackend scratch(kWidth, kHeight);
+    Engine::FrameRecorder tape(scratch);
+    Engine::RenderPipeline::SetCheckBackend(&tape);
+    for (int i = 0; i < count; ++i) {
+        tape.Begin();
+        Engine::World::Step(kDt);
+        tape.Finish();
+        frames.push_back(tape.Last());
+        // A label's picture may be gone a frame later: the copy draws its own.
+        for (auto& c : frames.back().commands) {
+            const auto* t = dynamic_cast<const Engine::SoftwareTexture*>(c.texture);
+            if (!t) continue;
+            auto& own = Textures()[c.textureSerial];
+            if (!own)
+                own = std::make_shared<Engine::SoftwareTexture>(
+                    t->width(), t->height(),
+                    std::vector<uint32_t>(t->Texels(), t->Texels() + static_cast<size_t>(t->width()) * t->height()));
+            c.texture = own.get();
+        }
+    }
     Engine::RenderPipeline::SetCheckBackend(nullptr);
-    tape->Finish();
-    return tape->Last().Size() > 0;
+    return frames;
 }
 
 void Release() {
+    Textures().clear();
     AutoPlaySettings::Current() = AutoPlaySettings{};
     Engine::Display::Close();
     Engine::World::Shutdown();
@@ -113,29 +135,60 @@ double Median(std::vector<double> v) {
 }
 
 void BM_RoundFrameRaster(benchmark::State& state) {
-    std::unique_ptr<Engine::SoftwareDrawBackend> scratch;
-    std::unique_ptr<Engine::FrameRecorder> tape;
-    if (!CaptureRoundFrame(static_cast<double>(state.range(0)), scratch, tape)) {
+    const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 1);
+    if (frames.empty() || frames[0].Size() == 0) {
         Release();
         state.SkipWithError("no round frame");
         return;
     }
-    const Engine::DrawList& list = tape->Last();
+    const Engine::DrawList& list = frames[0];
     Engine::SoftwareDrawBackend picture(kWidth, kHeight);
-    std::vector<double> frames;
+    std::vector<double> times;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         DrawWhole(list, picture);
-        frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         benchmark::DoNotOptimize(picture.Pixels().data());
     }
-    state.counters["median_ms"] = Median(frames);
+    state.counters["median_ms"] = Median(times);
     state.counters["calls"] = static_cast<double>(list.Size());
-    tape.reset();
-    scratch.reset();
     Release();
 }
 BENCHMARK(BM_RoundFrameRaster)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A second of the round (60 frames in a row) drawn as a window on the CPU draws them: through
+// the recorder, which draws what changed and starts from the kept background where it can.
+// Per frame: median_ms, whole (share of frames drawn whole) and kept (share that started from
+// the kept picture).
+void BM_RoundFramesThroughRecorder(benchmark::State& state) {
+    const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 60);
+    if (frames.size() < 2) {
+        Release();
+        state.SkipWithError("no round frames");
+        return;
+    }
+    Engine::SoftwareDrawBackend picture(kWidth, kHeight);
+    Engine::FrameRecorder recorder(picture);
+    std::vector<double> times;
+    double whole = 0, kept = 0;
+    size_t k = 0;
+    for (auto _ : state) {
+        const Engine::DrawList& list = frames[k++ % frames.size()];
+        const auto t0 = Clock::now();
+        recorder.Begin();
+        list.Replay(recorder, nullptr, 1);  // the copy's own first call is the black of a whole redraw
+        recorder.Finish();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        whole += recorder.LastWhole();
+        kept += recorder.KeptCalls() > 0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["median_ms"] = Median(times);
+    state.counters["whole"] = whole / n;
+    state.counters["kept"] = kept / n;
+    Release();
+}
+BENCHMARK(BM_RoundFramesThroughRecorder)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One call of the list drawn alone, under its clip.
 void DrawOne(const Engine::DrawList& list, const Engine::DrawList::Command& c, Engine::DrawBackend& target) {
@@ -151,14 +204,16 @@ void DrawOne(const Engine::DrawList& list, const Engine::DrawList::Command& c, E
     }
 }
 
-std::string KindOf(const Engine::DrawList::Command& c) {
+const char* KindOf(const Engine::DrawList::Command& c) {
     using Op = Engine::DrawList::Op;
-    const std::string blend = c.blend == Engine::BlendMode::Additive ? " add" : " alpha";
+    const bool add = c.blend == Engine::BlendMode::Additive;
     switch (c.op) {
         case Op::Clear: return "clear";
-        case Op::Rect: return "rect" + blend;
-        case Op::Texture: return "image" + blend;
-        case Op::Geometry: return (c.texture ? "textured mesh" : "mesh") + blend;
+        case Op::Rect: return add ? "rect add" : "rect alpha";
+        case Op::Texture: return add ? "image add" : "image alpha";
+        case Op::Geometry:
+            if (c.texture) return add ? "textured mesh add" : "textured mesh alpha";
+            return add ? "mesh add" : "mesh alpha";
     }
     return "?";
 }
@@ -181,21 +236,20 @@ void PrintCalls(const Engine::DrawList& list, Engine::DrawBackend& picture) {
     for (const Row& r : rows) {
         const auto& c = list.At(r.index);
         std::fprintf(stderr, "%7.3f ms  call %3zu  %-20s texture %4dx%-4d  vertices %5u  bounds %d,%d-%d,%d\n", r.ms,
-                     r.index, KindOf(c).c_str(), c.texture ? c.texture->width() : 0,
+                     r.index, KindOf(c), c.texture ? c.texture->width() : 0,
                      c.texture ? c.texture->height() : 0, c.vertexCount, c.bounds.x0, c.bounds.y0, c.bounds.x1,
                      c.bounds.y1);
     }
 }
 
 void BM_RoundFrameRasterByKind(benchmark::State& state) {
-    std::unique_ptr<Engine::SoftwareDrawBackend> scratch;
-    std::unique_ptr<Engine::FrameRecorder> tape;
-    if (!CaptureRoundFrame(static_cast<double>(state.range(0)), scratch, tape)) {
+    const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 1);
+    if (frames.empty() || frames[0].Size() == 0) {
         Release();
         state.SkipWithError("no round frame");
         return;
     }
-    const Engine::DrawList& list = tape->Last();
+    const Engine::DrawList& list = frames[0];
     Engine::SoftwareDrawBackend picture(kWidth, kHeight);
     std::map<std::string, double> seconds;
     std::map<std::string, int> calls;
@@ -214,11 +268,9 @@ void BM_RoundFrameRasterByKind(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     if (std::getenv("TB_RASTER_CALLS")) PrintCalls(list, picture);
     for (const auto& [kind, s] : seconds) {
-        state.counters[kind + " ms"] = s * 1e3 / n;
-        state.counters[kind + " calls"] = calls[kind];
+        state.counters[std::string(kind).append(" ms")] = s * 1e3 / n;
+        state.counters[std::string(kind).append(" calls")] = calls[kind];
     }
-    tape.reset();
-    scratch.reset();
     Release();
 }
 BENCHMARK(BM_RoundFrameRasterByKind)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(1.0);

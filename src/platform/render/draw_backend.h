@@ -62,6 +62,12 @@ public:
     // Only pixels inside the scissor change, and each gets exactly what drawing without it would
     // give (unlike SetClip, which is part of what is drawn). Null: none. Kept pictures only.
     virtual void SetScissor(const PixelRect* /*r*/) {}
+    // A kept picture can also keep one copy of itself aside and put it back later, inside the
+    // scissor: a frame whose first calls are the last frame's starts from their picture instead
+    // of drawing them again. False: the backend keeps no copies.
+    virtual bool KeepCopy() { return false; }
+    virtual bool RestoreCopy() { return false; }
+    virtual void DropCopy() {}
 };
 
 }  // namespace Engine

@@ -113,11 +113,13 @@ bool DrawList::Same(size_t i, const DrawList& other, size_t j) const {
     return false;
 }
 
-void DrawList::Replay(DrawBackend& target, const PixelRect* only) const {
+void DrawList::Replay(DrawBackend& target, const PixelRect* only, size_t from, size_t to) const {
     bool clipOn = false;
     RectF clip;
     target.SetClip(nullptr);
-    for (const Command& c : commands) {
+    to = std::min(to, commands.size());
+    for (size_t i = from; i < to; ++i) {
+        const Command& c = commands[i];
         if (only && !Meet(c.bounds, *only)) continue;
         if (c.clipped != clipOn || (c.clipped && !SameBits(c.clip, clip))) {
             clipOn = c.clipped;
@@ -134,6 +136,18 @@ void DrawList::Replay(DrawBackend& target, const PixelRect* only) const {
         }
     }
     target.SetClip(nullptr);
+}
+
+double DrawList::Cost(size_t from, size_t to, int64_t pictureArea) const {
+    if (pictureArea <= 0) return 0;
+    double pixels = 0;
+    to = std::min(to, commands.size());
+    for (size_t i = from; i < to; ++i) {
+        const Command& c = commands[i];
+        const bool textured = c.op == Op::Texture || (c.op == Op::Geometry && c.texture);
+        pixels += static_cast<double>(c.bounds.Area()) * (textured ? 2.0 : 1.0);
+    }
+    return pixels / static_cast<double>(pictureArea);
 }
 
 // --- FrameRecorder -------------------------------------------------------------------------
@@ -247,12 +261,19 @@ std::shared_ptr<Texture> FrameRecorder::CreateTexture(int w, int h, const uint8_
     return target.CreateTexture(w, h, rgba);
 }
 
-void FrameRecorder::FindDamage() {
+size_t FrameRecorder::CommonHead() const {
     const DrawList& now = lists[current];
     const DrawList& before = lists[previous];
     const size_t n = before.Size(), m = now.Size();
     size_t head = 0;
     while (head < n && head < m && now.Same(head, before, head)) ++head;
+    return head;
+}
+
+void FrameRecorder::FindDamage(size_t head) {
+    const DrawList& now = lists[current];
+    const DrawList& before = lists[previous];
+    const size_t n = before.Size(), m = now.Size();
     size_t tail = 0;
     while (tail < n - head && tail < m - head && now.Same(m - 1 - tail, before, n - 1 - tail)) ++tail;
     const size_t oldEnd = n - tail, newEnd = m - tail;
@@ -292,13 +313,28 @@ void FrameRecorder::FindDamage() {
     for (; j < newEnd; ++j) damage.Add(now.At(j).bounds);
 }
 
+size_t FrameRecorder::StartFromKept() {
+    if (kept && target.RestoreCopy()) {
+        keptUsed = true;
+        return kept;
+    }
+    kept = 0;
+    target.Clear(Color::Black());
+    return 0;
+}
+
+void FrameRecorder::ReleaseKept() {
+    target.DropCopy();
+    kept = 0;
+    keptIdle = 0;
+}
+
 void FrameRecorder::DrawDamage() {
     const DrawList& now = lists[current];
     for (const PixelRect& r : damage.Rects()) {
         target.SetScissor(&r);
         target.SetClip(nullptr);
-        target.Clear(Color::Black());
-        now.Replay(target, &r);
+        now.Replay(target, &r, StartFromKept());
     }
     target.SetScissor(nullptr);
 }
@@ -310,8 +346,15 @@ void FrameRecorder::Finish() {
     damage.Reset();
     drawn = true;
     whole = false;
+    keptUsed = false;
+    // The kept picture stands for calls this frame shares with the last, which shared them with
+    // the one before, back to the frame it was taken in.
+    const bool sameSize = w == lastWidth && h == lastHeight;
+    const size_t head = sameSize ? CommonHead() : 0;
+    // Its memory stays for the next one (a flash over the background passes).
+    if (kept > head) kept = 0;
     if (!all) {
-        FindDamage();
+        FindDamage(head);
         if (damage.Empty())
             drawn = false;
         else if (!keeps || static_cast<double>(damage.Area()) > kWholeShare * w * h)
@@ -323,11 +366,25 @@ void FrameRecorder::Finish() {
         whole = true;
         target.SetScissor(nullptr);
         target.SetClip(nullptr);
-        target.Clear(Color::Black());
-        lists[current].Replay(target, nullptr);
+        const DrawList& now = lists[current];
+        size_t from = StartFromKept();
+        // A longer shared start that is dear to draw: drawn once more, then kept.
+        if (keeps && head > from && now.Cost(from, head, int64_t{w} * h) >= kKeepCost) {
+            now.Replay(target, nullptr, from, head);
+            from = head;
+            if (target.KeepCopy()) {
+                kept = head;
+                keptUsed = true;
+            }
+        }
+        now.Replay(target, nullptr, from);
     } else if (drawn) {
         DrawDamage();
     }
+    if (keptUsed)
+        keptIdle = 0;
+    else if (++keptIdle == kKeepIdleFrames)
+        ReleaseKept();
     stampAfterDraw = target.PictureStamp();
     invalid = false;
     lastWidth = w;

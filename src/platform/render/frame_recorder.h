@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,8 +57,11 @@ public:
     // Same call with the same data: draws the same pixels over the same picture.
     bool Same(size_t i, const DrawList& other, size_t j) const;
 
-    // Draws the calls whose bounds meet `only` (all with null) onto a backend.
-    void Replay(DrawBackend& target, const PixelRect* only) const;
+    // Draws the calls [from, to) whose bounds meet `only` (all with null) onto a backend.
+    void Replay(DrawBackend& target, const PixelRect* only, size_t from = 0, size_t to = SIZE_MAX) const;
+    // Roughly what drawing the calls [from, to) costs, in pictures' worth of pixels (textured
+    // pixels count double).
+    double Cost(size_t from, size_t to, int64_t pictureArea) const;
 
     std::vector<Command> commands;
     std::vector<Vertex2D> vertices;
@@ -107,12 +111,26 @@ public:
     static constexpr double kWholeShare = 0.6;
     // How far ahead the comparison looks for calls that line up again.
     static constexpr size_t kLookAhead = 12;
+    // First calls shared with the last frame that cost more than this many pictures' worth of
+    // pixels are not drawn again: the picture after them is kept aside (a round's background).
+    static constexpr double kKeepCost = 2.0;
+    // A kept picture (or its memory) unused for this many frames is let go: it is a whole picture.
+    static constexpr int kKeepIdleFrames = 120;
+
+    // How many of this frame's first calls the kept picture stands for (0: none kept).
+    size_t KeptCalls() const { return kept; }
 
 private:
     DrawList::Command& Add(DrawList::Op op, BlendMode b);
     PixelRect Cut(float x0, float y0, float x1, float y1) const;
-    void FindDamage();
+    size_t CommonHead() const;
+    void FindDamage(size_t head);
     void DrawDamage();
+    // Starts a drawing from the kept picture (inside the scissor) when there is one: the index
+    // of the first call still to draw; else clears and says 0.
+    size_t StartFromKept();
+    // Lets the kept picture's memory go.
+    void ReleaseKept();
 
     DrawBackend& target;
     DrawList lists[2];
@@ -124,6 +142,9 @@ private:
     int lastWidth = 0, lastHeight = 0;
     uint64_t stampAfterDraw = 0;
     Damage damage;
+    size_t kept = 0;
+    int keptIdle = 0;
+    bool keptUsed = false;
 };
 
 }  // namespace Engine

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/backend/headless/software_draw_backend.h"
 #include "platform/core/log.h"
+#include "platform/render/frame_recorder.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -123,6 +125,66 @@ TEST_F(RenderPipelineTest, OnlyWhatChangedIsDrawnAgain) {
     EXPECT_TRUE(RenderPipeline::LastFrame().whole);
     RenderPipeline::SetCheckBackend(nullptr);
     DrawBackend::SetCurrent(&backend);
+}
+
+// A dear start of the frame (a full-screen background) that the last frame drew the same is
+// not drawn again: the picture after it was kept aside. Every frame still equals its whole
+// redraw, through flashes of the background, partial frames and a new picture size.
+TEST(FrameRecorderKept, ADearStartSharedWithTheLastFrameIsKeptNotDrawnAgain) {
+    SoftwareDrawBackend picture(64, 48), reference(64, 48);
+    FrameRecorder recorder(picture);
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i)
+        for (const int c : {i * 16, 255 - i * 9, i * 37 % 256, 255}) rgba.push_back(static_cast<uint8_t>(c));
+    auto texture = picture.CreateTexture(4, 4, rgba.data());
+    ASSERT_TRUE(texture);
+    // See-through, so drawing it twice would show.
+    const Color plain{1, 1, 1, 0.8f};
+    Color background = plain, overlay{0.1f, 0.2f, 0.1f, 1};
+    float x = 4.f;
+    auto frame = [&] {
+        recorder.Begin();
+        const float w = static_cast<float>(recorder.Width()), h = static_cast<float>(recorder.Height());
+        recorder.FillRect({0, 0, w, h}, {0.1f, 0.1f, 0.3f, 1});
+        recorder.DrawTexture(*texture, nullptr, {-3, -2, w + 6, h + 4}, background);
+        recorder.FillRect({0, 0, w, h}, overlay, BlendMode::Additive);
+        recorder.FillRect({x, 10, 6, 6}, {1, 0.5f, 0.2f, 0.8f});
+        recorder.Finish();
+        recorder.ReplayWhole(reference);
+        return picture.Pixels() == reference.Pixels();
+    };
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(recorder.KeptCalls(), 0u);  // nothing to compare with yet
+    struct Step {
+        const char* what;
+        Color background, overlay;
+        float x;
+        size_t kept;
+    };
+    const Step steps[] = {
+        {"the overlay changes: the start is kept", plain, {0.2f, 0.1f, 0.1f, 1}, 4, 2},
+        {"and drawn from what was kept", plain, {0.3f, 0.1f, 0.2f, 1}, 4, 2},
+        {"a square moves: a partial frame", plain, {0.3f, 0.1f, 0.2f, 1}, 30, 2},
+        {"the background flashes", {0.5f, 1, 1, 1}, {0.3f, 0.1f, 0.2f, 1}, 30, 0},
+        {"flashing on", {0.6f, 1, 1, 1}, {0.3f, 0.1f, 0.2f, 1}, 30, 0},
+        {"the flash ends", plain, {0.4f, 0.1f, 0.2f, 1}, 30, 0},
+        {"kept again", plain, {0.5f, 0.1f, 0.2f, 1}, 12, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        background = s.background;
+        overlay = s.overlay;
+        x = s.x;
+        EXPECT_TRUE(frame());
+        EXPECT_EQ(recorder.KeptCalls(), s.kept);
+    }
+    picture.Resize(40, 30);
+    reference.Resize(40, 30);
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(recorder.KeptCalls(), 0u);
+    overlay = Color::Black();
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(recorder.KeptCalls(), 2u);
 }
 
 }  // namespace

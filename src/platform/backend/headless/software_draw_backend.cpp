@@ -58,7 +58,25 @@ void SoftwareDrawBackend::Resize(int w, int h) {
     height = h;
     pixels.assign(static_cast<size_t>(w) * h, 0xff000000u);
     raster.SetTarget(pixels.data(), width, height);
+    DropCopy();
     Changed();
+}
+
+bool SoftwareDrawBackend::KeepCopy() {
+    copy.assign(pixels.begin(), pixels.end());
+    return true;
+}
+
+bool SoftwareDrawBackend::RestoreCopy() {
+    if (copy.size() != pixels.size()) return false;
+    Changed();
+    raster.CopyIn(copy.data());
+    return true;
+}
+
+void SoftwareDrawBackend::DropCopy() {
+    copy.clear();
+    copy.shrink_to_fit();
 }
 
 void SoftwareDrawBackend::Clear(Color c) {

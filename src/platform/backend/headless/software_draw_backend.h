@@ -36,12 +36,16 @@ public:
     std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
     uint64_t PictureStamp() const override { return stamp; }
     void SetScissor(const PixelRect* r) override;
+    bool KeepCopy() override;
+    bool RestoreCopy() override;
+    void DropCopy() override;
 
 private:
     void Changed();
 
     int width, height;
     std::vector<uint32_t> pixels;
+    std::vector<uint32_t> copy;  // empty: none kept
     SoftwareRaster raster;
     std::vector<RasterVertex> scratch;
     uint64_t stamp = 0;

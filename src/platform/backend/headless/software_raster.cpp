@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -467,6 +468,15 @@ void SoftwareRaster::Fill(uint32_t argb) {
     for (int y = scissorY0; y < scissorY1; ++y) {
         uint32_t* row = pixels + static_cast<size_t>(y) * width;
         std::fill(row + scissorX0, row + scissorX1, argb | 0xff000000u);
+    }
+}
+
+void SoftwareRaster::CopyIn(const uint32_t* from) {
+    if (!pixels || !from) return;
+    const size_t rowBytes = static_cast<size_t>(scissorX1 - scissorX0) * sizeof(uint32_t);
+    for (int y = scissorY0; y < scissorY1; ++y) {
+        const size_t at = static_cast<size_t>(y) * width + scissorX0;
+        std::memcpy(pixels + at, from + at, rowBytes);
     }
 }
 

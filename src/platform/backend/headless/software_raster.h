@@ -31,6 +31,8 @@ public:
 
     // Inside the scissor.
     void Fill(uint32_t argb);
+    // Inside the scissor: the pixels of another picture of the same size.
+    void CopyIn(const uint32_t* from);
     // Texture sampling stays inside the texel rectangle `region` (x0, y0, x1, y1 inclusive; null:
     // the whole texture), so filtering never bleeds in from neighbours on a sprite sheet.
     void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
