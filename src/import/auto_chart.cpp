@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 #include "data/song_info.h"
@@ -61,31 +62,25 @@ struct Ranked {
 
 // Takes attacks best first, each at least `gap` from every one already taken, until `count`.
 // `cap` (when given) holds how many tiles the kWindow seconds around a moment may take, so a
-// section gets its share; a section that runs short of attacks hands a little of its share on.
+// quiet section keeps to its share.
 constexpr double kWindow = 4.0;
 std::vector<size_t> Pick(const MusicAnalysis& a, std::vector<Ranked> order, size_t count, double gap,
                          const std::function<double(double)>& cap = {}) {
     std::stable_sort(order.begin(), order.end(), [](const Ranked& x, const Ranked& y) { return x.score > y.score; });
     std::vector<double> taken;  // times, kept sorted
     std::vector<size_t> picked;
-    std::vector<char> used(order.size(), 0);
-    for (double loosen : {1.0, 1.3}) {
-        if (!cap && loosen > 1.0) break;
-        for (size_t n = 0; n < order.size() && picked.size() < count; ++n) {
-            if (used[n]) continue;
-            const double t = a.onsets[order[n].onset].time;
-            const auto it = std::lower_bound(taken.begin(), taken.end(), t);
-            if (it != taken.end() && *it - t < gap) continue;
-            if (it != taken.begin() && t - *(it - 1) < gap) continue;
-            if (cap) {
-                const auto lo = std::lower_bound(taken.begin(), taken.end(), t - kWindow / 2);
-                const auto hi = std::upper_bound(taken.begin(), taken.end(), t + kWindow / 2);
-                if (static_cast<double>(hi - lo) + 1 > cap(t) * loosen) continue;
-            }
-            used[n] = 1;
-            taken.insert(it, t);
-            picked.push_back(order[n].onset);
+    for (size_t n = 0; n < order.size() && picked.size() < count; ++n) {
+        const double t = a.onsets[order[n].onset].time;
+        const auto it = std::lower_bound(taken.begin(), taken.end(), t);
+        if (it != taken.end() && *it - t < gap) continue;
+        if (it != taken.begin() && t - *(it - 1) < gap) continue;
+        if (cap) {
+            const auto lo = std::lower_bound(taken.begin(), taken.end(), t - kWindow / 2);
+            const auto hi = std::upper_bound(taken.begin(), taken.end(), t + kWindow / 2);
+            if (static_cast<double>(hi - lo) + 1 > cap(t)) continue;
         }
+        taken.insert(it, t);
+        picked.push_back(order[n].onset);
     }
     std::sort(picked.begin(), picked.end());
     return picked;
@@ -224,14 +219,13 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
     const double hardGap = std::max(r.gapFloor[AutoChartRules::kGapSteps - 1],
                                     std::round((ShortestGapFor(rate, r) + 0.0006) / sixteenth) * sixteenth - r.gridJitter);
     const size_t hardCount = static_cast<size_t>(rate * a.seconds);
-    // Louder sections take more of the tiles: from sectionShare[0] of the average rate in the
-    // song's quiet parts to sectionShare[1] in its loud ones.
-    double meanShare = 0;
-    for (double l : section) meanShare += r.sectionShare[0] + (r.sectionShare[1] - r.sectionShare[0]) * l;
-    meanShare = section.empty() ? 1.0 : meanShare / static_cast<double>(section.size());
+    // Louder sections take more of the tiles: the song's quieter half is held to sectionShare[0]
+    // of the average rate at its quietest, rising to sectionShare[1] at the middle of its
+    // loudness; the louder half takes what its attacks offer.
     const auto cap = [&](double t) {
-        const double share = r.sectionShare[0] + (r.sectionShare[1] - r.sectionShare[0]) * LoudnessAt(section, t);
-        return rate * kWindow * share / meanShare;
+        const double loud = LoudnessAt(section, t);
+        if (loud >= 0.5) return std::numeric_limits<double>::infinity();
+        return rate * kWindow * (r.sectionShare[0] + (r.sectionShare[1] - r.sectionShare[0]) * loud / 0.5);
     };
     std::vector<size_t> picked = Pick(a, order, hardCount, hardGap, cap);
     // Each easier level keeps the best of the harder one, so a player who moves up meets the same

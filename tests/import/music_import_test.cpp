@@ -140,22 +140,24 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
     EXPECT_LT(charts[0].tiles.size(), charts[1].tiles.size());
     EXPECT_LT(charts[1].tiles.size(), charts[2].tiles.size());
 
-    // The hard chart is as busy as a built-in chart of the tune's tempo, and stands on the tune:
-    // every tile on a note, within a few milliseconds of its attack.
+    // The hard chart is about as busy as a built-in chart of the tune's tempo (never busier; a
+    // little less where the quiet verses are held back and the shortest gap keeps the choruses
+    // to every other eighth), and stands on the tune: every tile on a note, within a few
+    // milliseconds of its attack.
     EXPECT_NEAR(a.analysis.bpm, 120, 3);
-    EXPECT_NEAR(charts[2].tiles.size() / a.analysis.seconds, HardTileRate(120), 0.3);
+    const double rate = charts[2].tiles.size() / a.analysis.seconds;
+    EXPECT_LE(rate, HardTileRate(120) + 0.05);
+    EXPECT_GE(rate, HardTileRate(120) * 0.8);
     std::vector<double> truth;
     for (const auto& n : a.notes) truth.push_back(n.time);
     int onNote = 0;
     for (const AutoTile& t : charts[2].tiles)
         if (Nearest(truth, t.time) <= 0.015) ++onNote;
     EXPECT_GE(static_cast<double>(onNote) / charts[2].tiles.size(), 0.97);
-    // The loud, busy choruses get more tiles than the verses. (The shortest gap the tune's tempo
-    // asks for holds a chorus to two tiles a second, as many as a verse's quarter notes: the
-    // verses' rests and held notes make the difference.)
+    // The loud, busy choruses get more tiles per second than the verses.
     double verse = 0, chorus = 0;
     for (const AutoTile& t : charts[2].tiles) (static_cast<int>(t.time / 4.0) % 2 == 1 ? chorus : verse) += 1;
-    EXPECT_GT(chorus, verse * 1.25);
+    EXPECT_GT(chorus, verse * 1.3);
     // Higher notes stand further right.
     const auto& hard = charts[2].tiles;
     const auto high = std::find_if(hard.begin(), hard.end(), [](const AutoTile& t) { return t.time > 4.0 && t.time < 8.0; });
