@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -339,6 +340,40 @@ TEST(SoftwareDrawBackend, UprightTexturesDrawWhatSinglePixelsDraw) {
             b.DrawGeometry(nullptr, Quad(0, 0, 67, 29, {0.9f, 0.4f, 0.1f, 1}), kQuadIdx);
             const RectF src{1.5f, 1, 3, 2.5f};
             b.DrawTexture(*texture, c.region ? &src : nullptr, c.dst, c.tint, 0.f, c.blend);
+        });
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Glows and lines are fans and strips of thin triangles: short spans of every length, some
+// ending at the picture's right edge, in every kind of paint.
+TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
+    struct Case {
+        const char* name;
+        BlendMode blend;
+        Color centre, rim;
+    };
+    const Case cases[] = {
+        {"shaded light", BlendMode::Additive, {1, 0.6f, 0.3f, 1}, {0, 0.2f, 0.5f, 0}},
+        {"shaded paint", BlendMode::Alpha, {0.9f, 0.2f, 0.7f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.2f}},
+        {"opaque shaded paint", BlendMode::Alpha, {0.9f, 0.2f, 0.7f, 1}, {0.1f, 0.8f, 0.3f, 1}},
+        {"flat light", BlendMode::Additive, {0.3f, 0.5f, 0.2f, 1}, {0.3f, 0.5f, 0.2f, 1}},
+        {"flat paint", BlendMode::Alpha, {0.3f, 0.5f, 0.9f, 0.45f}, {0.3f, 0.5f, 0.9f, 0.45f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fan of 24 wedges about a point near the right edge, reaching past it.
+        std::vector<Vertex2D> fan = {{40.3f, 14.6f, c.centre, 0, 0}};
+        std::vector<int> idx;
+        for (int i = 0; i < 24; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 24.f;
+            fan.push_back({40.3f + 19.7f * std::cos(a), 14.6f + 13.1f * std::sin(a), c.rim, 0, 0});
+            idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % 24});
+        }
+        const int differing = DifferingFromPixelByPixel(53, 29, [&](SoftwareDrawBackend& b) {
+            b.Clear({0.2f, 0.1f, 0.3f, 1});
+            b.DrawGeometry(nullptr, Quad(0, 0, 53, 29, {0.7f, 0.4f, 0.1f, 1}), kQuadIdx);
+            b.DrawGeometry(nullptr, fan, idx, c.blend);
         });
         EXPECT_EQ(differing, 0);
     }

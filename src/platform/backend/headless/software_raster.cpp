@@ -75,6 +75,7 @@ inline uint32_t Mul256(uint32_t c) {
 // range at edge pixels (whose centres lie just past a corner); every use clamps them.
 struct Span {
     uint32_t* dst;
+    const uint32_t* rowEnd;  // the end of the picture's row
     int count;
     int32_t r, g, b, a, u, v;
     int32_t dr, dg, db, da, du, dv;
@@ -122,6 +123,18 @@ inline __m128i Opaque(__m128i d) {
 }
 #endif
 
+#if defined(__SSE2__)
+// The last 1 to 3 pixels of a span drawn as four, where the row has room for four: the pixels
+// past the span are written back as they were read.
+template <typename Compute>
+inline void Tail4(uint32_t* dst, int rest, Compute compute) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i mask = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(rest));
+    const __m128i out = compute(d);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(mask, out), _mm_andnot_si128(mask, d)));
+}
+#endif
+
 template <BlendMode B>
 void FlatSpan(const Span& s) {
     const uint32_t r = Clamp255(s.r), g = Clamp255(s.g), b = Clamp255(s.b), a = Clamp255(s.a);
@@ -134,10 +147,17 @@ void FlatSpan(const Span& s) {
 #if defined(__SSE2__)
     const __m128i c = _mm_set1_epi32(static_cast<int>(r << 16 | g << 8 | b));
     const __m128i inv = _mm_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
-    for (; i + 4 <= s.count; i += 4) {
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+    auto blend = [&](__m128i d) {
         if constexpr (B == BlendMode::Alpha) d = Attenuate(d, inv);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(_mm_adds_epu8(d, c)));
+        return Opaque(_mm_adds_epu8(d, c));
+    };
+    for (; i + 4 <= s.count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), blend(d));
+    }
+    if (i < s.count && s.dst + i + 4 <= s.rowEnd) {
+        Tail4(s.dst + i, s.count - i, blend);
+        return;
     }
 #endif
     for (; i < s.count; ++i) Put<B>(s.dst + i, r, g, b, a);
@@ -145,33 +165,37 @@ void FlatSpan(const Span& s) {
 
 template <BlendMode B>
 void ShadedSpan(Span s) {
-    // Opaque paint needs no read of what is underneath.
-    if (B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0) {
-        for (int i = 0; i < s.count; ++i) {
-            s.dst[i] = 0xff000000u | Clamp255(s.r) << 16 | Clamp255(s.g) << 8 | Clamp255(s.b);
-            s.r += s.dr;
-            s.g += s.dg;
-            s.b += s.db;
-        }
-        return;
-    }
     int i = 0;
 #if defined(__SSE2__)
-    if (s.count >= 8) {
+    if (s.count >= 4) {
+        // Opaque paint needs no read of what is underneath.
+        const bool covers = B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0;
         // v + k * d for k = 0..3 (SSE2 has no 32-bit multiply).
         auto start = [](int32_t v, int32_t d) { return _mm_setr_epi32(v, v + d, v + 2 * d, v + 3 * d); };
         __m128i R = start(s.r, s.dr), G = start(s.g, s.dg), Bl = start(s.b, s.db), A = start(s.a, s.da);
         const __m128i dR = _mm_set1_epi32(4 * s.dr), dG = _mm_set1_epi32(4 * s.dg),
                       dB = _mm_set1_epi32(4 * s.db), dA = _mm_set1_epi32(4 * s.da);
-        for (; i + 4 <= s.count; i += 4) {
+        auto blend = [&](__m128i d) {
             const __m128i c = PackPixels(R, G, Bl);
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+            if (covers) return Opaque(c);
             if constexpr (B == BlendMode::Alpha) d = Attenuate(d, InvAlpha16(A));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(_mm_adds_epu8(d, c)));
+            return Opaque(_mm_adds_epu8(d, c));
+        };
+        for (; i + 4 <= s.count; i += 4) {
+            if (covers) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(PackPixels(R, G, Bl)));
+            } else {
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), blend(d));
+            }
             R = _mm_add_epi32(R, dR);
             G = _mm_add_epi32(G, dG);
             Bl = _mm_add_epi32(Bl, dB);
             A = _mm_add_epi32(A, dA);
+        }
+        if (i < s.count && s.dst + i + 4 <= s.rowEnd) {
+            Tail4(s.dst + i, s.count - i, blend);
+            return;
         }
         s.r += i * s.dr;
         s.g += i * s.dg;
@@ -179,6 +203,16 @@ void ShadedSpan(Span s) {
         s.a += i * s.da;
     }
 #endif
+    // Opaque paint needs no read of what is underneath.
+    if (B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0) {
+        for (; i < s.count; ++i) {
+            s.dst[i] = 0xff000000u | Clamp255(s.r) << 16 | Clamp255(s.g) << 8 | Clamp255(s.b);
+            s.r += s.dr;
+            s.g += s.dg;
+            s.b += s.db;
+        }
+        return;
+    }
     for (; i < s.count; ++i) {
         Put<B>(s.dst + i, Clamp255(s.r), Clamp255(s.g), Clamp255(s.b), Clamp255(s.a));
         s.r += s.dr;
@@ -546,6 +580,7 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
         const float px = static_cast<float>(xs) + 0.5f - va.x, py = yc - va.y;
         Span s;
         s.dst = pixels + static_cast<size_t>(y) * width + cs;
+        s.rowEnd = pixels + static_cast<size_t>(y) * width + width;
         s.count = ce - cs;
         s.r = Fixed(va.r + drx * px + dry * py);
         s.g = Fixed(va.g + dgx * px + dgy * py);
