@@ -7,6 +7,7 @@
 // BM_RoundFrameRaster/T: the whole frame at T seconds (median_ms per frame).
 // BM_RoundFrameRasterByKind/T: the same frame split by the kind of call (ms per frame each), to
 // see what is worth making cheaper; TB_RASTER_CALLS=1 also lists every call with its cost.
+// TB_RASTER_NARROW=1 draws four pixels at a time where the processor could do eight.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -277,4 +278,11 @@ BENCHMARK(BM_RoundFrameRasterByKind)->Arg(25)->Unit(benchmark::kMillisecond)->Mi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // TB_RASTER_NARROW=1: four pixels at a time even where eight would go.
+    if (std::getenv("TB_RASTER_NARROW")) Engine::SoftwareRaster::UseWideVectors(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

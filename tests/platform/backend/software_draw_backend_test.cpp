@@ -285,20 +285,26 @@ TEST(SoftwareDrawBackend, AScissorCutsWithoutChangingAnyPixel) {
     EXPECT_EQ(differing, 0);
 }
 
-// Drawn whole, runs of pixels go the quick ways (four at a time, no read of what an opaque
-// texel covers, no clamping away from the texture's edges); drawn one pixel column at a time,
-// every pixel goes the plain way. Both must give the same bits.
+// Drawn whole, runs of pixels go the quick ways (four or eight at a time, no read of what an
+// opaque texel covers, no clamping away from the texture's edges); drawn one pixel column at a
+// time, every pixel goes the plain way. Both must give the same bits, with and without the
+// eight-pixel steps.
 int DifferingFromPixelByPixel(int w, int h, const std::function<void(SoftwareDrawBackend&)>& draw) {
-    SoftwareDrawBackend whole(w, h), columns(w, h);
-    draw(whole);
-    for (int x = 0; x < w; ++x) {
-        const PixelRect column{x, 0, x + 1, h};
-        columns.SetScissor(&column);
-        draw(columns);
-    }
-    columns.SetScissor(nullptr);
+    const bool wideByDefault = SoftwareRaster::WideVectors();
     int differing = 0;
-    for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != columns.Pixels()[i];
+    for (const bool wide : {false, true}) {
+        if (SoftwareRaster::UseWideVectors(wide) != wide) continue;  // a processor without them
+        SoftwareDrawBackend whole(w, h), columns(w, h);
+        draw(whole);
+        for (int x = 0; x < w; ++x) {
+            const PixelRect column{x, 0, x + 1, h};
+            columns.SetScissor(&column);
+            draw(columns);
+        }
+        columns.SetScissor(nullptr);
+        for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != columns.Pixels()[i];
+    }
+    SoftwareRaster::UseWideVectors(wideByDefault);
     return differing;
 }
 
@@ -346,7 +352,7 @@ TEST(SoftwareDrawBackend, UprightTexturesDrawWhatSinglePixelsDraw) {
 }
 
 // Glows and lines are fans and strips of thin triangles: short spans of every length, some
-// ending at the picture's right edge, in every kind of paint.
+// ending at the picture's right edge, in every kind of paint; and long spans of the same.
 TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
     struct Case {
         const char* name;
@@ -373,6 +379,12 @@ TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
         const int differing = DifferingFromPixelByPixel(53, 29, [&](SoftwareDrawBackend& b) {
             b.Clear({0.2f, 0.1f, 0.3f, 1});
             b.DrawGeometry(nullptr, Quad(0, 0, 53, 29, {0.7f, 0.4f, 0.1f, 1}), kQuadIdx);
+            // And long spans: the same paint across most of the picture.
+            const std::vector<Vertex2D> wide = {{1.2f, 0.7f, c.centre, 0, 0},
+                                                {51.6f, 2.3f, c.rim, 0, 0},
+                                                {49.8f, 27.1f, c.centre, 0, 0},
+                                                {0.4f, 26.5f, c.rim, 0, 0}};
+            b.DrawGeometry(nullptr, wide, kQuadIdx, c.blend);
             b.DrawGeometry(nullptr, fan, idx, c.blend);
         });
         EXPECT_EQ(differing, 0);

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/backend/headless/software_texture.h"
 
@@ -163,9 +166,106 @@ void FlatSpan(const Span& s) {
     for (; i < s.count; ++i) Put<B>(s.dst + i, r, g, b, a);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TB_WIDE_VECTORS 1
+// The same steps as the four-pixel code, eight pixels at a time where the processor has AVX2
+// (chosen when the program starts): each 128-bit half holds four pixels, and every operation
+// used works within its half, so the halves come out in the picture's order.
+#define TB_AVX2 __attribute__((target("avx2")))
+
+TB_AVX2 inline __m256i PackPixels8(__m256i r, __m256i g, __m256i b) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16));
+    const __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), zero);
+    const __m256i bytes = _mm256_packus_epi16(rg, bz);
+    const __m256i gBytes = _mm256_srli_si256(bytes, 4), bBytes = _mm256_srli_si256(bytes, 8);
+    const __m256i bg = _mm256_unpacklo_epi8(bBytes, gBytes);
+    const __m256i r0 = _mm256_unpacklo_epi8(bytes, zero);
+    return _mm256_unpacklo_epi16(bg, r0);
+}
+
+TB_AVX2 inline __m256i InvAlpha8(__m256i a) {
+    __m256i a16 = _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_setzero_si256());
+    a16 = _mm256_min_epi16(_mm256_max_epi16(a16, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+    return _mm256_sub_epi16(_mm256_set1_epi16(256), _mm256_add_epi16(a16, _mm256_srli_epi16(a16, 7)));
+}
+
+TB_AVX2 inline __m256i Attenuate8(__m256i d, __m256i inv16) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pairs = _mm256_unpacklo_epi16(inv16, inv16);
+    const __m256i m01 = _mm256_unpacklo_epi32(pairs, pairs), m23 = _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), m01), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), m23), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+TB_AVX2 inline __m256i Start8(int32_t v, int32_t d) {
+    // Wrapping as the four-pixel code's adds wrap.
+    const uint32_t u = static_cast<uint32_t>(v), e = static_cast<uint32_t>(d);
+    return _mm256_setr_epi32(static_cast<int>(u), static_cast<int>(u + e), static_cast<int>(u + 2 * e),
+                             static_cast<int>(u + 3 * e), static_cast<int>(u + 4 * e), static_cast<int>(u + 5 * e),
+                             static_cast<int>(u + 6 * e), static_cast<int>(u + 7 * e));
+}
+
+// Eight pixels at a time while eight remain; says how many it drew and moves the span's
+// attributes past them.
+template <BlendMode B>
+TB_AVX2 int ShadedSpan8(Span& s) {
+    const bool covers = B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0;
+    __m256i R = Start8(s.r, s.dr), G = Start8(s.g, s.dg), Bl = Start8(s.b, s.db), A = Start8(s.a, s.da);
+    const __m256i dR = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dr))),
+                  dG = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dg))),
+                  dB = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.db))),
+                  dA = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.da)));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= s.count; i += 8) {
+        const __m256i c = PackPixels8(R, G, Bl);
+        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
+        if (covers) {
+            _mm256_storeu_si256(at, _mm256_or_si256(c, opaque));
+        } else {
+            __m256i d = _mm256_loadu_si256(at);
+            if constexpr (B == BlendMode::Alpha) d = Attenuate8(d, InvAlpha8(A));
+            _mm256_storeu_si256(at, _mm256_or_si256(_mm256_adds_epu8(d, c), opaque));
+        }
+        R = _mm256_add_epi32(R, dR);
+        G = _mm256_add_epi32(G, dG);
+        Bl = _mm256_add_epi32(Bl, dB);
+        A = _mm256_add_epi32(A, dA);
+    }
+    auto advance = [i](int32_t& v, int32_t d) {
+        v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(i) * static_cast<uint32_t>(d));
+    };
+    advance(s.r, s.dr);
+    advance(s.g, s.dg);
+    advance(s.b, s.db);
+    advance(s.a, s.da);
+    s.dst += i;
+    s.count -= i;
+    return i;
+}
+#undef TB_AVX2
+#endif
+
+bool& WideVectorsOn() {
+#if defined(TB_WIDE_VECTORS)
+    static bool on = __builtin_cpu_supports("avx2");
+#else
+    static bool on = false;
+#endif
+    return on;
+}
+
 template <BlendMode B>
 void ShadedSpan(Span s) {
     int i = 0;
+#if defined(TB_WIDE_VECTORS)
+    if (s.count >= 8 && WideVectorsOn()) {
+        ShadedSpan8<B>(s);
+        if (s.count == 0) return;
+    }
+#endif
 #if defined(__SSE2__)
     if (s.count >= 4) {
         // Opaque paint needs no read of what is underneath.
@@ -469,6 +569,19 @@ inline int CeilInt(float v) {
 }
 
 }  // namespace
+
+bool SoftwareRaster::WideVectors() {
+    return WideVectorsOn();
+}
+
+bool SoftwareRaster::UseWideVectors(bool on) {
+#if defined(TB_WIDE_VECTORS)
+    WideVectorsOn() = on && __builtin_cpu_supports("avx2");
+#else
+    (void)on;
+#endif
+    return WideVectorsOn();
+}
 
 void SoftwareRaster::SetTarget(uint32_t* p, int w, int h) {
     pixels = p;

@@ -20,6 +20,11 @@ struct RasterVertex {
 // alpha and additive blending as SDL defines them.
 class SoftwareRaster {
 public:
+    // Eight pixels at a time where the processor can (AVX2; on by default where it is), else
+    // four (SSE2). Both give the same bits; tests draw both ways. Says whether it is on now.
+    static bool UseWideVectors(bool on);
+    static bool WideVectors();
+
     void SetTarget(uint32_t* pixels, int width, int height);
     // Pixels outside [x0, x1) x [y0, y1) are left alone.
     void SetClip(int x0, int y0, int x1, int y1);
