@@ -159,20 +159,19 @@ void MusicLibrary::Load() {
         if (!fs::exists(t.path, ec)) {
             t.state = ImportedTrack::State::Missing;
             t.problem = "the file is gone: " + t.path.string();
-            tracks.push_back(std::move(t));
-            if (cached) JoinCatalog(tracks.back());
+            ImportedTrack& missing = AddTrack(std::move(t));
+            if (cached) JoinCatalog(missing);
             continue;
         }
         if (cached) {
             t.state = ImportedTrack::State::Ready;
-            tracks.push_back(std::move(t));
-            JoinCatalog(tracks.back());
+            JoinCatalog(AddTrack(std::move(t)));
             continue;
         }
         t.state = ImportedTrack::State::Queued;
         const fs::path p = t.path;
         const std::string h = t.hash;
-        tracks.push_back(std::move(t));
+        AddTrack(std::move(t));
         std::lock_guard lock(mutex);
         jobs.push_back({p, h});
         ++pending;
@@ -199,21 +198,37 @@ int MusicLibrary::Import(const std::vector<fs::path>& paths) {
         }
     }
     std::sort(files.begin(), files.end());
-    int queued = 0;
+    std::vector<fs::path> added;
     {
         std::lock_guard lock(mutex);
         for (const fs::path& f : files) {
+            // A file that failed (or was cancelled) may be tried again.
             const bool known = std::any_of(tracks.begin(), tracks.end(), [&](const ImportedTrack& t) {
-                return t.path == f && t.state != ImportedTrack::State::Missing;
+                return t.path == f && t.state != ImportedTrack::State::Missing && t.state != ImportedTrack::State::Failed;
             });
             const bool waiting = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.path == f; });
             if (known || waiting) continue;
             jobs.push_back({f, {}});
             ++pending;
-            ++queued;
+            added.push_back(f);
         }
     }
     wake.notify_all();
+    // Each file is on the list at once, waiting its turn; it takes its hash when the worker reads it.
+    for (const fs::path& f : added) {
+        auto failed = std::find_if(tracks.begin(), tracks.end(), [&](const ImportedTrack& t) {
+            return t.path == f && t.state == ImportedTrack::State::Failed;
+        });
+        ImportedTrack& t = failed != tracks.end() ? *failed : AddTrack({});
+        t.hash = QueuedKey(f);
+        t.path = f;
+        t.title = TitleFromFileName(f);
+        t.state = ImportedTrack::State::Queued;
+        t.problem.clear();
+        t.progress = 0;
+    }
+    if (!added.empty()) ++revision;
+    const int queued = static_cast<int>(added.size());
     if (queued > 0) Engine::Log::Infof("My music: {} file(s) queued for analysis", queued);
     return queued;
 }
@@ -224,7 +239,32 @@ int MusicLibrary::ScanMusicFolder() {
     return Import({MusicFolder()});
 }
 
+std::string MusicLibrary::QueuedKey(const fs::path& file) { return "queued:" + file.string(); }
+
+ImportedTrack& MusicLibrary::AddTrack(ImportedTrack t) {
+    t.serial = ++serials;
+    tracks.push_back(std::move(t));
+    return tracks.back();
+}
+
 void MusicLibrary::Cancel(const std::string& hash) {
+    if (ImportedTrack* t = FindMutable(hash); t && t->state == ImportedTrack::State::Queued &&
+                                                hash.rfind("queued:", 0) == 0) {
+        std::lock_guard lock(mutex);
+        auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.path == t->path; });
+        if (job != jobs.end()) {
+            // Not read yet: it leaves the queue.
+            jobs.erase(job);
+            --pending;
+            t->state = ImportedTrack::State::Failed;
+            t->problem = "cancelled";
+            ++revision;
+            return;
+        }
+        // The worker is reading it: its analysis stops as soon as it starts.
+        if (currentPath == t->path) cancelCurrent = true;
+        return;
+    }
     std::lock_guard lock(mutex);
     if (current == hash) cancelCurrent = true;
     cancelled.push_back(hash);
@@ -276,10 +316,12 @@ void MusicLibrary::Worker() {
             jobs.pop_front();
             cancelCurrent = false;
             current = job.knownHash;
+            currentPath = job.path;
         }
         Process(job);
         std::lock_guard lock(mutex);
         current.clear();
+        currentPath.clear();
         --pending;
     }
 }
@@ -497,14 +539,24 @@ void MusicLibrary::Pump() {
 
 void MusicLibrary::Apply(Result& r) {
     ImportedTrack* t = FindMutable(r.hash);
+    // The file's waiting line becomes the song, or goes if the song is already known.
+    if (ImportedTrack* waiting = FindMutable(QueuedKey(r.path)); waiting && waiting != t) {
+        if (!t) {
+            waiting->hash = r.hash;
+            t = waiting;
+        } else {
+            tracks.erase(tracks.begin() + (waiting - tracks.data()));
+            t = FindMutable(r.hash);
+        }
+        ++revision;
+    }
     if (!r.final) {
         if (!t) {
             ImportedTrack fresh;
             fresh.hash = r.hash;
             fresh.path = r.path;
             fresh.title = TitleFromFileName(r.path);
-            tracks.push_back(std::move(fresh));
-            t = &tracks.back();
+            t = &AddTrack(std::move(fresh));
         }
         if (t->state == ImportedTrack::State::Ready) return;
         if (t->state != ImportedTrack::State::Analysing) ++revision;
@@ -523,8 +575,7 @@ void MusicLibrary::Apply(Result& r) {
             fresh.hash = r.hash;
             fresh.path = r.path;
             fresh.title = TitleFromFileName(r.path);
-            tracks.push_back(std::move(fresh));
-            t = &tracks.back();
+            t = &AddTrack(std::move(fresh));
         }
         t->state = ImportedTrack::State::Failed;
         t->problem = r.track.problem;
@@ -546,16 +597,15 @@ void MusicLibrary::Apply(Result& r) {
                 s->externalAudio = r.path;
             }
     }
-    if (!t) {
-        tracks.emplace_back();
-        t = &tracks.back();
-    }
+    if (!t) t = &AddTrack({});
     const int songId = t->songId;
+    const int serial = t->serial;
     const std::string keptTitle = t->title.empty() || t->state != ImportedTrack::State::Missing ? std::string() : t->title;
     *t = std::move(r.track);
     t->hash = r.hash;
     t->path = r.path;
     t->songId = songId;
+    t->serial = serial;
     if (!keptTitle.empty()) t->title = keptTitle;
     t->state = ImportedTrack::State::Ready;
     t->progress = 1;

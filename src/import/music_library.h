@@ -21,6 +21,8 @@ struct ImportedTrack {
     enum class State { Queued, Analysing, Ready, Failed, Missing };
 
     std::string hash;  // of the audio's bytes: the song's id in the store, stable across moves
+                       // ("queued:" and the path while the file waits its turn, unread)
+    int serial = 0;    // this track's own number for the run, kept when its hash becomes known
     std::filesystem::path path;
     std::string title, artist;
     State state = State::Queued;
@@ -72,6 +74,8 @@ public:
     int ScanMusicFolder();
     // Stops the analysis of one song (it becomes Failed, "cancelled"); a queued one is dropped.
     void Cancel(const std::string& hash);
+    // The key of a file that waits its turn, before the worker has read it.
+    static std::string QueuedKey(const std::filesystem::path& file);
     // Main thread, every frame: takes in the worker's progress and at most one finished song.
     void Pump();
     // For tests and the command line: pumps until no work is left or the time runs out.
@@ -133,6 +137,8 @@ private:
     Settings settings;
     std::vector<ImportedTrack> tracks;
     unsigned revision = 0;
+    int serials = 0;
+    ImportedTrack& AddTrack(ImportedTrack t);
 
     // What the list file holds; written by the worker, read by Load.
     struct ListEntry {
@@ -146,6 +152,7 @@ private:
     std::deque<Job> jobs;
     std::vector<Result> results;
     std::string current;  // hash being analysed
+    std::filesystem::path currentPath;
     std::atomic<bool> cancelCurrent{false};
     std::vector<std::string> cancelled;
     bool stopping = false;

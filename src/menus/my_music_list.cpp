@@ -182,16 +182,19 @@ void MyMusicList::Sync() {
     std::vector<Row> next;
     next.reserve(order.size());
     for (const ImportedTrack* t : order) {
-        auto old = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.hash == t->hash; });
+        auto old = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.serial == t->serial; });
         Row r;
-        r.hash = t->hash;
         if (old != rows.end()) {
             r = *old;
             *old = Row{};  // taken: what is left in the old order is dropped below
         }
+        r.serial = t->serial;
+        r.hash = t->hash;
         const bool entry = t->songId >= 0 && (t->state == State::Ready || t->state == State::Missing);
         const ChartLevel level = entry && library ? library->Level(t->hash) : ChartLevel::Medium;
-        const int state = static_cast<int>(t->state);
+        // A status row looks one way while waiting or at work (its words and bar follow the song
+        // every frame) and another once failed; an entry, one way playable and another missing.
+        const int state = entry || t->state == State::Failed ? static_cast<int>(t->state) : -2;
         if (!r.main || r.entry != entry || r.state != state || r.songId != t->songId || r.title != t->title) {
             Drop(r);
             r.entry = entry;

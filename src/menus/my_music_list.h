@@ -60,6 +60,7 @@ protected:
 private:
     // One song's rows, kept while what they show stays the same.
     struct Row {
+        int serial = 0;  // the track's, which outlives a change of hash
         std::string hash;
         bool entry = false;  // a song entry with its level bar, else a status row
         int state = -1;

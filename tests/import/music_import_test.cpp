@@ -364,8 +364,14 @@ TEST_F(MusicLibraryTest, BadFilesFailWithTheirReasonAndChangeNothingElse) {
 
 TEST_F(MusicLibraryTest, ACancelledAnalysisLeavesNoSong) {
     MusicFixture::WriteSong(outside / "long one.wav", 120, 44100);
+    MusicFixture::WriteSong(outside / "next one.wav", 31);
     MusicLibrary& lib = Open();
-    lib.Import({outside / "long one.wav"});
+    lib.Import({outside / "long one.wav", outside / "next one.wav"});
+    // Both are listed at once, waiting; the second is cancelled before it is read.
+    ASSERT_NE(ByTitle("next one"), nullptr);
+    EXPECT_EQ(ByTitle("next one")->state, ImportedTrack::State::Queued);
+    lib.Cancel(ByTitle("next one")->hash);
+    EXPECT_EQ(ByTitle("next one")->problem, "cancelled");
     // Wait for the analysis to start, then cancel it.
     for (int i = 0; i < 2000 && (!ByTitle("long one") || ByTitle("long one")->state == ImportedTrack::State::Queued); ++i) {
         lib.Pump();
@@ -377,6 +383,14 @@ TEST_F(MusicLibraryTest, ACancelledAnalysisLeavesNoSong) {
     EXPECT_EQ(ByTitle("long one")->state, ImportedTrack::State::Failed);
     EXPECT_EQ(ByTitle("long one")->problem, "cancelled");
     EXPECT_EQ(songs->Count(), 12);
+    EXPECT_EQ(lib.AnalysesRun(), 1);
+    EXPECT_EQ(lib.Tracks().size(), 2u);
+    // A cancelled file can be brought in again.
+    EXPECT_EQ(lib.Import({outside / "next one.wav"}), 1);
+    ASSERT_TRUE(lib.WaitIdle(60));
+    EXPECT_EQ(ByTitle("next one")->state, ImportedTrack::State::Ready);
+    EXPECT_EQ(lib.Tracks().size(), 2u);
+    EXPECT_EQ(songs->Count(), 13);
 }
 
 // Files dropped onto the window and the music/ folder reach the library through the game's own
