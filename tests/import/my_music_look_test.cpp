@@ -135,7 +135,10 @@ TEST_F(MyMusicLook, TheTabShowsAnalysedSongsOneAtWorkAndOneThatFailed) {
     auto* list = SceneManager::FindObjectOfType<MyMusicList>();
     ASSERT_NE(list, nullptr);
     // The row at work: its bar is filled from the left in the list's cyan, not at its far end.
-    SceneObject* row = list->gameObject().Find("Content/StatusRow");
+    SceneObject* row = nullptr;
+    for (const auto& child : list->gameObject().Find("Content")->children())
+        if (SceneObject* title = child->Find("Title"); title && child->name == "StatusRow")
+            if (title->GetComponent<Text>()->text == "Long Drive") row = child.get();
     ASSERT_NE(row, nullptr);
     SceneObject* bar = row->Find("Progress/Fill");
     ASSERT_NE(bar, nullptr);
