@@ -31,7 +31,9 @@ T* At(std::vector<T>& list, int id) {
 }
 
 std::shared_ptr<Engine::AudioClip> Effect(const std::string& name) {
-    return Engine::AudioClip::Load(name, Engine::AudioClipLoadType::DecompressOnLoad);
+    // Decoded when first played: a menu session never plays the outcome sounds, and a round
+    // plays one gun's of the six.
+    return Engine::AudioClip::Load(name, Engine::AudioClipLoadType::DecompressOnPlay);
 }
 
 // The clip names of one list of the sound asset, or none when it has no such list of names.

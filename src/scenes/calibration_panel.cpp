@@ -163,6 +163,7 @@ void BuildCalibrationPanel(SceneObject& canvas, UIController& ui) {
     BuildTapArea(card, adjust);
 
     adjust.noteTemplate = &TestTile();
-    adjust.beatTest = Engine::AudioClip::Load("sfx/beat");
+    // Decoded when the calibration first plays it.
+    adjust.beatTest = Engine::AudioClip::Load("sfx/beat", Engine::AudioClipLoadType::DecompressOnPlay);
     ui.musicAdjustmentPanel = RefTo(panel);
 }

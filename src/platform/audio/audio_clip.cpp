@@ -33,6 +33,24 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view name, AudioClipLoadT
     return clip;
 }
 
+const std::shared_ptr<const ClipPcm>& AudioClip::pcm() const {
+    if (!decodeOnPlay) return data;
+    decodeOnPlay = false;
+    DecodedSound sound;
+    std::string error;
+    if (!DecodeSound(filePath, kDeviceRate, sound, error)) {
+        // It was read when loaded; the file changed or went since.
+        Log::Errorf("Audio: cannot read {} ({}); it plays as silence", filePath.string(), error);
+        return data;
+    }
+    auto pcm = std::make_shared<ClipPcm>();
+    pcm->frames = sound.frames;
+    pcm->samples = std::move(sound.samples);
+    frameCount = pcm->frames;
+    data = std::move(pcm);
+    return data;
+}
+
 void AudioClip::SetGainDb(float db) {
     // Within what a song may need: far quieter or louder is a broken measurement, not music.
     linearGain = std::isfinite(db) ? std::pow(10.f, std::clamp(db, -40.f, 24.f) / 20.f) : 1.f;
@@ -71,6 +89,29 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
         if (info.frames == 0)
             Log::Errorf("Audio: {} has no audio that decodes (damaged or cut short); it plays as silence", shown);
         else if (info.truncated)
+            Log::Warningf("Audio: {} is truncated or damaged; only its first {} play", shown, Seconds(clip->lengthSeconds));
+        return clip;
+    }
+
+    if (type == AudioClipLoadType::DecompressOnPlay) {
+        SoundProbe info;
+        if (!ProbeSound(file, info, error) || info.frames <= 0) {
+            Log::Errorf("Audio: cannot read {} ({}); it plays as silence", shown,
+                        error.empty() ? "no audio that decodes" : error);
+            return Invalid(file.stem().string());
+        }
+        std::shared_ptr<AudioClip> clip(new AudioClip());
+        clip->clipName = file.stem().string();
+        clip->filePath = file;
+        clip->channelCount = info.channels;
+        clip->sampleRate = info.rate;
+        // At the device rate, as a decoded clip counts; the decode sets the exact count.
+        clip->frameCount = std::llround(static_cast<double>(info.frames) * kDeviceRate / info.rate);
+        clip->lengthSeconds = static_cast<double>(info.frames) / info.rate;
+        clip->valid = true;
+        clip->decodeOnPlay = true;
+        clip->data = std::make_shared<ClipPcm>();
+        if (info.truncated)
             Log::Warningf("Audio: {} is truncated or damaged; only its first {} play", shown, Seconds(clip->lengthSeconds));
         return clip;
     }

@@ -11,6 +11,8 @@ namespace Engine {
 enum class AudioClipLoadType {
     Auto,              // streamed when longer than AudioClip::kStreamAbove seconds
     DecompressOnLoad,  // decoded once into memory at the device rate (short effects)
+    DecompressOnPlay,  // checked now, decoded into memory the first time it plays (effects a
+                       // session may never play: the outcome sounds, other guns' shots)
     Streaming,         // read from disk while it plays (songs)
 };
 
@@ -49,8 +51,9 @@ public:
     float gain() const { return linearGain; }
     void SetGainDb(float db);
 
-    // Mixer side.
-    const std::shared_ptr<const ClipPcm>& pcm() const { return data; }
+    // Mixer side. A clip decoded on play is decoded by the first call (on the thread that
+    // starts sounds).
+    const std::shared_ptr<const ClipPcm>& pcm() const;
     const std::filesystem::path& path() const { return filePath; }
     // Length in frames of the file's own rate (streamed) or of the device rate (decoded).
     int64_t frames() const { return frameCount; }
@@ -64,11 +67,12 @@ private:
     double lengthSeconds = 0;
     int channelCount = 0;
     int sampleRate = 0;
-    int64_t frameCount = 0;
+    mutable int64_t frameCount = 0;
     bool streaming = false;
     bool valid = false;
     float linearGain = 1.f;
-    std::shared_ptr<const ClipPcm> data;
+    mutable bool decodeOnPlay = false;
+    mutable std::shared_ptr<const ClipPcm> data;
 };
 
 }  // namespace Engine

@@ -54,6 +54,12 @@ public:
     virtual void SetClip(const RectF* r) = 0;
     // rgba: w*h*4 bytes, straight (not premultiplied) alpha, rows top to bottom.
     virtual std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) = 0;
+    // The same picture (its size is w x h) keeping only one texel in `factor` each way, for a
+    // picture that is never drawn larger than 1/factor of its size; a backend that cannot keep
+    // fewer texels keeps them all.
+    virtual std::shared_ptr<Texture> CreateReducedTexture(int w, int h, const uint8_t* rgba, int /*factor*/) {
+        return CreateTexture(w, h, rgba);
+    }
 
     // A backend whose picture stays as drawn between frames can have part of it drawn again.
     // The stamp changes with every change to the picture; 0: the picture is not kept (a GPU

@@ -261,6 +261,10 @@ std::shared_ptr<Texture> FrameRecorder::CreateTexture(int w, int h, const uint8_
     return target.CreateTexture(w, h, rgba);
 }
 
+std::shared_ptr<Texture> FrameRecorder::CreateReducedTexture(int w, int h, const uint8_t* rgba, int factor) {
+    return target.CreateReducedTexture(w, h, rgba, factor);
+}
+
 size_t FrameRecorder::CommonHead() const {
     const DrawList& now = lists[current];
     const DrawList& before = lists[previous];

@@ -106,6 +106,7 @@ public:
                       BlendMode b = BlendMode::Alpha) override;
     void SetClip(const RectF* r) override;
     std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
+    std::shared_ptr<Texture> CreateReducedTexture(int w, int h, const uint8_t* rgba, int factor) override;
 
     // Beyond this share of the picture, one whole redraw costs less than the rectangles.
     static constexpr double kWholeShare = 0.6;

@@ -1,5 +1,6 @@
 #include "platform/render/texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/core/time.h"
 #include "platform/render/draw_backend.h"
 #include "platform/render/png_image.h"
 #include "platform/storage/resources.h"
@@ -30,6 +32,12 @@ struct Cache {
     std::shared_ptr<Texture> glow;
     DrawBackend* owner = nullptr;  // the backend the cached textures belong to
     uint64_t generation = 1;
+    // The picture size the cached textures were made for; another one that needs more texels
+    // (the window grew) loads them again.
+    int pictureWidth = 0, pictureHeight = 0;
+    // Pictures dropped for sharper ones this frame: its draw list may still name them.
+    std::vector<std::shared_ptr<Texture>> dropped;
+    int64_t droppedFrame = -1;
 };
 
 Cache& C() {
@@ -39,13 +47,50 @@ Cache& C() {
 
 [[maybe_unused]] const bool registered = ResetList::Add([] { Textures::Clear(); });
 
+// One texel kept in this many each way for a large picture drawn into a picture of this size.
+int ScaleReduction(int pictureWidth, int pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) return 1;
+    // The scale the canvas is drawn at, whichever side it fits by.
+    const double scale = std::max(static_cast<double>(pictureWidth) / Textures::kReferenceWidth,
+                                  static_cast<double>(pictureHeight) / Textures::kReferenceHeight);
+    int factor = 1;
+    while (factor < Textures::kMaxReduction && scale * factor * 2 <= 1.0 + 1e-9) factor *= 2;
+    return factor;
+}
+
+// Whether pictures made for a drawn picture of one size keep fewer texels than another needs.
+bool Coarser(int fromW, int fromH, int toW, int toH) {
+    return ScaleReduction(fromW, fromH) > ScaleReduction(toW, toH);
+}
+
 // The cache belongs to one backend; a different current backend means the old textures are void.
 DrawBackend* Backend() {
     DrawBackend* b = DrawBackend::Current();
-    if (b != C().owner) {
+    auto& c = C();
+    if (b != c.owner) {
         Textures::Clear();
-        C().owner = b;
+        c.owner = b;
     }
+    if (b && (b->Width() != c.pictureWidth || b->Height() != c.pictureHeight)) {
+        if (Coarser(c.pictureWidth, c.pictureHeight, b->Width(), b->Height()) && !c.byName.empty()) {
+            // The window grew past what the kept texels serve: the pictures load again, sharper.
+            if (c.droppedFrame != Time::frameCount()) {
+                c.dropped.clear();
+                c.droppedFrame = Time::frameCount();
+            }
+            for (auto& [name, texture] : c.byName) c.dropped.push_back(std::move(texture));
+            c.byName.clear();
+            ++c.generation;
+            Log::Infof("Textures: the drawn area grew to {}x{}; its pictures load again with more texels", b->Width(),
+                       b->Height());
+        }
+        // A smaller window keeps the sharper pictures it has.
+        if (c.byName.empty() || !Coarser(b->Width(), b->Height(), c.pictureWidth, c.pictureHeight)) {
+            c.pictureWidth = b->Width();
+            c.pictureHeight = b->Height();
+        }
+    }
+    if (c.droppedFrame != Time::frameCount() && !c.dropped.empty()) c.dropped.clear();
     return b;
 }
 
@@ -124,7 +169,8 @@ std::shared_ptr<Texture> Decode(DrawBackend& b, const std::string& key) {
         Log::Errorf("Texture \"{}\" cannot be read ({}); drawing a placeholder", key, d.error);
         return nullptr;
     }
-    return b.CreateTexture(d.w, d.h, d.px.data());
+    const int factor = Textures::ReductionFor(C().pictureWidth, C().pictureHeight, d.w, d.h);
+    return factor > 1 ? b.CreateReducedTexture(d.w, d.h, d.px.data(), factor) : b.CreateTexture(d.w, d.h, d.px.data());
 }
 
 }  // namespace
@@ -179,11 +225,18 @@ void Textures::Clear() {
     c.placeholder.reset();
     c.glow.reset();
     c.owner = nullptr;
+    c.pictureWidth = c.pictureHeight = 0;
+    c.dropped.clear();
     ++c.generation;
 }
 
 uint64_t Textures::Generation() {
     return C().generation;
+}
+
+int Textures::ReductionFor(int pictureWidth, int pictureHeight, int textureWidth, int textureHeight) {
+    if (std::max(textureWidth, textureHeight) < kReducedFromSide) return 1;
+    return ScaleReduction(pictureWidth, pictureHeight);
 }
 
 }  // namespace Engine

@@ -55,6 +55,19 @@ public:
     static void Clear();
     // Changes at every Clear, so holders of a texture know when to load it again.
     static uint64_t Generation();
+
+    // Pictures are made for the 1080x1920 canvas every screen is laid out on, and none is drawn
+    // larger than its own size there. In a picture at most half that size (the default window
+    // is 540x960), a large picture keeps one texel in two each way: a quarter of the memory and
+    // the same look (better, where it was drawn smaller than half: bilinear sampling of the whole
+    // picture shimmers). Small pictures (icons, under kReducedFromSide texels on their longer
+    // side) are kept whole: they cost little and some are drawn above their size.
+    static constexpr int kReferenceWidth = 1080, kReferenceHeight = 1920;
+    static constexpr int kReducedFromSide = 512;
+    static constexpr int kMaxReduction = 4;
+    // 1, 2 or 4: one texel kept in this many each way, for a picture of this size drawn into a
+    // picture (the window's drawn area) of the given size.
+    static int ReductionFor(int pictureWidth, int pictureHeight, int textureWidth, int textureHeight);
 };
 
 }  // namespace Engine

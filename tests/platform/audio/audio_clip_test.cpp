@@ -220,6 +220,54 @@ TEST_F(AudioClipTest, StreamedFileGoneBeforeItPlaysIsSilence) {
     EXPECT_FALSE(s.isPlaying());
 }
 
+TEST_F(AudioClipTest, DecodedOnFirstPlayItSoundsAsDecodedOnLoad) {
+    const auto file = dir / "shot.wav";
+    ASSERT_TRUE(WriteSound(file, Sine(0.6, 660, 0.5f, 44100), 1, 44100));
+    auto early = AudioClip::LoadFile(file, AudioClipLoadType::DecompressOnLoad);
+    auto late = AudioClip::LoadFile(file, AudioClipLoadType::DecompressOnPlay);
+    EXPECT_TRUE(late->IsValid());
+    EXPECT_FALSE(late->IsStreaming());
+    EXPECT_NEAR(late->length(), 0.6, 1e-4);
+    // Counted from the header until it is decoded: the converter's own rounding aside.
+    EXPECT_NEAR(late->frames(), early->frames(), 2);
+    Play(early);
+    RunFor(0.8);
+    const auto a = Heard();
+    Destroy(*SceneManager::GetActiveScene().roots().front());
+    Device().ClearCapture();
+    Play(late);
+    RunFor(0.8);
+    const auto b = Heard();
+    ASSERT_GE(std::min(a.size(), b.size()), static_cast<size_t>(0.7 * kRate));
+    double err = 0, energy = 0;
+    for (size_t i = 0; i < static_cast<size_t>(0.7 * kRate); ++i) {
+        err += (a[i] - b[i]) * (a[i] - b[i]);
+        energy += a[i] * a[i];
+    }
+    EXPECT_GT(energy, 100.0);
+    EXPECT_LT(err / energy, 1e-6);
+    EXPECT_EQ(late->pcm()->frames, early->pcm()->frames);
+
+    // Only its header is read at load: a file gone before the first play is silence, said once.
+    const auto gone = dir / "gone_shot.wav";
+    ASSERT_TRUE(WriteSound(gone, Sine(0.6, 660), 1, kRate));
+    auto clip = AudioClip::LoadFile(gone, AudioClipLoadType::DecompressOnPlay);
+    fs::remove(gone);
+    LogCapture log;
+    Destroy(*SceneManager::GetActiveScene().roots().front());
+    Device().ClearCapture();
+    Play(clip);
+    RunFor(0.5);
+    EXPECT_EQ(log.Count(gone.string()), 1);
+    EXPECT_EQ(Peak(Heard(), 0, 0.5), 0.f);
+
+    // A file that is no audio is refused at load, as a decoded one is.
+    const auto text = dir / "text.wav";
+    std::ofstream(text) << "this is not a sound\n";
+    EXPECT_FALSE(AudioClip::LoadFile(text, AudioClipLoadType::DecompressOnPlay)->IsValid());
+    EXPECT_EQ(log.Count(text.string()), 1);
+}
+
 TEST_F(AudioClipTest, MadeFromSamplesAtAnyRate) {
     auto clip = AudioClip::Create("beep", Sine(1.0, 440, 0.5f, 24000), 1, 24000);
     EXPECT_NEAR(clip->length(), 1.0, 1e-6);

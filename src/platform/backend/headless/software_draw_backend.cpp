@@ -1,5 +1,6 @@
 #include "platform/backend/headless/software_draw_backend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -103,7 +104,13 @@ void SoftwareDrawBackend::DrawTexture(const Texture& t, const RectF* src, const 
     Changed();
     const auto* st = dynamic_cast<const SoftwareTexture*>(&t);
     if (!st) return;
-    const RectF s = src ? *src : RectF{0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
+    RectF s = src ? *src : RectF{0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
+    if (st->Reduced()) {
+        // The source is in the picture's texels; the texels kept are fewer.
+        const float kx = static_cast<float>(st->TexelWidth()) / static_cast<float>(t.width()),
+                    ky = static_cast<float>(st->TexelHeight()) / static_cast<float>(t.height());
+        s = {s.x * kx, s.y * ky, s.w * kx, s.h * ky};
+    }
     // Text and icons at their own size are copied texel for texel: sharp and cheap.
     const bool whole = [&] {
         auto integral = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
@@ -151,8 +158,8 @@ void SoftwareDrawBackend::DrawGeometry(const Texture* t, std::span<const Vertex2
         st = dynamic_cast<const SoftwareTexture*>(t);
         if (!st) return;
     }
-    const float tw = st ? static_cast<float>(st->width()) : 0.f,
-                th = st ? static_cast<float>(st->height()) : 0.f;
+    const float tw = st ? static_cast<float>(st->TexelWidth()) : 0.f,
+                th = st ? static_cast<float>(st->TexelHeight()) : 0.f;
     scratch.resize(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
         RasterVertex& r = scratch[i];
@@ -194,6 +201,33 @@ std::shared_ptr<Texture> SoftwareDrawBackend::CreateTexture(int w, int h, const 
             a << 24 | ((r * a + 127) / 255) << 16 | ((g * a + 127) / 255) << 8 | ((b * a + 127) / 255);
     }
     return std::make_shared<SoftwareTexture>(w, h, std::move(texels));
+}
+
+std::shared_ptr<Texture> SoftwareDrawBackend::CreateReducedTexture(int w, int h, const uint8_t* rgba, int factor) {
+    if (factor <= 1 || w <= 0 || h <= 0 || !rgba) return CreateTexture(w, h, rgba);
+    // Each texel kept is the mean of the factor x factor texels it stands for, premultiplied so
+    // that transparent texels give no dark fringe: what the bilinear filter would have shown
+    // from the whole picture at this scale, without its shimmer.
+    const int kw = (w + factor - 1) / factor, kh = (h + factor - 1) / factor;
+    std::vector<uint32_t> texels(static_cast<size_t>(kw) * kh);
+    for (int ky = 0; ky < kh; ++ky)
+        for (int kx = 0; kx < kw; ++kx) {
+            uint32_t sr = 0, sg = 0, sb = 0, sa = 0, n = 0;
+            for (int y = ky * factor; y < std::min(h, (ky + 1) * factor); ++y)
+                for (int x = kx * factor; x < std::min(w, (kx + 1) * factor); ++x) {
+                    const uint8_t* p = rgba + (static_cast<size_t>(y) * w + x) * 4;
+                    const uint32_t a = p[3];
+                    sr += (p[0] * a + 127) / 255;
+                    sg += (p[1] * a + 127) / 255;
+                    sb += (p[2] * a + 127) / 255;
+                    sa += a;
+                    ++n;
+                }
+            const uint32_t half = n / 2;
+            texels[static_cast<size_t>(ky) * kw + kx] =
+                (sa + half) / n << 24 | (sr + half) / n << 16 | (sg + half) / n << 8 | (sb + half) / n;
+        }
+    return std::make_shared<SoftwareTexture>(w, h, kw, kh, std::move(texels));
 }
 
 }  // namespace Engine

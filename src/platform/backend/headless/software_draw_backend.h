@@ -34,6 +34,7 @@ public:
                       BlendMode b = BlendMode::Alpha) override;
     void SetClip(const RectF* r) override;
     std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
+    std::shared_ptr<Texture> CreateReducedTexture(int w, int h, const uint8_t* rgba, int factor) override;
     uint64_t PictureStamp() const override { return stamp; }
     void SetScissor(const PixelRect* r) override;
     bool KeepCopy() override;

@@ -662,7 +662,7 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     const bool flat = !texture && std::fabs(drx) + std::fabs(dgx) + std::fabs(dbx) + std::fabs(dax) < 1e-3f;
     TextureView tv{nullptr, 0, 0, 0, 0, 0, false};
     if (texture) {
-        const int tw = texture->width(), th = texture->height();
+        const int tw = texture->TexelWidth(), th = texture->TexelHeight();
         tv = {texture->Texels(), tw, 0, 0, tw - 1, th - 1, texture->Opaque()};
         if (region) {
             tv.x0 = std::clamp(region[0], 0, tw - 1);
@@ -756,8 +756,8 @@ void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, in
         dstY -= srcY;
         srcY = 0;
     }
-    w = std::min(w, texture.width() - srcX);
-    h = std::min(h, texture.height() - srcY);
+    w = std::min(w, texture.TexelWidth() - srcX);
+    h = std::min(h, texture.TexelHeight() - srcY);
     if (dstX < clipX0) {
         const int d = clipX0 - dstX;
         w -= d;
@@ -790,7 +790,7 @@ void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, in
     if (w <= 0 || h <= 0) return;
     const uint32_t mr = Mul256(m[0]), mg = Mul256(m[1]), mb = Mul256(m[2]), ma = Mul256(m[3]);
     for (int y = 0; y < h; ++y) {
-        const uint32_t* src = texture.Texels() + static_cast<size_t>(srcY + y) * texture.width() + srcX;
+        const uint32_t* src = texture.Texels() + static_cast<size_t>(srcY + y) * texture.TexelWidth() + srcX;
         uint32_t* dst = pixels + static_cast<size_t>(dstY + y) * width + dstX;
         for (int x = 0; x < w; ++x) {
             const uint32_t t = src[x];
