@@ -17,8 +17,9 @@ class Texture;
 // per string: a score that climbs for twenty minutes makes no new pictures at all.
 class GlyphAtlas {
 public:
-    // The characters an atlas holds; a text with any other character is drawn whole.
-    static constexpr std::string_view kCharacters = "0123456789+-x.,:%/ ";
+    // The characters an atlas holds; a text with any other character is drawn whole. K: a
+    // score past ten thousand shows in thousands ("24.5K"), a new string every 100 points.
+    static constexpr std::string_view kCharacters = "0123456789+-x.,:%/ K";
     // The atlases kept, in bytes (pictures and their textures; least recently used dropped
     // first): 8 MiB, some forty atlases of HUD sizes at 1080 × 1920, one being a few kilobytes
     // to a few hundred.

@@ -151,6 +151,11 @@ TEST_F(TextTest, AShrinkingNumberComesFromTheAtlasAtTheSizeThatFits) {
         t.text = std::to_string(score);
         Frames(1);
     }
+    // A score past ten thousand shows in thousands ("24.5K"): one new string every 100 points.
+    for (int tenths = 100; tenths < 400; tenths += 7) {
+        t.text = std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + "K";
+        Frames(1);
+    }
     EXPECT_EQ(TextCache::RasterCount(), renders);
     t.text = "98765432109";
     Frames(1);
