@@ -30,6 +30,19 @@ bool SameBits(const Color& a, const Color& b) {
 bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
+bool Near(float a, float b, float tolerance) {
+    return std::fabs(a - b) <= tolerance;
+}
+bool Near(const RectF& a, const RectF& b, float tolerance) {
+    return Near(a.x, b.x, tolerance) && Near(a.y, b.y, tolerance) && Near(a.x + a.w, b.x + b.w, tolerance) &&
+           Near(a.y + a.h, b.y + b.h, tolerance);
+}
+// Half a level of an 8-bit channel.
+constexpr float kColorTolerance = 0.5f / 255.f;
+bool Near(const Color& a, const Color& b) {
+    return Near(a.r, b.r, kColorTolerance) && Near(a.g, b.g, kColorTolerance) && Near(a.b, b.b, kColorTolerance) &&
+           Near(a.a, b.a, kColorTolerance);
+}
 // Far outside any picture, and inside int.
 int Floor(float v) {
     return static_cast<int>(std::floor(std::clamp(v, -1e7f, 1e7f)));
@@ -111,6 +124,67 @@ bool DrawList::Same(size_t i, const DrawList& other, size_t j) const {
                                sizeof(int) * a.indexCount) == 0;
     }
     return false;
+}
+
+bool DrawList::Near(size_t i, const DrawList& other, size_t j, float pixels) const {
+    const Command& a = commands[i];
+    const Command& b = other.commands[j];
+    if (a.op != b.op || a.blend != b.blend || a.clipped != b.clipped) return false;
+    if (a.clipped && !SameBits(a.clip, b.clip)) return false;
+    switch (a.op) {
+        case Op::Clear:
+            return false;
+        case Op::Rect:
+            return Engine::Near(a.dst, b.dst, pixels) && Engine::Near(a.color, b.color);
+        case Op::Texture: {
+            if (a.textureSerial != b.textureSerial || a.hasSource != b.hasSource) return false;
+            if (!Engine::Near(a.dst, b.dst, pixels) || !Engine::Near(a.color, b.color)) return false;
+            // A turn moves the corners most: by the angle times the half diagonal.
+            const float reach = 0.5f * std::hypot(a.dst.w, a.dst.h);
+            if (std::fabs(a.angle - b.angle) * kDeg2Rad * reach > pixels) return false;
+            if (!a.hasSource) return true;
+            // The source in texels, at what a texel spans on the picture.
+            const float sx = a.src.w != 0.f ? std::fabs(a.dst.w / a.src.w) : 1.f;
+            const float sy = a.src.h != 0.f ? std::fabs(a.dst.h / a.src.h) : 1.f;
+            return Engine::Near(a.src, b.src, pixels / std::max({sx, sy, 1.f}));
+        }
+        case Op::Geometry: {
+            if (a.textureSerial != b.textureSerial || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
+                return false;
+            if (std::memcmp(indices.data() + a.firstIndex, other.indices.data() + b.firstIndex,
+                            sizeof(int) * a.indexCount) != 0)
+                return false;
+            // Texture coordinates rarely move (a scrolling picture): only by a small part of a
+            // texel, whatever the picture's scale.
+            const float uvTolerance =
+                a.texture ? kUvTexels / static_cast<float>(std::max({a.texture->width(), a.texture->height(), 1}))
+                          : 0.f;
+            const Vertex2D* va = vertices.data() + a.firstVertex;
+            const Vertex2D* vb = other.vertices.data() + b.firstVertex;
+            for (uint32_t k = 0; k < a.vertexCount; ++k) {
+                if (!Engine::Near(va[k].x, vb[k].x, pixels) || !Engine::Near(va[k].y, vb[k].y, pixels) ||
+                    !Engine::Near(va[k].color, vb[k].color))
+                    return false;
+                if (a.texture &&
+                    (!Engine::Near(va[k].u, vb[k].u, uvTolerance) || !Engine::Near(va[k].v, vb[k].v, uvTolerance)))
+                    return false;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void DrawList::Take(size_t i, const DrawList& other, size_t j) {
+    Command& a = commands[i];
+    const Command& b = other.commands[j];
+    const uint32_t firstVertex = a.firstVertex, firstIndex = a.firstIndex;
+    a = b;
+    a.firstVertex = firstVertex;
+    a.firstIndex = firstIndex;
+    if (a.op == Op::Geometry)
+        std::memcpy(vertices.data() + firstVertex, other.vertices.data() + b.firstVertex,
+                    sizeof(Vertex2D) * b.vertexCount);
 }
 
 void DrawList::Replay(DrawBackend& target, const PixelRect* only, size_t from, size_t to) const {
@@ -265,12 +339,57 @@ std::shared_ptr<Texture> FrameRecorder::CreateReducedTexture(int w, int h, const
     return target.CreateReducedTexture(w, h, rgba, factor);
 }
 
-size_t FrameRecorder::CommonHead() const {
+bool FrameRecorder::Matches(size_t j, size_t i) const {
     const DrawList& now = lists[current];
     const DrawList& before = lists[previous];
-    const size_t n = before.Size(), m = now.Size();
+    return now.Same(j, before, i) || (snap && now.Near(j, before, i, kSnapPixels));
+}
+
+bool FrameRecorder::Keep(size_t j, size_t i) {
+    DrawList& now = lists[current];
+    const DrawList& before = lists[previous];
+    if (now.Same(j, before, i)) return true;
+    if (!snap || !now.Near(j, before, i, kSnapPixels)) return false;
+    // Moved or tinted by less than anybody sees: it stays as it was drawn, and the rest of its
+    // move adds up until it shows.
+    const DrawList::Command& c = now.At(j);
+    held.push_back({j, c, static_cast<uint32_t>(heldVertices.size())});
+    if (c.op == DrawList::Op::Geometry) {
+        const auto v = now.Vertices(c);
+        heldVertices.insert(heldVertices.end(), v.begin(), v.end());
+    }
+    now.Take(j, before, i);
+    ++heldBack;
+    return true;
+}
+
+void FrameRecorder::CatchUp(size_t from, bool everywhere) {
+    // A call held back that is drawn anyway, where it was and where it is (inside the damage,
+    // or everywhere in a whole frame), is drawn where it is: it costs nothing now, and the
+    // pieces of one moving thing (a button's glow, face and label) then catch up together
+    // rather than one frame each. Calls the kept picture stands for stay as they were.
+    const auto inside = [this, everywhere](const PixelRect& r) {
+        if (everywhere || r.Empty()) return true;
+        for (const PixelRect& d : damage.Rects())
+            if (r.x0 >= d.x0 && r.y0 >= d.y0 && r.x1 <= d.x1 && r.y1 <= d.y1) return true;
+        return false;
+    };
+    DrawList& now = lists[current];
+    for (const Held& h : held) {
+        DrawList::Command& c = now.commands[h.index];
+        if (h.index < from || !inside(c.bounds) || !inside(h.command.bounds)) continue;
+        --heldBack;
+        c = h.command;
+        if (c.op == DrawList::Op::Geometry)
+            std::copy_n(heldVertices.begin() + h.firstVertex, c.vertexCount, now.vertices.begin() + c.firstVertex);
+    }
+    held.clear();
+}
+
+size_t FrameRecorder::CommonHead() {
+    const size_t n = lists[previous].Size(), m = lists[current].Size();
     size_t head = 0;
-    while (head < n && head < m && now.Same(head, before, head)) ++head;
+    while (head < n && head < m && Keep(head, head)) ++head;
     return head;
 }
 
@@ -279,14 +398,14 @@ void FrameRecorder::FindDamage(size_t head) {
     const DrawList& before = lists[previous];
     const size_t n = before.Size(), m = now.Size();
     size_t tail = 0;
-    while (tail < n - head && tail < m - head && now.Same(m - 1 - tail, before, n - 1 - tail)) ++tail;
+    while (tail < n - head && tail < m - head && Keep(m - 1 - tail, n - 1 - tail)) ++tail;
     const size_t oldEnd = n - tail, newEnd = m - tail;
     // The calls between are lined up in order: a pair of the same call stays, a call that came,
     // went or changed is damage where it was and where it is. A pixel that no such call touches
     // sees the same calls in the same order as before, so it keeps its value.
     size_t i = head, j = head;
     while (i < oldEnd && j < newEnd) {
-        if (now.Same(j, before, i)) {
+        if (Keep(j, i)) {
             ++i;
             ++j;
             continue;
@@ -295,12 +414,12 @@ void FrameRecorder::FindDamage(size_t head) {
         // or less shifts the rest of the list).
         size_t cameFor = 0, wentFor = 0;
         for (size_t k = 1; k <= kLookAhead && j + k < newEnd; ++k)
-            if (now.Same(j + k, before, i)) {
+            if (Matches(j + k, i)) {
                 cameFor = k;
                 break;
             }
         for (size_t k = 1; k <= kLookAhead && i + k < oldEnd; ++k)
-            if (now.Same(j, before, i + k)) {
+            if (Matches(j, i + k)) {
                 wentFor = k;
                 break;
             }
@@ -351,6 +470,11 @@ void FrameRecorder::Finish() {
     drawn = true;
     whole = false;
     keptUsed = false;
+    held.clear();
+    heldVertices.clear();
+    heldBack = 0;
+    // A frame drawn whole on purpose (a screenshot, an exposed window) is drawn exactly.
+    if (invalid) snap = false;
     // The kept picture stands for calls this frame shares with the last, which shared them with
     // the one before, back to the frame it was taken in.
     const bool sameSize = w == lastWidth && h == lastHeight;
@@ -363,6 +487,8 @@ void FrameRecorder::Finish() {
             drawn = false;
         else if (!keeps || static_cast<double>(damage.Area()) > kWholeShare * w * h)
             all = true;
+        else
+            CatchUp(kept, false);
     }
     if (all) {
         damage.Reset();
@@ -372,6 +498,7 @@ void FrameRecorder::Finish() {
         target.SetClip(nullptr);
         const DrawList& now = lists[current];
         size_t from = StartFromKept();
+        CatchUp(from, true);
         // A longer shared start that is dear to draw: drawn once more, then kept.
         if (keeps && head > from && now.Cost(from, head, int64_t{w} * h) >= kKeepCost) {
             now.Replay(target, nullptr, from, head);
@@ -391,6 +518,7 @@ void FrameRecorder::Finish() {
         ReleaseKept();
     stampAfterDraw = target.PictureStamp();
     invalid = false;
+    snap = false;
     lastWidth = w;
     lastHeight = h;
     std::swap(current, previous);

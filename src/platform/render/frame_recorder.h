@@ -56,6 +56,13 @@ public:
     std::span<const int> Indices(const Command& c) const { return {indices.data() + c.firstIndex, c.indexCount}; }
     // Same call with the same data: draws the same pixels over the same picture.
     bool Same(size_t i, const DrawList& other, size_t j) const;
+    // The same call moved by at most `pixels`, with colours within half a level: it would draw
+    // what nobody can tell from the other's pixels.
+    bool Near(size_t i, const DrawList& other, size_t j, float pixels) const;
+    // Call i becomes other's call j (Near ones only: the same number of vertices).
+    void Take(size_t i, const DrawList& other, size_t j);
+    // How far a texture coordinate may move, in texels, for Near.
+    static constexpr float kUvTexels = 0.05f;
 
     // Draws the calls [from, to) whose bounds meet `only` (all with null) onto a backend.
     void Replay(DrawBackend& target, const PixelRect* only, size_t from = 0, size_t to = SIZE_MAX) const;
@@ -85,10 +92,16 @@ public:
     void Finish();
     // The next frame is drawn whole (the picture was resized, exposed or drawn over).
     void Invalidate() { invalid = true; }
+    // This frame follows the last one drawn directly: a call that moved less than kSnapPixels
+    // since then is drawn where it was (a slow pulse redraws a few times a second, not at every
+    // frame). Only for the frame after it is set.
+    void AllowSnap() { snap = true; }
 
     // What the last Finish did.
     bool LastDrawn() const { return drawn; }
     bool LastWhole() const { return whole; }
+    // Calls of the last frame drawn as they were the frame before (they moved too little yet).
+    bool LastHeldBack() const { return heldBack > 0; }
     uint64_t LastStamp() const { return stampAfterDraw; }
     // The rectangles drawn (the whole picture when drawn whole; none when not drawn).
     std::span<const PixelRect> LastRects() const { return damage.Rects(); }
@@ -112,6 +125,8 @@ public:
     static constexpr double kWholeShare = 0.6;
     // How far ahead the comparison looks for calls that line up again.
     static constexpr size_t kLookAhead = 12;
+    // A move smaller than this, in pixels, is not drawn until it adds up to more.
+    static constexpr float kSnapPixels = 0.25f;
     // First calls shared with the last frame that cost more than this many pictures' worth of
     // pixels are not drawn again: the picture after them is kept aside (a round's background).
     static constexpr double kKeepCost = 2.0;
@@ -124,7 +139,11 @@ public:
 private:
     DrawList::Command& Add(DrawList::Op op, BlendMode b);
     PixelRect Cut(float x0, float y0, float x1, float y1) const;
-    size_t CommonHead() const;
+    bool Matches(size_t j, size_t i) const;
+    bool Keep(size_t j, size_t i);
+    // Held calls from `from` on, drawn anyway, are drawn where they are after all.
+    void CatchUp(size_t from, bool everywhere);
+    size_t CommonHead();
     void FindDamage(size_t head);
     void DrawDamage();
     // Starts a drawing from the kept picture (inside the scissor) when there is one: the index
@@ -139,6 +158,7 @@ private:
     bool clipOn = false;
     RectF clip;
     bool invalid = true;
+    bool snap = false;
     bool drawn = false, whole = false;
     int lastWidth = 0, lastHeight = 0;
     uint64_t stampAfterDraw = 0;
@@ -146,6 +166,15 @@ private:
     size_t kept = 0;
     int keptIdle = 0;
     bool keptUsed = false;
+    // The calls of this frame drawn as they were last frame, with what they would have drawn.
+    struct Held {
+        size_t index;
+        DrawList::Command command;
+        uint32_t firstVertex;  // in heldVertices
+    };
+    std::vector<Held> held;
+    std::vector<Vertex2D> heldVertices;
+    int heldBack = 0;
 };
 
 }  // namespace Engine

@@ -1,12 +1,15 @@
 #include "platform/render/render_pipeline.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/render/animator.h"
 #include "platform/render/draw_backend.h"
@@ -31,6 +34,7 @@ struct State {
     std::unique_ptr<FrameRecorder> recorder;
     DrawBackend* check = nullptr;
     uint64_t frames = 0;
+    int64_t lastWorldFrame = -1;  // the world frame last drawn
 };
 
 State& S() {
@@ -41,6 +45,18 @@ State& S() {
 [[maybe_unused]] const bool registered = ResetList::Add([] { S() = State{}; });
 
 // World::Shutdown drops every hook, so the hook goes in again with the first pass of a new world.
+// TB_DAMAGE_LOG=1: each drawn frame's rectangles on stderr, to find what keeps redrawing.
+void LogDamage(const FrameRecorder& r, uint64_t frame) {
+    static const bool on = [] {
+        const char* v = std::getenv("TB_DAMAGE_LOG");
+        return v && *v && *v != '0';
+    }();
+    if (!on || !r.LastDrawn()) return;
+    std::fprintf(stderr, "damage: frame %llu%s", static_cast<unsigned long long>(frame), r.LastWhole() ? " whole" : "");
+    for (const PixelRect& p : r.LastRects()) std::fprintf(stderr, " [%d,%d %dx%d]", p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+    std::fprintf(stderr, "\n");
+}
+
 void EnsureHook() {
     if (S().hookInstalled) return;
     S().hookInstalled = true;
@@ -89,12 +105,18 @@ void RenderPipeline::RenderFrame() {
         s.recorder = std::move(fresh);
     }
     FrameRecorder& recorder = *s.recorder;
+    // Only a frame that follows the last one drawn may leave a tiny move undrawn: it adds up
+    // over the next frames. A headless frame drawn for a picture long after the last is exact.
+    const int64_t worldFrame = Time::frameCount();
+    if (worldFrame == s.lastWorldFrame + 1) recorder.AllowSnap();
+    s.lastWorldFrame = worldFrame;
     recorder.Begin();
     Animator::ApplyPoses();
     for (Pass& p : s.passes) RunPass(p, recorder);
     Animator::RestorePoses();
     recorder.Finish();
     ++s.frames;
+    LogDamage(recorder, s.frames);
     if (s.check) recorder.ReplayWhole(*s.check);
     s.rendering = false;
     for (Pass& p : s.pending) Insert(std::move(p));
@@ -110,7 +132,7 @@ void RenderPipeline::Invalidate() {
 RenderPipeline::FrameDamage RenderPipeline::LastFrame() {
     const auto& r = S().recorder;
     if (!r || &r->Target() != DrawBackend::Current()) return {};
-    return {r->LastDrawn(), r->LastWhole(), r->LastRects(), S().frames, r->LastStamp()};
+    return {r->LastDrawn(), r->LastWhole(), r->LastHeldBack(), r->LastRects(), S().frames, r->LastStamp()};
 }
 
 void RenderPipeline::SetCheckBackend(DrawBackend* reference) { S().check = reference; }

@@ -30,6 +30,8 @@ public:
     struct FrameDamage {
         bool drawn = false;
         bool whole = false;
+        // Something moved too little to be drawn yet: the picture is still changing.
+        bool heldBack = false;
         std::span<const PixelRect> rects;  // the whole picture when whole
         uint64_t frame = 0;                // counts the frames rendered: 0 before the first
         uint64_t stamp = 0;                // the backend's PictureStamp once it was drawn

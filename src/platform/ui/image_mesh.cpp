@@ -18,6 +18,8 @@ void UiMesh::AddQuad(const RectF& d, const RectF& uv, Color c) {
 
 namespace ImageMesh {
 namespace {
+// Pixels: far below anything a pixel's centre can tell apart.
+constexpr float kSliver = 1.f / 64.f;
 
 Vertex2D Mix(const Vertex2D& a, const Vertex2D& b, float t) {
     return {Mathf::Lerp(a.x, b.x, t), Mathf::Lerp(a.y, b.y, t), Color::Lerp(a.color, b.color, t),
@@ -71,8 +73,13 @@ void Sliced(UiMesh& mesh, const RectF& dst, const RectF& uv, Border px, const Bo
         px.top *= k;
         px.bottom *= k;
     }
-    const float xs[4] = {dst.x, dst.x + px.left, dst.x + dst.w - px.right, dst.x + dst.w};
-    const float ys[4] = {dst.y, dst.y + px.top, dst.y + dst.h - px.bottom, dst.y + dst.h};
+    float xs[4] = {dst.x, dst.x + px.left, dst.x + dst.w - px.right, dst.x + dst.w};
+    float ys[4] = {dst.y, dst.y + px.top, dst.y + dst.h - px.bottom, dst.y + dst.h};
+    // A middle narrower than a sliver (a pill's, whose borders fill it) is rounding either way:
+    // the sides meet in its middle, so a scale that moves by a hair does not add or drop it.
+    for (float* e : {xs, ys})
+        if (e[0] <= e[3] && e[2] - e[1] < kSliver)
+            e[1] = e[2] = std::min(std::max((e[1] + e[2]) * 0.5f, e[0]), e[3]);
     const float us[4] = {uv.x, uv.x + bu.left, uv.x + uv.w - bu.right, uv.x + uv.w};
     const float vs[4] = {uv.y, uv.y + bu.top, uv.y + uv.h - bu.bottom, uv.y + uv.h};
     for (int j = 0; j < 3; ++j)

@@ -187,4 +187,56 @@ TEST(FrameRecorderKept, ADearStartSharedWithTheLastFrameIsKeptNotDrawnAgain) {
     EXPECT_EQ(recorder.KeptCalls(), 2u);
 }
 
+TEST_F(RenderPipelineTest, AMoveTooSmallToSeeWaitsUntilItAddsUp) {
+    SoftwareDrawBackend picture(64, 48), reference(64, 48);
+    DrawBackend::SetCurrent(&picture);
+    float x = 4.f, inner = 30.f;
+    float glow = 10.f;
+    Color tint{1, 0.5f, 0.2f, 0.8f};
+    RenderPipeline::AddPass(0, [&](DrawBackend& b) {
+        b.FillRect({0, 0, 64, 48}, {0.1f, 0.1f, 0.3f, 1});
+        b.FillRect({x, 10, 6, 6}, tint);
+        b.FillRect({26, 26, glow, 10}, {0.2f, 1, 0.4f, 0.6f}, BlendMode::Additive);
+        b.FillRect({inner, 28, 2, 2}, Color::White());
+    });
+    RenderPipeline::SetCheckBackend(&reference);
+    auto same = [&] { return picture.Pixels() == reference.Pixels(); };
+    // Frames the world runs one after the other.
+    auto frame = [&] {
+        World::Step(1.0 / 60.0);
+        EXPECT_TRUE(same());
+        return RenderPipeline::LastFrame().drawn;
+    };
+    EXPECT_TRUE(frame());
+    x += 0.1f;
+    EXPECT_FALSE(frame());
+    x += 0.1f;
+    EXPECT_FALSE(frame());
+    x += 0.1f;  // 0.3 from where it was drawn
+    EXPECT_TRUE(frame());
+    x += 0.1f;
+    EXPECT_FALSE(frame());
+
+    tint.a += 0.001f;
+    EXPECT_FALSE(frame());
+    tint.a += 0.01f;
+    EXPECT_TRUE(frame());
+
+    // What is drawn over anyway takes its small move with it: the inner square is drawn where
+    // it is when the glow under it grows, so its next small step is again small.
+    inner += 0.2f;
+    glow += 1.f;
+    EXPECT_TRUE(frame());
+    inner += 0.2f;
+    EXPECT_FALSE(frame());
+
+    // A frame drawn by itself, not after the one before, is exact.
+    x += 0.1f;
+    RenderPipeline::RenderFrame();
+    EXPECT_TRUE(RenderPipeline::LastFrame().drawn);
+    EXPECT_TRUE(same());
+    RenderPipeline::SetCheckBackend(nullptr);
+    DrawBackend::SetCurrent(&backend);
+}
+
 }  // namespace

@@ -85,6 +85,18 @@ TEST(SlicedMesh, CornersKeepTheirSizeAndShrinkTogetherWhenTooBig) {
     EXPECT_NEAR(ImageMesh::Area(mesh), 30 * 30, 1e-2f);
 }
 
+TEST(SlicedMesh, APillKeepsItsPiecesAtScalesAHairApart) {
+    // A pill's borders fill its height; a breathing scale leaves a middle row a rounding error
+    // tall, or none. Either way the mesh must be the same pieces, meeting without a gap.
+    for (const float h : {46.f, 46.00002f, 45.99998f, 46.0004f}) {
+        UiMesh mesh;
+        ImageMesh::Sliced(mesh, {0, 0, 120, h}, kUv, {23, 23, 23, 23}, {0.25f, 0.25f, 0.25f, 0.25f},
+                          Color::White());
+        EXPECT_EQ(mesh.vertices.size(), 6u * 4u) << h;
+        EXPECT_NEAR(ImageMesh::Area(mesh), 120 * h, 1e-2f) << h;
+    }
+}
+
 struct LinearCase {
     const char* name;
     FillMethod method;
