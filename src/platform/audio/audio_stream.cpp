@@ -26,11 +26,15 @@ bool AudioStream::FillStep() {
             return true;
         }
     }
+    // Never past the length the clip was opened with: the mixer's idea of the end agrees.
+    const int64_t left = totalFrames - position;
+    // Whole chunks only: topping up what the mixer took since the last look would wake this
+    // thread for a few hundred frames at a time.
+    if (static_cast<int64_t>(ring.Writable()) < std::min<int64_t>(kChunkFrames, std::max<int64_t>(left, 0)))
+        return false;
     size_t room = 0;
     float* dst = ring.WriteRegion(room);
     if (room == 0) return false;
-    // Never past the length the clip was opened with: the mixer's idea of the end agrees.
-    const int64_t left = totalFrames - position;
     const int64_t want = std::min<int64_t>({static_cast<int64_t>(room), kChunkFrames, std::max<int64_t>(left, 0)});
     const int64_t got = want > 0 ? file.ReadStereo(dst, want) : 0;
     if (got > 0) {

@@ -6,8 +6,10 @@ namespace Engine {
 namespace {
 // Chunks per stream per pass, so one stream refilling from empty does not hold up the others.
 constexpr int kChunksPerPass = 8;
-// The mixer cannot wake the decoder (that would be a system call in the callback): poll.
-constexpr auto kPollInterval = std::chrono::milliseconds(4);
+// The mixer cannot wake the decoder (that would be a system call in the callback): poll. A
+// chunk lasts 85 ms at 48 kHz (28 ms at three times the speed) and the ring seconds, so a look
+// every 20 ms keeps every ring nearly full while waking the thread rarely.
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
 }  // namespace
 
 StreamDecoder::StreamDecoder() : thread([this] { Run(); }) {}
