@@ -35,6 +35,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/play_audio.h"
 #include "platform/backend/display.h"
+#include "platform/backend/idle_pacer.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/platform_events.h"
 #include "platform/backend/real_clock.h"
@@ -70,10 +71,6 @@ bool LimitReached(const LaunchOptions& o) {
     if (o.seconds >= 0 && Time::time() >= o.seconds - 1e-9) return true;
     return false;
 }
-
-// How long a hidden window's frame waits for an event: routines, tweens and the music's
-// bookkeeping still run, ten times a second.
-constexpr double kHiddenFrameSeconds = 0.1;
 
 // A headless run with no limit would never end; an hour of game time is the most it runs.
 constexpr double kHeadlessSafetySeconds = 3600.0;
@@ -266,12 +263,17 @@ int RunGame(const LaunchOptions& o) {
     BuildSaveBanner();
     bool quit = false;
     bool firstStep = true;
+    // A window a person uses sleeps while nothing moves; one a script, a bot or a replay drives
+    // keeps its frames, so their timing stays as recorded.
+    const bool idleWaits = !o.headless && !scripted && !o.autoplay && !replay;
+    IdlePacer pacer;
     auto frame = [&] {
         bool shown = true;
         if (!o.headless) {
-            // A window nobody sees draws nothing and wakes only for events, audio and timers.
+            // A window nobody sees draws nothing and wakes only for events, timers and routines
+            // (audio plays on its own threads).
             shown = !Display::IsHidden();
-            if (!shown) PlatformEvents::WaitFor(kHiddenFrameSeconds);
+            if (!shown) PlatformEvents::WaitFor(pacer.WhileHidden(World::SecondsToNextChange(false)));
             PlatformEvents::Poll();
         }
         // The window's close button, or the game's own quit (the menu's "Quit Tamboro?").
@@ -306,7 +308,16 @@ int RunGame(const LaunchOptions& o) {
                 ReplayRunner::LeaveWatching();
         }
         if (std::exchange(firstStep, false)) StartMark("first-step");
-        if (shown) Display::Present();
+        if (shown) {
+            Display::Present();
+            const RenderPipeline::FrameDamage shownFrame = RenderPipeline::LastFrame();
+            const bool quiet = !shownFrame.drawn && !shownFrame.heldBack &&
+                               Screenshot::Status() != Screenshot::State::Pending;
+            if (idleWaits) {
+                const double wait = pacer.AfterFrame(quiet, World::SecondsToNextChange());
+                if (wait > 0.0) PlatformEvents::WaitFor(wait);
+            }
+        }
     };
 
     int code = 0;

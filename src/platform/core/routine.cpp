@@ -2,6 +2,8 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -282,6 +284,26 @@ void Scheduler::TickEndOfFrame() {
     }
     --d.depth;
     Compact();
+}
+
+double Scheduler::SecondsToNextResume() {
+    double soonest = std::numeric_limits<double>::infinity();
+    const double scale = Time::timeScale();
+    for (const auto& s : Data().states) {
+        if (s->stopped) continue;
+        switch (s->wait) {
+            case WaitKind::NextFrame:
+            case WaitKind::EndOfFrame:
+            case WaitKind::Predicate:
+            case WaitKind::Running: return 0.0;
+            case WaitKind::RealTime: soonest = std::min(soonest, s->until - Time::unscaledTime()); break;
+            case WaitKind::GameTime:
+                if (scale > 0.f) soonest = std::min(soonest, (s->until - Time::time()) / scale);
+                break;
+            default: break;
+        }
+    }
+    return std::max(0.0, soonest);
 }
 
 int Scheduler::Count() {

@@ -113,6 +113,9 @@ public:
     static void TickEndOfFrame();
     static int Count();
     static void Clear();
+    // Real seconds until a routine resumes: 0 for one waiting for the next frame, the end of the
+    // frame or a condition (checked every frame); infinity with none waiting (or game time stopped).
+    static double SecondsToNextResume();
 };
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "platform/core/world.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,11 @@ struct WorldData {
     std::vector<std::unique_ptr<SceneObject>> deadObjects;
     std::vector<std::unique_ptr<Component>> deadComponents;
     std::vector<std::function<void()>> hooks[static_cast<int>(World::Stage::Count)];
+    struct WakeSource {
+        std::function<double()> secondsToChange;
+        bool visual;
+    };
+    std::vector<WakeSource> wakeSources;
 };
 WorldData& Data() {
     static WorldData d;
@@ -72,11 +79,30 @@ void World::Shutdown() {
     d.holes = 0;
     d.startQueue.clear();
     for (auto& h : d.hooks) h.clear();
+    d.wakeSources.clear();
     d.booted = false;
     ResetList::ResetAll();
 }
 
 void World::AddHook(Stage stage, std::function<void()> fn) { Data().hooks[static_cast<int>(stage)].push_back(std::move(fn)); }
+
+void World::AddWakeSource(std::function<double()> secondsToChange, bool visual) {
+    Data().wakeSources.push_back({std::move(secondsToChange), visual});
+}
+
+double World::SecondsToNextChange(bool includeVisual) {
+    auto& d = Data();
+    // Start steps, objects to free and scene loads all belong to the next frame.
+    if (!d.startQueue.empty() || !d.deadObjects.empty() || !d.deadComponents.empty() || SceneManager::IsLoading())
+        return 0.0;
+    double soonest = Scheduler::SecondsToNextResume();
+    for (const auto& source : d.wakeSources) {
+        if (soonest <= 0.0) break;
+        if (source.visual && !includeVisual) continue;
+        soonest = std::min(soonest, source.secondsToChange());
+    }
+    return std::max(0.0, soonest);
+}
 
 void World::QueueStart(Component* c) {
     c->startQueued = true;

@@ -33,6 +33,18 @@ public:
     // nothing of them. Steps run at every Boot, in registration order, and are never dropped.
     static bool AddBootStep(void (*step)());
 
+    // How long, in seconds of real time, the world can go on without a frame before something in
+    // it changes by itself: 0 when something moves at every frame (a value animation, a routine
+    // waiting for the next frame), infinity when only input or the platform can change it. A
+    // window's frame loop sleeps that long, or until an event, when nothing moved. Layers above
+    // the core add what they know with AddWakeSource (dropped at Shutdown, as hooks are).
+    // includeVisual false leaves out the sources that only move what is drawn (animations),
+    // which a window nobody sees need not wake for.
+    static double SecondsToNextChange(bool includeVisual = true);
+    // A source says how many seconds of real time from now its next change is (0: the next
+    // frame; infinity: none). visual: it only moves what is drawn.
+    static void AddWakeSource(std::function<double()> secondsToChange, bool visual = false);
+
     // Destroy marks the object dead at once (refs read null, no more callbacks) and frees it at
     // the end of the frame. DestroyImmediate does the same; storage is reclaimed at the end of
     // the frame in both cases, so a caller still on the stack of the destroyed object is safe.

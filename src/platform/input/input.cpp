@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -444,6 +445,17 @@ void Input::EnsureInstalled() {
     if (s.installed || !World::IsBooted()) return;
     s.installed = true;
     World::AddHook(World::Stage::Input, [] { Input::Update(); });
+    // A held finger, key or stick, or events queued for coming frames, keep every frame: a
+    // drag, a held aim and a long press are read frame by frame.
+    World::AddWakeSource([] {
+        auto& st = S();
+        if (!st.active.empty() || !st.deferred.empty() || st.aim[0] != 0.f || st.aim[1] != 0.f)
+            return 0.0;
+        std::lock_guard lock(st.queueMutex);
+        const bool queued = !st.queue.empty() || !st.scheduled.empty() || st.backCount > 0 ||
+                            st.scrollQueued != 0.f || !st.spaceQueued.empty() || !st.keysQueued.empty();
+        return queued ? 0.0 : std::numeric_limits<double>::infinity();
+    });
     if (platformSource) platformSource();
 }
 

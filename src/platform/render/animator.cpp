@@ -1,9 +1,11 @@
 #include "platform/render/animator.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/core/reset_list.h"
 #include "platform/core/time.h"
+#include "platform/core/world.h"
 #include "platform/render/renderer.h"
 #include "platform/tween/ease.h"
 
@@ -21,6 +23,17 @@ std::vector<Animator*>& Registry() {
 }
 
 [[maybe_unused]] const bool registered = ResetList::Add([] { Registry().clear(); });
+
+// A clip that plays changes the pose at every frame; only what is drawn moves.
+[[maybe_unused]] const bool bootStep = World::AddBootStep([] {
+    World::AddWakeSource(
+        [] {
+            for (const Animator* a : Registry())
+                if (a->IsPlaying()) return 0.0;
+            return std::numeric_limits<double>::infinity();
+        },
+        true);
+});
 
 // A quick rise over the first part of the clip, then an eased fall back to rest.
 float Envelope(float u, float attack) {

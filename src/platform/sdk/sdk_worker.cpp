@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -51,6 +52,15 @@ void SdkClock::Attach() {
     World::AddHook(World::Stage::Render, [] {
         Publish(Time::unscaledTime());
         DrainMain();
+    });
+    // The SDKs' time moves only with the frames: the world wakes when a task falls due, and
+    // stays awake while one runs or its answer waits for the main thread.
+    World::AddWakeSource([] {
+        {
+            std::lock_guard guard(MainLock());
+            if (!MainQueue().empty()) return 0.0;
+        }
+        return std::max(0.0, SdkWorker::NextDue() - Now());
     });
 }
 
@@ -109,11 +119,28 @@ SdkWorker::~SdkWorker() {
 
 void SdkWorker::WakeAll() {
     std::lock_guard guard(WorkersLock());
+    const double now = SdkClock::Now();
     for (SdkWorker* w : Workers()) {
-        // Taking the worker's lock orders this wake after its check of the clock.
-        { std::lock_guard inner(w->lock); }
-        w->wake.notify_all();
+        // Under the worker's lock, which orders this after its own check of the clock: a worker
+        // with nothing due sleeps on (sixty needless wakes a second each, otherwise).
+        bool due = false;
+        {
+            std::lock_guard inner(w->lock);
+            due = w->stopping || w->HasDueLocked(now);
+        }
+        if (due) w->wake.notify_all();
     }
+}
+
+double SdkWorker::NextDue() {
+    double soonest = std::numeric_limits<double>::infinity();
+    std::lock_guard guard(WorkersLock());
+    for (SdkWorker* w : Workers()) {
+        std::lock_guard inner(w->lock);
+        if (w->running) return -std::numeric_limits<double>::infinity();
+        for (const Task& t : w->tasks) soonest = std::min(soonest, t.due);
+    }
+    return soonest;
 }
 
 void SdkWorker::Post(double delaySeconds, std::function<void()> task) {

@@ -42,8 +42,11 @@ public:
     bool WaitIdle(double timeoutSeconds = 5.0);
     bool OnWorkerThread() const;
 
-    // Wakes every worker: the clock moved.
+    // Wakes every worker that has a task due: the clock moved.
     static void WakeAll();
+    // The SdkClock time the first task of any worker falls due (minus infinity while one runs;
+    // infinity with none).
+    static double NextDue();
 
 private:
     struct Task {

@@ -1,6 +1,7 @@
 #include "platform/tween/tween.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -178,6 +179,22 @@ void TweenManager::Clear() {
 // Value animations advance after the routines, every frame.
 [[maybe_unused]] const bool bootStep = World::AddBootStep([] {
     World::AddHook(World::Stage::Animate, [] { TweenManager::Tick(); });
+    // A running animation changes at every frame; a delayed one when its delay is over. Not
+    // only what is drawn: completions drive the game.
+    World::AddWakeSource([] {
+        double soonest = std::numeric_limits<double>::infinity();
+        const float scale = Time::timeScale();
+        for (const auto* list : {&D().tweens, &D().pending})
+            for (const TweenData& t : *list) {
+                if (t.dead) continue;
+                if (t.delay <= 0) return 0.0;
+                if (t.realTime)
+                    soonest = std::min(soonest, static_cast<double>(t.delay));
+                else if (scale > 0.f)
+                    soonest = std::min(soonest, static_cast<double>(t.delay) / scale);
+            }
+        return soonest;
+    });
 });
 static const bool registered = ResetList::Add([] {
     TweenManager::Clear();
