@@ -52,17 +52,19 @@ stop() {
 cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_of() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$1/status"; }
 
-# measure NAME [hide] -- COMMAND...: settles 2 s, then counts CPU over $seconds of wall time.
+# measure NAME [hide] [menu] -- COMMAND...: settles 2 s (5 s with menu: the intro's loading
+# screen takes about 3 s before the menu shows), then counts CPU over $seconds of wall time.
 measure() {
-  local name=$1 hide=0
+  local name=$1 hide=0 settle=2
   shift
   [ "$1" = hide ] && { hide=1; shift; }
+  [ "$1" = menu ] && { settle=5; shift; }
   [ "$1" = -- ] && shift
   local data="$work/data-$RANDOM"
   mkdir -p "$data"
   TAMBORO_FRAME_STATS=1 TAMBORO_DATA_DIR="$data" "$@" 2>"$work/err" >/dev/null &
   local pid=$!
-  sleep 2
+  sleep $settle
   if [ $hide = 1 ]; then
     local win
     win=$(xdotool search --pid "$pid" 2>/dev/null | head -1 || true)
@@ -76,7 +78,7 @@ measure() {
   stop $pid
   local fps
   # Frames shown over the measured window: the first report in it against the last.
-  fps=$(awk -F'[= ]' -v from=2.5 '/frame-stats: presented/ {
+  fps=$(awk -F'[= ]' -v from="$settle.5" '/frame-stats: presented/ {
       if ($5 >= from && !have) {n0 = $3; s0 = $5; have = 1} n1 = $3; s1 = $5}
       END {if (have && s1 > s0) printf "%.0f", (n1 - n0) / (s1 - s0)}' "$work/err")
   awk -v n="$name" -v c=$((c1 - c0)) -v k="$ticks" -v a="$t0" -v b="$t1" -v r="$rss" -v f="${fps:--}" \
@@ -103,10 +105,10 @@ first_frame() {
 
 echo "renderer: ${TAMBORO_RENDERER:-auto}; $(xdpyinfo | awk '/^name of display/ {print "Xvfb " $4}')"
 measure "bare SDL window 540x960" -- "$bare" 540 960
-measure "menu idle 540x960" -- "$game"
-measure "menu hidden 540x960" hide -- "$game"
+measure "menu idle 540x960" menu -- "$game"
+measure "menu hidden 540x960" hide menu -- "$game"
 measure "round 540x960" -- "$game" --play-song 0 --autoplay --mode hard
 measure "bare SDL window 1080x1920" -- "$bare" 1080 1920
-measure "menu idle 1080x1920" -- "$game" --screen 1080x1920
+measure "menu idle 1080x1920" menu -- "$game" --screen 1080x1920
 measure "round 1080x1920" -- "$game" --play-song 0 --autoplay --mode hard --screen 1080x1920
 first_frame
