@@ -102,6 +102,8 @@ std::shared_ptr<TextCache::Entry> TextCache::Get(const Key& key) {
     e->fill = Rasterize(key, false);
     if (key.outline > 0 && e->fill.width > 0) e->outline = Rasterize(key, true);
     e->lastUsed = ++s.useClock;
+    e->key = key;
+    e->bytes = 2 * (e->fill.rgba.size() + e->outline.rgba.size());
     EvictToFit(s, e->Bytes());
     s.entries[key] = e;
     s.bytes += e->Bytes();
@@ -114,10 +116,17 @@ void TextCache::EnsureTextures(Entry& e, DrawBackend& backend) {
         e.outlineTexture.reset();
         e.textureOwner = &backend;
     }
-    if (!e.fillTexture && e.fill.width > 0)
+    const bool needFill = !e.fillTexture && e.fill.width > 0, needOutline = !e.outlineTexture && e.outline.width > 0;
+    if (!needFill && !needOutline) return;
+    if (needFill && e.fill.rgba.empty()) e.fill = Rasterize(e.key, false);
+    if (needOutline && e.outline.rgba.empty()) e.outline = Rasterize(e.key, true);
+    if (needFill && !e.fill.rgba.empty())
         e.fillTexture = backend.CreateTexture(e.fill.width, e.fill.height, e.fill.rgba.data());
-    if (!e.outlineTexture && e.outline.width > 0)
+    if (needOutline && !e.outline.rgba.empty())
         e.outlineTexture = backend.CreateTexture(e.outline.width, e.outline.height, e.outline.rgba.data());
+    // The textures hold the pixels now.
+    if (e.fillTexture) std::vector<uint8_t>().swap(e.fill.rgba);
+    if (e.outlineTexture) std::vector<uint8_t>().swap(e.outline.rgba);
 }
 
 int64_t TextCache::RasterCount() {

@@ -37,14 +37,19 @@ public:
         bool operator==(const Key&) const = default;
     };
     struct Entry {
+        // The sizes stay; the pixels are let go once textures hold them (a backend's texture is
+        // a copy), and rendered again from the key if another backend needs its own.
         TextBitmap fill;
         TextBitmap outline;  // empty without an outline; larger than fill by 2 × outline
         // Made on first draw for the backend that draws it.
         std::shared_ptr<Texture> fillTexture, outlineTexture;
         const DrawBackend* textureOwner = nullptr;
         int64_t lastUsed = 0;
-        // The pictures and, once made, as much again for their textures.
-        std::size_t Bytes() const { return 2 * (fill.rgba.size() + outline.rgba.size()); }
+        Key key;
+        // The pictures and as much again for their textures, as rendered (what the entry
+        // costs at its largest, while both exist).
+        std::size_t bytes = 0;
+        std::size_t Bytes() const { return bytes; }
     };
 
     static std::shared_ptr<Entry> Get(const Key& key);

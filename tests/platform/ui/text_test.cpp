@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/backend/display.h"
+#include "platform/backend/headless/software_draw_backend.h"
 #include "platform/ui/font.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/text.h"
@@ -176,6 +177,39 @@ TEST_F(TextTest, AShrinkingNumberComesFromTheAtlasAtTheSizeThatFits) {
     EXPECT_NEAR(ax1, wx1, 3);
     EXPECT_NEAR(ay0, wy0, 3);
     EXPECT_NEAR(ay1, wy1, 3);
+}
+
+// Once a backend's textures hold a label, its pixels are let go; another backend renders it
+// again from its key, and it draws the same.
+TEST_F(TextTest, ALabelsPixelsGoOnceItsTexturesHoldThem) {
+    TextCache::Key key{"Ready?", FontStyle::Bold, 40, 0, TextWrapAlign::Left, 3};
+    auto e = TextCache::Get(key);
+    ASSERT_GT(e->fill.width, 0);
+    const int w = e->fill.width, h = e->fill.height;
+    const std::size_t bytes = e->Bytes();
+    SoftwareDrawBackend one(200, 80), two(200, 80);
+    TextCache::EnsureTextures(*e, one);
+    ASSERT_TRUE(e->fillTexture);
+    ASSERT_TRUE(e->outlineTexture);
+    EXPECT_TRUE(e->fill.rgba.empty());
+    EXPECT_TRUE(e->outline.rgba.empty());
+    EXPECT_EQ(e->fill.width, w);
+    EXPECT_EQ(e->fill.height, h);
+    EXPECT_EQ(e->Bytes(), bytes) << "the budget counts an entry the same all its life";
+    auto drawn = [&](SoftwareDrawBackend& b) {
+        b.Clear(Color::Black());
+        b.DrawTexture(*e->outlineTexture, nullptr, {10, 10, static_cast<float>(e->outline.width),
+                                                    static_cast<float>(e->outline.height)}, Color::White());
+        b.DrawTexture(*e->fillTexture, nullptr, {13, 13, static_cast<float>(w), static_cast<float>(h)}, Color::White());
+        return b.Pixels();
+    };
+    const auto first = drawn(one);
+    const auto renders = TextCache::RasterCount();
+    TextCache::EnsureTextures(*e, two);
+    EXPECT_EQ(TextCache::RasterCount(), renders + 2);
+    EXPECT_EQ(drawn(two), first);
+    TextCache::EnsureTextures(*e, two);
+    EXPECT_EQ(TextCache::RasterCount(), renders + 2);
 }
 
 // The cache of rendered labels is bounded in bytes: a stream of new strings never grows it
