@@ -33,6 +33,9 @@ grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/$app.svg" || fail "no 
   fail "no copyright or changelog"
 gzip -dc "$prefix/share/man/man6/tamboro.6.gz" | grep -q -- '\\-\\-headless' || fail "the man page lacks the options"
 
+# The menu entry names the binary where it was installed: a launcher's PATH may lack games/.
+grep -qx "Exec=$work/first/games/tamboro" "$prefix/share/applications/$app.desktop" ||
+  fail "the menu entry does not start the installed binary"
 desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop-file-validate failed"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app.metainfo.xml" ||
   fail "appstreamcli validate failed"
