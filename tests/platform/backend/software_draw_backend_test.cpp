@@ -391,4 +391,45 @@ TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
     }
 }
 
+// Labels are copied texel for pixel, four at a time when drawn whole.
+TEST(SoftwareDrawBackend, CopiedTexturesDrawWhatSinglePixelsDraw) {
+    constexpr int kTw = 23, kTh = 9;
+    std::vector<uint8_t> opaque, mixed;
+    for (int i = 0; i < kTw * kTh; ++i) {
+        for (const int c : {i * 29 % 256, 255 - i * 7 % 256, i * 61 % 256}) {
+            opaque.push_back(static_cast<uint8_t>(c));
+            mixed.push_back(static_cast<uint8_t>(c));
+        }
+        opaque.push_back(255);
+        mixed.push_back(i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : static_cast<uint8_t>(i * 37 % 256));
+    }
+    struct Case {
+        const char* name;
+        bool opaqueTexels;
+        BlendMode blend;
+        Color tint;
+    };
+    const Case cases[] = {
+        {"text", false, BlendMode::Alpha, {1, 1, 1, 1}},
+        {"tinted text", false, BlendMode::Alpha, {0.9f, 0.3f, 0.6f, 0.7f}},
+        {"opaque picture", true, BlendMode::Alpha, {1, 1, 1, 1}},
+        {"opaque, faded", true, BlendMode::Alpha, {1, 1, 1, 0.5f}},
+        {"light", false, BlendMode::Additive, {0.8f, 1, 0.4f, 0.9f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Texture> texture;
+        const int differing = DifferingFromPixelByPixel(37, 17, [&](SoftwareDrawBackend& b) {
+            if (!texture) texture = b.CreateTexture(kTw, kTh, (c.opaqueTexels ? opaque : mixed).data());
+            b.Clear({0.2f, 0.1f, 0.3f, 1});
+            b.DrawGeometry(nullptr, Quad(0, 0, 37, 17, {0.7f, 0.4f, 0.1f, 1}), kQuadIdx);
+            b.DrawTexture(*texture, nullptr, {3, 2, kTw, kTh}, c.tint, 0.f, c.blend);
+            // Hanging over the right edge, part of the texture.
+            const RectF src{2, 1, 19, 7};
+            b.DrawTexture(*texture, &src, {24, 8, 19, 7}, c.tint, 0.f, c.blend);
+        });
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 }  // namespace

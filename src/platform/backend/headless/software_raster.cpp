@@ -789,10 +789,34 @@ void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, in
     h = std::min(h, scissorY1 - dstY);
     if (w <= 0 || h <= 0) return;
     const uint32_t mr = Mul256(m[0]), mg = Mul256(m[1]), mb = Mul256(m[2]), ma = Mul256(m[3]);
+#if defined(__SSE2__)
+    const bool untinted = (mr & mg & mb & ma) == 256u;
+    const bool covers = texture.Opaque() && ma == 256u;
+    const __m128i tint = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr),
+                                        static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
+                                        static_cast<short>(mr), static_cast<short>(ma));
+#endif
     for (int y = 0; y < h; ++y) {
         const uint32_t* src = texture.Texels() + static_cast<size_t>(srcY + y) * texture.TexelWidth() + srcX;
         uint32_t* dst = pixels + static_cast<size_t>(dstY + y) * width + dstX;
-        for (int x = 0; x < w; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Four texels at a time, with the steps of the pixel by pixel code below.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= w; x += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            __m128i lo = _mm_unpacklo_epi8(t, zero), hi = _mm_unpackhi_epi8(t, zero);
+            if (!untinted) {
+                lo = _mm_srli_epi16(_mm_mullo_epi16(lo, tint), 8);
+                hi = _mm_srli_epi16(_mm_mullo_epi16(hi, tint), 8);
+            }
+            if (blend == BlendMode::Additive)
+                Blend4<BlendMode::Additive>(dst + x, lo, hi, false);
+            else
+                Blend4<BlendMode::Alpha>(dst + x, lo, hi, covers);
+        }
+#endif
+        for (; x < w; ++x) {
             const uint32_t t = src[x];
             const uint32_t ta = t >> 24;
             if (ta == 0) continue;
