@@ -462,6 +462,20 @@ void FrameRecorder::DrawDamage() {
     target.SetScissor(nullptr);
 }
 
+void FrameRecorder::DrawInBands() {
+    const DrawList& now = lists[current];
+    const int w = target.Width(), h = target.Height();
+    const int rows = bandRows > 0 ? bandRows
+                                  : std::max(32, static_cast<int>(kBandBytes / (sizeof(uint32_t) * std::max(1, w))));
+    for (int y = 0; y < h; y += rows) {
+        const PixelRect band{0, y, w, std::min(h, y + rows)};
+        target.SetScissor(&band);
+        target.SetClip(nullptr);
+        now.Replay(target, &band, StartFromKept());
+    }
+    target.SetScissor(nullptr);
+}
+
 void FrameRecorder::Finish() {
     const int w = target.Width(), h = target.Height();
     const bool keeps = target.PictureStamp() != 0;
@@ -497,18 +511,23 @@ void FrameRecorder::Finish() {
         target.SetScissor(nullptr);
         target.SetClip(nullptr);
         const DrawList& now = lists[current];
-        size_t from = StartFromKept();
-        CatchUp(from, true);
-        // A longer shared start that is dear to draw: drawn once more, then kept.
-        if (keeps && head > from && now.Cost(from, head, int64_t{w} * h) >= kKeepCost) {
-            now.Replay(target, nullptr, from, head);
-            from = head;
-            if (target.KeepCopy()) {
-                kept = head;
-                keptUsed = true;
+        if (keeps && !(head > kept && now.Cost(kept, head, int64_t{w} * h) >= kKeepCost)) {
+            CatchUp(kept, true);
+            DrawInBands();
+        } else {
+            size_t from = StartFromKept();
+            CatchUp(from, true);
+            // A longer shared start that is dear to draw: drawn once more, then kept.
+            if (keeps && head > from && now.Cost(from, head, int64_t{w} * h) >= kKeepCost) {
+                now.Replay(target, nullptr, from, head);
+                from = head;
+                if (target.KeepCopy()) {
+                    kept = head;
+                    keptUsed = true;
+                }
             }
+            now.Replay(target, nullptr, from);
         }
-        now.Replay(target, nullptr, from);
     } else if (drawn) {
         DrawDamage();
     }

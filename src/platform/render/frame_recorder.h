@@ -136,6 +136,13 @@ public:
     // How many of this frame's first calls the kept picture stands for (0: none kept).
     size_t KeptCalls() const { return kept; }
 
+    // A kept picture redrawn whole is drawn a band of rows at a time, each band all its calls
+    // before the next, so the band stays in the processor's cache; a band is about this much
+    // picture.
+    static constexpr size_t kBandBytes = size_t{1} << 20;
+    // Rows per band instead (tests; 0: by kBandBytes).
+    void SetBandRows(int rows) { bandRows = rows; }
+
 private:
     DrawList::Command& Add(DrawList::Op op, BlendMode b);
     PixelRect Cut(float x0, float y0, float x1, float y1) const;
@@ -149,6 +156,7 @@ private:
     // Starts a drawing from the kept picture (inside the scissor) when there is one: the index
     // of the first call still to draw; else clears and says 0.
     size_t StartFromKept();
+    void DrawInBands();
     // Lets the kept picture's memory go.
     void ReleaseKept();
 
@@ -175,6 +183,7 @@ private:
     std::vector<Held> held;
     std::vector<Vertex2D> heldVertices;
     int heldBack = 0;
+    int bandRows = 0;
 };
 
 }  // namespace Engine

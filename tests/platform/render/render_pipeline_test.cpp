@@ -129,10 +129,12 @@ TEST_F(RenderPipelineTest, OnlyWhatChangedIsDrawnAgain) {
 
 // A dear start of the frame (a full-screen background) that the last frame drew the same is
 // not drawn again: the picture after it was kept aside. Every frame still equals its whole
-// redraw, through flashes of the background, partial frames and a new picture size.
+// redraw, through flashes of the background, partial frames, whole frames drawn in bands and a
+// new picture size.
 TEST(FrameRecorderKept, ADearStartSharedWithTheLastFrameIsKeptNotDrawnAgain) {
     SoftwareDrawBackend picture(64, 48), reference(64, 48);
     FrameRecorder recorder(picture);
+    recorder.SetBandRows(7);  // whole frames drawn band by band too
     std::vector<uint8_t> rgba;
     for (int i = 0; i < 16; ++i)
         for (const int c : {i * 16, 255 - i * 9, i * 37 % 256, 255}) rgba.push_back(static_cast<uint8_t>(c));
