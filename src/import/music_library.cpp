@@ -42,6 +42,15 @@ std::string TitleFromFileName(const fs::path& p) {
     return stem.empty() ? "Untitled" : stem;
 }
 
+// What was written to a file (or a folder's entries) is on the disk when this returns.
+bool FlushToDisk(const fs::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // Written aside, flushed to the disk and renamed over the old file, so that neither a crash nor a
 // power cut leaves half a file. Worker thread only: the flushes can take a while on a busy disk.
 bool WriteFileAtomically(const fs::path& file, const std::string& text) {
@@ -64,11 +73,7 @@ bool WriteFileAtomically(const fs::path& file, const std::string& text) {
         return false;
     }
     // The rename itself is on the disk once the folder is.
-    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    FlushToDisk(file.parent_path(), true);
     return true;
 }
 
@@ -513,8 +518,10 @@ void MusicLibrary::WriteCache(const ImportedTrack& t, const Engine::MusicAnalysi
         Engine::Log::Warningf("My music: cannot save the cover of {} ({})", t.title, error);
         return;
     }
+    FlushToDisk(part, false);
     fs::rename(part, cover, ec);
     if (ec) Engine::Log::Warningf("My music: cannot save the cover of {} ({})", t.title, ec.message());
+    FlushToDisk(CacheDir(), true);
 }
 
 // ---- Main thread ---------------------------------------------------------------------------
