@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "data/save_keys.h"
@@ -35,6 +36,8 @@ constexpr const char* kLevelKey = "MyMusicLevel";
 constexpr int kCoverSize = 256;
 // The analysis thread's scheduling priority: 10 steps below the main thread.
 constexpr int kWorkerNice = 10;
+// How often a sleeping frame loop wakes to move an analysis's progress bar.
+constexpr double kProgressStepSeconds = 0.1;
 
 std::string TitleFromFileName(const fs::path& p) {
     std::string stem = p.stem().string();
@@ -667,6 +670,12 @@ void MusicLibrary::ApplyChart(ImportedTrack& t) {
 bool MusicLibrary::Idle() const {
     std::lock_guard lock(mutex);
     return pending == 0 && results.empty();
+}
+
+double MusicLibrary::SecondsToNextChange() const {
+    std::lock_guard lock(mutex);
+    if (!results.empty()) return 0.0;
+    return pending > 0 ? kProgressStepSeconds : std::numeric_limits<double>::infinity();
 }
 
 int MusicLibrary::Finished() const {

@@ -84,6 +84,9 @@ public:
     bool Idle() const;
     // Songs the worker has finished (saved, listed) that the main thread has not taken in yet.
     int Finished() const;
+    // For a frame loop that sleeps while nothing moves: 0 while the worker has something for the
+    // next frame, a tenth of a second while it works (its progress moves), else infinity.
+    double SecondsToNextChange() const;
 
     const std::vector<ImportedTrack>& Tracks() const { return tracks; }
     const ImportedTrack* Find(const std::string& hash) const;

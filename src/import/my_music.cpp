@@ -1,10 +1,12 @@
 #include "import/my_music.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "data/song_data.h"
 #include "import/music_library.h"
 #include "platform/core/reset_list.h"
+#include "platform/core/world.h"
 #include "platform/input/dropped_files.h"
 #include "platform/storage/data_paths.h"
 #include "platform/storage/resources.h"
@@ -35,6 +37,11 @@ void MyMusic::Awake() {
         roots.push_back(own);
         Engine::Resources::SetRoots(roots);
     }
+    // A window that sleeps while nothing moves wakes for the worker's progress and results.
+    Engine::World::AddWakeSource([] {
+        const MusicLibrary* l = MusicLibrary::Instance();
+        return l ? l->SecondsToNextChange() : std::numeric_limits<double>::infinity();
+    });
     library->Load();
     library->ScanMusicFolder();
     if (!AtStart().empty()) library->Import(AtStart());

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "import/music_fixture.h"
 #include "import/music_library.h"
 #include "import/my_music.h"
+#include "platform/core/world.h"
 #include "platform/input/dropped_files.h"
 #include "platform/storage/data_paths.h"
 #include "platform/audio/music_analysis.h"
@@ -406,7 +408,10 @@ TEST_F(MusicLibraryTest, DroppedFilesAndTheMusicFolderAreImportedByTheRunningGam
     EXPECT_EQ(MusicLibrary::Instance(), host.Library());
     Engine::DroppedFiles::Push(outside / "dropped.wav");
     Frames(2);
+    // A window that sleeps while nothing moves still wakes for the analysis.
+    EXPECT_LE(Engine::World::SecondsToNextChange(), 0.1);
     ASSERT_TRUE(host.Library()->WaitIdle(60));
+    EXPECT_TRUE(std::isinf(host.Library()->SecondsToNextChange()));
     std::vector<std::string> titles;
     for (const ImportedTrack& t : host.Library()->Tracks()) {
         EXPECT_EQ(t.state, ImportedTrack::State::Ready) << t.title << ": " << t.problem;
