@@ -2,14 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "platform/core/reset_list.h"
 #include "platform/core/time.h"
+#include "platform/core/world.h"
 #include "platform/render/render_context.h"
 #include "platform/render/texture.h"
 
 namespace Engine {
 namespace {
 uint32_t nextSeed = 0x9e3779b9u;
+
+// Enabled systems, for the world's question whether something moves.
+std::vector<const ParticleSystem*>& LiveSystems() {
+    static std::vector<const ParticleSystem*> list;
+    return list;
+}
+[[maybe_unused]] const bool registered = ResetList::Add([] { LiveSystems().clear(); });
+
+// A system that emits or has particles in the air changes at every frame; only what is drawn.
+[[maybe_unused]] const bool bootStep = World::AddBootStep([] {
+    World::AddWakeSource(
+        [] {
+            for (const ParticleSystem* p : LiveSystems())
+                if (p->IsAlive()) return 0.0;
+            return std::numeric_limits<double>::infinity();
+        },
+        true);
+});
 }  // namespace
 
 ParticleGradient::ParticleGradient(std::initializer_list<Key> list) {
@@ -41,7 +63,13 @@ void ParticleSystem::Awake() {
 
 void ParticleSystem::OnEnable() {
     Renderer::OnEnable();
+    LiveSystems().push_back(this);
     if (playOnEnable) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    std::erase(LiveSystems(), this);
+    Renderer::OnDisable();
 }
 
 void ParticleSystem::Reserve() {

@@ -9,6 +9,7 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/animator.h"
+#include "platform/render/particle_system.h"
 #include "platform/tween/tween.h"
 #include "support/world_fixture.h"
 
@@ -70,6 +71,16 @@ TEST_F(WorldWakeTest, AnimationsWakeOnlyAWindowSomebodySees) {
     pulse.SetBool("Play", true);
     EXPECT_EQ(World::SecondsToNextChange(), 0.0);
     EXPECT_TRUE(std::isinf(World::SecondsToNextChange(false)));
+    pulse.StopAll();
+
+    ParticleSystem& sparks = SceneObject::Create("Sparks").AddComponent<ParticleSystem>();
+    Frames(1);
+    EXPECT_TRUE(std::isinf(World::SecondsToNextChange()));
+    sparks.Play();
+    EXPECT_EQ(World::SecondsToNextChange(), 0.0);
+    EXPECT_TRUE(std::isinf(World::SecondsToNextChange(false)));
+    sparks.Stop(true);
+    EXPECT_TRUE(std::isinf(World::SecondsToNextChange()));
 }
 
 TEST_F(WorldWakeTest, InputKeepsTheWorldAwake) {
