@@ -14,6 +14,7 @@
 #include "ads/corvo_main_thread.h"
 #include "alloc_sites.h"
 #include "support/counting_new.h"
+#include "support/menu_boot.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
 #include "data/save_data.h"
@@ -227,27 +228,7 @@ void BM_DrawnFrameAllocations(benchmark::State& state) {
     constexpr double kDt = 1.0 / 60.0;
     for (auto _ : state) {
         state.PauseTiming();
-        Engine::World::Boot();
-        Engine::Log::SetLevel(Engine::LogLevel::Error);
-        Engine::Display::Open({Engine::DisplayMode::Headless, 540, 960});
-        Engine::Prefs::SetInt(SaveKeys::isStart, 1);
-        Engine::SceneManager::Register(0, {"Boot",
-                                           [] {
-                                               Engine::SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                               Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                               Engine::SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                               Engine::SceneObject::Create("CorvoMainThread")
-                                                   .AddComponent<CorvoMainThread>();
-                                               BuildRoundOutcomeUi();
-                                               BuildSettings();
-                                           },
-                                           {}});
-        RegisterMenuScene();
-        RegisterPlayScene();
-        Engine::SceneManager::LoadScene(0);
-        for (int i = 0; i < 2; ++i) Engine::World::Step(kDt);
-        Engine::SceneManager::LoadScene(1);
-        for (int i = 0; i < 120; ++i) Engine::World::Step(kDt);
+        BootHeadlessMenu(540, 960, 120);
         if (which == 1) {
             Engine::SceneObject* tab = MenuScreen::Instance()->gameObject().Find("MenuPanel/MenuTabs/ShopTab");
             if (tab) Engine::TouchScript::Tap(Engine::RectTransform::Of(*tab).GetScreenRect().center());

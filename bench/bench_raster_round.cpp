@@ -42,6 +42,7 @@
 #include "scenes/play_hud_scene.h"
 #include "scenes/play_scene.h"
 #include "scenes/settings_layout.h"
+#include "support/menu_boot.h"
 
 namespace {
 
@@ -60,27 +61,7 @@ std::map<uint64_t, std::shared_ptr<Engine::SoftwareTexture>>& Textures() {
 std::vector<Engine::DrawList> CaptureRoundFrames(double at, int count) {
     constexpr double kDt = 1.0 / 60.0;
     std::vector<Engine::DrawList> frames;
-    Engine::World::Boot();
-    Engine::Log::SetLevel(Engine::LogLevel::Error);
-    if (!Engine::Display::Open({Engine::DisplayMode::Headless, kWidth, kHeight})) return frames;
-    Engine::Prefs::SetInt(SaveKeys::isStart, 1);
-    Engine::SceneManager::Register(0, {"Boot",
-                                       [] {
-                                           Engine::SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                           Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                           Engine::SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                           Engine::SceneObject::Create("CorvoMainThread")
-                                               .AddComponent<CorvoMainThread>();
-                                           BuildRoundOutcomeUi();
-                                           BuildSettings();
-                                       },
-                                       {}});
-    RegisterMenuScene();
-    RegisterPlayScene();
-    Engine::SceneManager::LoadScene(0);
-    for (int i = 0; i < 2; ++i) Engine::World::Step(kDt);
-    Engine::SceneManager::LoadScene(1);
-    for (int i = 0; i < 30; ++i) Engine::World::Step(kDt);
+    if (!BootHeadlessMenu(kWidth, kHeight, 30)) return frames;
     Engine::Prefs::SetInt(SaveKeys::currentSong, 0);
     AutoPlaySettings::Current().enabled = true;
     AutoPlaySettings::Current().mode = PlayMode::Hard;
