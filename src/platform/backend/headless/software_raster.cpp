@@ -350,6 +350,31 @@ inline __m128i Multiplier16(__m128i c) {
 // filtering, tint and blend run in 16-bit lanes with the scalar path's integer steps, so both
 // give the same bits. Texels are premultiplied, so a fully transparent sample has no colour
 // either and blends to the pixel unchanged, as the scalar path's skip leaves it.
+// Four finished pixels (16-bit premultiplied colour, two pixels per register) onto the picture.
+// `covers`: every one has full alpha, so what is underneath need not be read.
+template <BlendMode B>
+inline void Blend4(uint32_t* dst, __m128i cLo, __m128i cHi, bool covers) {
+    const __m128i zero = _mm_setzero_si128();
+    if (B == BlendMode::Alpha && covers) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(_mm_packus_epi16(cLo, cHi)));
+        return;
+    }
+    // Nothing to add and nothing to cover: the pixels stay as they are.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(cLo, cHi), zero)) == 0xffff) return;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    if constexpr (B == BlendMode::Alpha) {
+        auto inverse = [](__m128i c) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+            return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a, _mm_srli_epi16(a, 7)));
+        };
+        dLo = _mm_srli_epi16(_mm_mullo_epi16(dLo, inverse(cLo)), 8);
+        dHi = _mm_srli_epi16(_mm_mullo_epi16(dHi, inverse(cHi)), 8);
+    }
+    const __m128i out = _mm_packus_epi16(_mm_add_epi16(dLo, cLo), _mm_add_epi16(dHi, cHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(out));
+}
+
 template <BlendMode B>
 int TexturedSpan4(Span& s, const TextureView& t) {
     const __m128i zero = _mm_setzero_si128();
@@ -414,18 +439,7 @@ int TexturedSpan4(Span& s, const TextureView& t) {
         const __m128i cLo = _mm_srli_epi16(_mm_mullo_epi16(texLo, mLo), 8);
         const __m128i cHi = _mm_srli_epi16(_mm_mullo_epi16(texHi, mHi), 8);
 
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
-        __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-        if constexpr (B == BlendMode::Alpha) {
-            auto inverse = [](__m128i c) {
-                const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
-                return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a, _mm_srli_epi16(a, 7)));
-            };
-            dLo = _mm_srli_epi16(_mm_mullo_epi16(dLo, inverse(cLo)), 8);
-            dHi = _mm_srli_epi16(_mm_mullo_epi16(dHi, inverse(cHi)), 8);
-        }
-        const __m128i out = _mm_packus_epi16(_mm_add_epi16(dLo, cLo), _mm_add_epi16(dHi, cHi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(out));
+        Blend4<B>(s.dst + i, cLo, cHi, false);
         R = _mm_add_epi32(R, dR);
         G = _mm_add_epi32(G, dG);
         Bl = _mm_add_epi32(Bl, dB);
@@ -438,33 +452,6 @@ int TexturedSpan4(Span& s, const TextureView& t) {
     s.u = u;
     s.v = v;
     return i;
-}
-#endif
-
-#if defined(__SSE2__)
-// Four finished pixels (16-bit premultiplied colour, two pixels per register) onto the picture.
-// `covers`: every one has full alpha, so what is underneath need not be read.
-template <BlendMode B>
-inline void Blend4(uint32_t* dst, __m128i cLo, __m128i cHi, bool covers) {
-    const __m128i zero = _mm_setzero_si128();
-    if (B == BlendMode::Alpha && covers) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(_mm_packus_epi16(cLo, cHi)));
-        return;
-    }
-    // Nothing to add and nothing to cover: the pixels stay as they are.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(cLo, cHi), zero)) == 0xffff) return;
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    if constexpr (B == BlendMode::Alpha) {
-        auto inverse = [](__m128i c) {
-            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
-            return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a, _mm_srli_epi16(a, 7)));
-        };
-        dLo = _mm_srli_epi16(_mm_mullo_epi16(dLo, inverse(cLo)), 8);
-        dHi = _mm_srli_epi16(_mm_mullo_epi16(dHi, inverse(cHi)), 8);
-    }
-    const __m128i out = _mm_packus_epi16(_mm_add_epi16(dLo, cLo), _mm_add_epi16(dHi, cHi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(out));
 }
 
 // One row of a texture drawn upright with one tint along the row (sprites, backgrounds,
