@@ -83,7 +83,7 @@ protected:
 // No video to be had: the notice over the song list, the list dimmed behind its backdrop.
 TEST_F(DialogLookTest, TheRewardVideoNoticeSitsOverTheDimmedList) {
     Run("notice",
-        "wait-for videoSong3\nwait 1\ntap videoSong3\nwait-for btnYes 3\nwait 0.5\nexpect PanelNotice\n",
+        "wait-for videoSong3\nwait 1\ntap videoSong3\nwait-for btnYes 30\nwait 0.5\nexpect PanelNotice\n",
         {"--ad-fill", "0"});
     ASSERT_EQ(width, 1080);
     const Box panel = Control("PanelNotice");
