@@ -11,6 +11,8 @@ public:
     static void Poll();
     // Sleeps until an event arrives or the time is up (a hidden window's frames wait here).
     static void WaitFor(double seconds);
+    // Ends a WaitFor at once; any thread may call it (work posted for the main thread).
+    static void Wake();
     // Set by closing the window or the platform's quit; stays set until cleared.
     static bool QuitRequested();
     static void RequestQuit();

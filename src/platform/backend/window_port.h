@@ -53,6 +53,8 @@ void Start();
 void Stop();
 // Sleeps until the platform has an event or the time is up.
 void WaitFor(double seconds);
+// Ends a WaitFor from any thread.
+void Wake();
 }  // namespace PlatformQueue
 
 }  // namespace Engine

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/backend/platform_events.h"
 #include "platform/core/log.h"
 #include "platform/core/reset_list.h"
 #include "platform/core/time.h"
@@ -66,8 +67,12 @@ void SdkClock::Attach() {
 
 void SdkClock::PostToMain(std::function<void()> fn) {
     if (!fn) return;
-    std::lock_guard guard(MainLock());
-    MainQueue().push_back(std::move(fn));
+    {
+        std::lock_guard guard(MainLock());
+        MainQueue().push_back(std::move(fn));
+    }
+    // A window sleeping while nothing moves runs it now, not at the end of its wait.
+    PlatformEvents::Wake();
 }
 
 void SdkClock::DrainMain() {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/headless/software_draw_backend.h"
 #include "platform/backend/sdl/event_pump.h"
 #include "platform/core/log.h"
 #include "platform/render/box_renderer.h"
+#include "platform/sdk/sdk_worker.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_backend.h"
 #include "platform/render/materials.h"
@@ -355,6 +357,19 @@ TEST_F(DisplayTest, EventsReachListenersAndQuitIsRemembered) {
     EventPump::Dispatch(e);
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_FALSE(EventPump::QuitRequested());
+}
+
+// Work another thread posts for the main thread wakes a window that waits for events.
+TEST_F(DisplayTest, WorkPostedForTheMainThreadWakesTheEventWait) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 16, 16}));
+    EventPump::Poll();
+    bool ran = false;
+    std::thread([&] { SdkClock::PostToMain([&] { ran = true; }); }).join();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1)
+        << "an event is queued, so the wait ends now";
+    EventPump::Poll();
+    SdkClock::DrainMain();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(DisplayTest, ListenersAreDroppedWithTheWorld) {

@@ -23,9 +23,11 @@ bool WindowPort::ShowMessage(const std::string&, const std::string&) { return fa
 void PlatformQueue::Start() {}
 void PlatformQueue::Stop() {}
 void PlatformQueue::WaitFor(double) {}
+void PlatformQueue::Wake() {}
 
 void PlatformEvents::Poll() {}
 void PlatformEvents::WaitFor(double) {}
+void PlatformEvents::Wake() {}
 bool PlatformEvents::QuitRequested() { return quit; }
 void PlatformEvents::RequestQuit() { quit = true; }
 void PlatformEvents::ClearQuitRequest() { quit = false; }

@@ -96,6 +96,7 @@ void EventPump::ClearQuitRequest() {
 
 void PlatformEvents::Poll() { EventPump::Poll(); }
 void PlatformEvents::WaitFor(double seconds) { PlatformQueue::WaitFor(seconds); }
+void PlatformEvents::Wake() { PlatformQueue::Wake(); }
 bool PlatformEvents::QuitRequested() { return EventPump::QuitRequested(); }
 void PlatformEvents::RequestQuit() { EventPump::RequestQuit(); }
 void PlatformEvents::ClearQuitRequest() { EventPump::ClearQuitRequest(); }

@@ -223,6 +223,14 @@ void PlatformQueue::WaitFor(double seconds) {
     if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
 }
 
+void PlatformQueue::Wake() {
+    // SDL's queue takes events from any thread; an event of no kind anyone reads ends the wait.
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+}
+
 void PlatformQueue::Start() {
     if (!queueOwned) queueOwned = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
