@@ -116,11 +116,17 @@ GlyphAtlas::Atlas* GlyphAtlas::Get(FontStyle style, int pixelSize, int outline) 
     if (it == s.atlases.end()) {
         auto built = Build(style, pixelSize, outline);
         if (!built) return nullptr;
-        // Callers use an atlas within the call that got it, so the oldest can go.
-        while (!s.atlases.empty() && s.bytes + built->Bytes() > kByteBudget) {
-            auto oldest = std::min_element(s.atlases.begin(), s.atlases.end(), [](const auto& a, const auto& b) {
-                return a.second->lastUsed < b.second->lastUsed;
-            });
+        // Callers use an atlas within the call that got it, so the oldest can go; but not one
+        // this frame or the last drew from: it would be made again at the next frame, every
+        // frame (a 1080 x 1920 HUD's few big numbers outgrow the budget). Over the budget, then.
+        const std::int64_t frame = Time::frameCount();
+        while (s.bytes + built->Bytes() > kByteBudget) {
+            auto oldest = s.atlases.end();
+            for (auto a = s.atlases.begin(); a != s.atlases.end(); ++a)
+                if (a->second->lastFrame < frame - 1 &&
+                    (oldest == s.atlases.end() || a->second->lastUsed < oldest->second->lastUsed))
+                    oldest = a;
+            if (oldest == s.atlases.end()) break;
             s.bytes -= oldest->second->Bytes();
             if (s.droppedFrame != Time::frameCount()) {
                 s.dropped.clear();
@@ -133,6 +139,7 @@ GlyphAtlas::Atlas* GlyphAtlas::Get(FontStyle style, int pixelSize, int outline) 
         it = s.atlases.emplace(key, std::move(built)).first;
     }
     it->second->lastUsed = ++s.useClock;
+    it->second->lastFrame = Time::frameCount();
     return it->second.get();
 }
 

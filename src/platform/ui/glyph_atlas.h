@@ -22,7 +22,7 @@ public:
     static constexpr std::string_view kCharacters = "0123456789+-x.,:%/ K";
     // The atlases kept, in bytes (pictures and their textures; least recently used dropped
     // first): 8 MiB, some forty atlases of HUD sizes at 1080 × 1920, one being a few kilobytes
-    // to a few hundred.
+    // to a few hundred. Atlases the last two frames used stay even over it.
     static constexpr std::size_t kByteBudget = 8u << 20;
 
     struct Glyph {
@@ -38,6 +38,7 @@ public:
         std::shared_ptr<Texture> fillTexture, outlineTexture;
         const DrawBackend* textureOwner = nullptr;
         std::int64_t lastUsed = 0;
+        std::int64_t lastFrame = -2;  // the frame that last used it
         // The pictures and, once made, as much again for their textures.
         std::size_t Bytes() const { return 2 * (fill.rgba.size() + outlined.rgba.size()); }
     };

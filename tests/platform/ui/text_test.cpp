@@ -138,6 +138,23 @@ TEST_F(TextTest, NumbersThatChangeEveryFrameComeFromTheGlyphAtlas) {
     EXPECT_NEAR(ay1, wy1, 2);
 }
 
+// A big HUD's numbers whose atlases together outgrow the budget: each stays while it is drawn,
+// rather than one pushing out another to be made again at the next frame.
+TEST_F(TextTest, AtlasesInUseStayOverTheBudget) {
+    ASSERT_TRUE(Display::Open({DisplayMode::Headless, 540, 960}));
+    const std::pair<float, float> sizes[] = {{260.f, 8.f}, {240.f, 6.f}, {250.f, 0.f}};
+    for (const auto& [size, outline] : sizes) {
+        Text& t = Label("12345");
+        t.fontSize = size;
+        t.outlineWidth = outline;
+    }
+    Frames(2);
+    const auto builds = GlyphAtlas::BuildCount();
+    Frames(3);
+    EXPECT_EQ(GlyphAtlas::BuildCount(), builds);
+    EXPECT_GT(GlyphAtlas::Bytes(), GlyphAtlas::kByteBudget);
+}
+
 // The HUD's score is a shrinking label: a number too wide for its rectangle is drawn from the
 // atlas of the smaller size that fits, where the rendered label would have shrunk to.
 TEST_F(TextTest, AShrinkingNumberComesFromTheAtlasAtTheSizeThatFits) {
