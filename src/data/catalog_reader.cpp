@@ -15,7 +15,18 @@ namespace {
 
 using nlohmann::json;
 
-std::string KindOf(const json& v) {
+std::string JoinRoots() {
+    std::string out;
+    for (const auto& r : Engine::Resources::Roots()) {
+        if (!out.empty()) out += ", ";
+        out += r.string();
+    }
+    return out.empty() ? "(no asset folders)" : out;
+}
+
+}  // namespace
+
+std::string JsonKindName(const json& v) {
     switch (v.type()) {
         case json::value_t::null: return "null";
         case json::value_t::boolean: return "a boolean";
@@ -28,17 +39,6 @@ std::string KindOf(const json& v) {
         default: return "an unreadable value";
     }
 }
-
-std::string JoinRoots() {
-    std::string out;
-    for (const auto& r : Engine::Resources::Roots()) {
-        if (!out.empty()) out += ", ";
-        out += r.string();
-    }
-    return out.empty() ? "(no asset folders)" : out;
-}
-
-}  // namespace
 
 CatalogText ReadCatalogFile(std::string_view name) {
     const std::string label = std::string(name) + ".json";
@@ -74,14 +74,14 @@ CatalogDocument ParseCatalogDocument(std::string_view text, std::string file) {
         throw CatalogError(doc.file, "", "", std::string("is not valid JSON (") + e.what() + ")");
     }
     if (!doc.json.is_object())
-        throw CatalogError(doc.file, "", "", "must hold one JSON object, not " + KindOf(doc.json));
+        throw CatalogError(doc.file, "", "", "must hold one JSON object, not " + JsonKindName(doc.json));
     return doc;
 }
 
 const json& CatalogList(const CatalogDocument& doc, const char* key, std::size_t minCount, const char* itemWord) {
     const auto it = doc.json.find(key);
     if (it == doc.json.end()) throw CatalogError(doc.file, key, "", "missing");
-    if (!it->is_array()) throw CatalogError(doc.file, key, "", "must be a list, not " + KindOf(*it));
+    if (!it->is_array()) throw CatalogError(doc.file, key, "", "must be a list, not " + JsonKindName(*it));
     if (it->size() < minCount)
         throw CatalogError(doc.file, key, "",
                            "holds " + std::to_string(it->size()) + " " + itemWord + "; the game needs at least " +
@@ -91,7 +91,7 @@ const json& CatalogList(const CatalogDocument& doc, const char* key, std::size_t
 
 RecordReader::RecordReader(const json& v, const std::string& f, std::string record)
     : value(v), file(f), recordName(std::move(record)) {
-    if (!value.is_object()) Fail("", "must be an object, not " + KindOf(value));
+    if (!value.is_object()) Fail("", "must be an object, not " + JsonKindName(value));
 }
 
 void RecordReader::NameRecord(const std::string& readableName) {
@@ -121,24 +121,24 @@ int RecordReader::IntAt(const json& v, const std::string& field) const {
             Fail(field, std::to_string(i) + " does not fit a 32-bit integer");
         return static_cast<int>(i);
     }
-    Fail(field, "must be an integer, not " + KindOf(v));
+    Fail(field, "must be an integer, not " + JsonKindName(v));
 }
 
 float RecordReader::FloatAt(const json& v, const std::string& field) const {
-    if (!v.is_number()) Fail(field, "must be a number, not " + KindOf(v));
+    if (!v.is_number()) Fail(field, "must be a number, not " + JsonKindName(v));
     const float f = v.get<float>();
     if (!std::isfinite(f)) Fail(field, "is too large for a 32-bit float");
     return f;
 }
 
 std::string RecordReader::StringAt(const json& v, const std::string& field) const {
-    if (!v.is_string()) Fail(field, "must be a string, not " + KindOf(v));
+    if (!v.is_string()) Fail(field, "must be a string, not " + JsonKindName(v));
     return v.get<std::string>();
 }
 
 Engine::Vector3 RecordReader::Vector3At(const json& v, const std::string& field) const {
     if (!v.is_array() || v.size() != 3)
-        Fail(field, "must be a list of three numbers, not " + (v.is_array() ? "a list of " + std::to_string(v.size()) : KindOf(v)));
+        Fail(field, "must be a list of three numbers, not " + (v.is_array() ? "a list of " + std::to_string(v.size()) : JsonKindName(v)));
     return {FloatAt(v[0], field + "[0]"), FloatAt(v[1], field + "[1]"), FloatAt(v[2], field + "[2]")};
 }
 
@@ -193,12 +193,12 @@ std::string RecordReader::String(const char* key) const {
 
 const json& RecordReader::Object(const char* key) const {
     const json& v = Field(key);
-    if (!v.is_object()) Fail(key, "must be an object, not " + KindOf(v));
+    if (!v.is_object()) Fail(key, "must be an object, not " + JsonKindName(v));
     return v;
 }
 
 const json& RecordReader::Array(const char* key) const {
     const json& v = Field(key);
-    if (!v.is_array()) Fail(key, "must be a list, not " + KindOf(v));
+    if (!v.is_array()) Fail(key, "must be a list, not " + JsonKindName(v));
     return v;
 }

@@ -22,6 +22,9 @@ struct CatalogText {
 };
 CatalogText ReadCatalogFile(std::string_view name);
 
+// What kind of value v is, for messages: "a string", "a list", ...
+std::string JsonKindName(const nlohmann::json& v);
+
 // Loads "<name>.json" from the resources. Missing, unreadable or not JSON: CatalogError.
 CatalogDocument LoadCatalogDocument(std::string_view name);
 // Parses catalog text; file names it in messages. Not JSON, or not one object: CatalogError.

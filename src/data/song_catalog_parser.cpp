@@ -14,6 +14,7 @@
 #endif
 
 #include "data/catalog_error.h"
+#include "data/catalog_reader.h"
 
 namespace {
 
@@ -280,20 +281,6 @@ const char* NextStructural(const char* p, const char* e) {
     return e;
 }
 
-const char* KindOfJson(const json& v) {
-    switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a fractional number";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "an unreadable value";
-    }
-}
-
 // One value's text as JSON: the plain forms a catalog is written in (a string without escapes,
 // an integer, a decimal) at once, anything else through the JSON parser. Not JSON: false.
 bool ToJson(std::string_view t, json& out) {
@@ -456,7 +443,7 @@ private:
         }
         json v;
         if (!Read(v)) return false;
-        kind = KindOfJson(v);
+        kind = JsonKindName(v);
         return true;
     }
     // { "key": value, ... } with onValue(key) reading each value. A key written with escapes
