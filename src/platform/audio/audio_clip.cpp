@@ -56,6 +56,16 @@ void AudioClip::SetGainDb(float db) {
     linearGain = std::isfinite(db) ? std::pow(10.f, std::clamp(db, -40.f, 24.f) / 20.f) : 1.f;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Described(const std::filesystem::path& file, const SoundProbe& info) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->clipName = file.stem().string();
+    clip->filePath = file;
+    clip->channelCount = info.channels;
+    clip->sampleRate = info.rate;
+    clip->lengthSeconds = static_cast<double>(info.frames) / info.rate;
+    return clip;
+}
+
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file, AudioClipLoadType type) {
     const std::string shown = file.string();
     if (type == AudioClipLoadType::Auto) {
@@ -76,13 +86,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
             Log::Errorf("Audio: cannot read {} ({}); it plays as silence", shown, error);
             return Invalid(file.stem().string());
         }
-        std::shared_ptr<AudioClip> clip(new AudioClip());
-        clip->clipName = file.stem().string();
-        clip->filePath = file;
-        clip->channelCount = info.channels;
-        clip->sampleRate = info.rate;
+        auto clip = Described(file, info);
         clip->frameCount = info.frames;
-        clip->lengthSeconds = static_cast<double>(info.frames) / info.rate;
         clip->streaming = true;
         clip->valid = info.frames > 0;
         clip->data = std::make_shared<ClipPcm>();
@@ -100,14 +105,9 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
                         error.empty() ? "no audio that decodes" : error);
             return Invalid(file.stem().string());
         }
-        std::shared_ptr<AudioClip> clip(new AudioClip());
-        clip->clipName = file.stem().string();
-        clip->filePath = file;
-        clip->channelCount = info.channels;
-        clip->sampleRate = info.rate;
+        auto clip = Described(file, info);
         // At the device rate, as a decoded clip counts; the decode sets the exact count.
         clip->frameCount = std::llround(static_cast<double>(info.frames) * kDeviceRate / info.rate);
-        clip->lengthSeconds = static_cast<double>(info.frames) / info.rate;
         clip->valid = true;
         clip->decodeOnPlay = true;
         clip->data = std::make_shared<ClipPcm>();

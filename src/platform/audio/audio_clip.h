@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+struct SoundProbe;
+
 enum class AudioClipLoadType {
     Auto,              // streamed when longer than AudioClip::kStreamAbove seconds
     DecompressOnLoad,  // decoded once into memory at the device rate (short effects)
@@ -61,6 +63,8 @@ public:
 private:
     AudioClip() = default;
     static std::shared_ptr<AudioClip> Invalid(std::string name);
+    // A clip read from the file as it plays: what its header says, no samples yet.
+    static std::shared_ptr<AudioClip> Described(const std::filesystem::path& file, const SoundProbe& info);
 
     std::string clipName;
     std::filesystem::path filePath;
