@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,7 @@ protected:
             ++partial;
         ASSERT_TRUE(Display::ReadPixels(rgba, w, h));
         ASSERT_EQ(w, reference.Width());
-        const std::vector<uint32_t>& ref = reference.Pixels();
+        const std::span<const uint32_t> ref = reference.Pixels();
         int differ = 0, firstX = -1, firstY = -1;
         for (int i = 0; i < w * h; ++i) {
             const uint32_t p = 0xff000000u | uint32_t{rgba[i * 4]} << 16 | uint32_t{rgba[i * 4 + 1]} << 8 | rgba[i * 4 + 2];

@@ -297,6 +297,63 @@ TEST_F(DisplayTest, WindowWithoutAccelerationDrawsWhatHeadlessDraws) {
     EXPECT_TRUE(Presented(sw, sh) == headless);
 }
 
+// A window drawing on the CPU draws straight into its own surface when the picture spans the
+// surface's width, and copies into it when bars stand left and right; either way, frame after
+// frame of small changes and across resizes, the window shows exactly the whole frame.
+TEST_F(DisplayTest, AWindowOnTheCpuShowsEachFrameWholeWhetherItDrawsInItsSurfaceOrCopies) {
+    EnvGuard env({"SDL_VIDEODRIVER", "TAMBORO_RENDERER"});
+    EnvGuard::Set("SDL_VIDEODRIVER", "dummy");
+    EnvGuard::Set("TAMBORO_RENDERER", "cpu");
+    float x = 10.f;
+    RenderPipeline::AddPass(RenderPipeline::UiPassOrder, [&x](DrawBackend& b) {
+        b.Clear(Color{0.1f, 0.2f, 0.3f, 1});
+        b.FillRect({x, 40.f, 30.f, 20.f}, Color{1, 0.5f, 0, 1});
+        b.FillRect({40.f, 200.f, 100.f, 100.f}, Color{0, 1, 0, 0.5f});
+    });
+    ASSERT_TRUE(Display::Open({DisplayMode::Windowed, 270, 480}));
+    auto* picture = dynamic_cast<SoftwareDrawBackend*>(DrawBackend::Current());
+    ASSERT_NE(picture, nullptr);
+    SoftwareDrawBackend reference(270, 480);
+    RenderPipeline::SetCheckBackend(&reference);
+    // Every pixel the window shows: the frame inside the drawn area, black outside it.
+    auto showsTheFrame = [&](int left) {
+        int sw = 0, sh = 0;
+        const std::vector<uint8_t> shown = Presented(sw, sh);
+        int wrong = 0;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const uint8_t* p = &shown[(static_cast<size_t>(y) * sw + x) * 4];
+                const int px = x - left;
+                uint32_t want = 0;
+                if (px >= 0 && px < 270 && y < 480) want = reference.Pixels()[static_cast<size_t>(y) * 270 + px] & 0xffffffu;
+                const uint32_t got = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+                wrong += got != want;
+            }
+        return wrong;
+    };
+    auto step = [&](int left) {
+        x += 7.f;
+        Frames(1);
+        Display::Present();
+        EXPECT_EQ(showsTheFrame(left), 0) << "x " << x;
+    };
+    for (int i = 0; i < 3; ++i) step(0);
+    EXPECT_TRUE(picture->DrawsElsewhere()) << "the picture is drawn in the window's surface";
+
+    ResizeWindow(400, 480);  // bars left and right: copied
+    for (int i = 0; i < 3; ++i) step(65);
+    EXPECT_FALSE(picture->DrawsElsewhere());
+
+    ResizeWindow(270, 480);
+    for (int i = 0; i < 3; ++i) step(0);
+    EXPECT_TRUE(picture->DrawsElsewhere());
+    Display::SetFullscreen(true);
+    Display::SetFullscreen(false);
+    ResizeWindow(270, 480);
+    for (int i = 0; i < 2; ++i) step(0);
+    RenderPipeline::SetCheckBackend(nullptr);
+}
+
 // TAMBORO_RENDERER picks the way when the options leave it to the display.
 TEST_F(DisplayTest, RendererChoiceComesFromTheOptionsThenTheEnvironment) {
     EnvGuard env({"SDL_VIDEODRIVER", "TAMBORO_RENDERER"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ TEST_F(RenderPipelineTest, OnlyWhatChangedIsDrawnAgain) {
         b.FillRect({40, 30, 8, 8}, {0.2f, 1, 0.4f, 0.6f}, BlendMode::Additive);
     });
     RenderPipeline::SetCheckBackend(&reference);
-    auto same = [&] { return picture.Pixels() == reference.Pixels(); };
+    auto same = [&] { return std::ranges::equal(picture.Pixels(), reference.Pixels()); };
     RenderPipeline::RenderFrame();
     EXPECT_TRUE(RenderPipeline::LastFrame().drawn);
     EXPECT_TRUE(RenderPipeline::LastFrame().whole);
@@ -153,7 +154,7 @@ TEST(FrameRecorderKept, ADearStartSharedWithTheLastFrameIsKeptNotDrawnAgain) {
         recorder.FillRect({x, 10, 6, 6}, {1, 0.5f, 0.2f, 0.8f});
         recorder.Finish();
         recorder.ReplayWhole(reference);
-        return picture.Pixels() == reference.Pixels();
+        return std::ranges::equal(picture.Pixels(), reference.Pixels());
     };
     EXPECT_TRUE(frame());
     EXPECT_EQ(recorder.KeptCalls(), 0u);  // nothing to compare with yet
@@ -202,7 +203,7 @@ TEST_F(RenderPipelineTest, AMoveTooSmallToSeeWaitsUntilItAddsUp) {
         b.FillRect({inner, 28, 2, 2}, Color::White());
     });
     RenderPipeline::SetCheckBackend(&reference);
-    auto same = [&] { return picture.Pixels() == reference.Pixels(); };
+    auto same = [&] { return std::ranges::equal(picture.Pixels(), reference.Pixels()); };
     // Frames the world runs one after the other.
     auto frame = [&] {
         World::Step(1.0 / 60.0);

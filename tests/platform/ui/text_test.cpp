@@ -218,7 +218,7 @@ TEST_F(TextTest, ALabelsPixelsGoOnceItsTexturesHoldThem) {
         b.DrawTexture(*e->outlineTexture, nullptr, {10, 10, static_cast<float>(e->outline.width),
                                                     static_cast<float>(e->outline.height)}, Color::White());
         b.DrawTexture(*e->fillTexture, nullptr, {13, 13, static_cast<float>(w), static_cast<float>(h)}, Color::White());
-        return b.Pixels();
+        return std::vector<uint32_t>(b.Pixels().begin(), b.Pixels().end());
     };
     const auto first = drawn(one);
     const auto renders = TextCache::RasterCount();

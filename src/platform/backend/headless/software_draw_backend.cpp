@@ -37,8 +37,8 @@ uint64_t NextStamp() {
 }  // namespace
 
 SoftwareDrawBackend::SoftwareDrawBackend(int w, int h)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0xff000000u), stamp(NextStamp()) {
-    raster.SetTarget(pixels.data(), width, height);
+    : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0xff000000u), target(pixels.data()), stamp(NextStamp()) {
+    raster.SetTarget(target, width, height);
     scratch.reserve(4096);
 }
 
@@ -58,18 +58,36 @@ void SoftwareDrawBackend::Resize(int w, int h) {
     width = w;
     height = h;
     pixels.assign(static_cast<size_t>(w) * h, 0xff000000u);
-    raster.SetTarget(pixels.data(), width, height);
+    target = pixels.data();
+    raster.SetTarget(target, width, height);
     DropCopy();
     Changed();
 }
 
+void SoftwareDrawBackend::DrawInto(uint32_t* memory, bool keepPicture) {
+    const size_t n = static_cast<size_t>(width) * height;
+    if (memory == target) return;
+    if (memory) {
+        if (keepPicture) std::copy_n(target, n, memory);
+        // Its own picture is not needed while it draws elsewhere: a whole picture of memory.
+        std::vector<uint32_t>().swap(pixels);
+        target = memory;
+    } else {
+        pixels.assign(n, 0xff000000u);
+        if (keepPicture) std::copy_n(target, n, pixels.data());
+        target = pixels.data();
+    }
+    raster.SetTarget(target, width, height);
+    Changed();
+}
+
 bool SoftwareDrawBackend::KeepCopy() {
-    copy.assign(pixels.begin(), pixels.end());
+    copy.assign(target, target + static_cast<size_t>(width) * height);
     return true;
 }
 
 bool SoftwareDrawBackend::RestoreCopy() {
-    if (copy.size() != pixels.size()) return false;
+    if (copy.size() != static_cast<size_t>(width) * height) return false;
     Changed();
     raster.CopyIn(copy.data());
     return true;

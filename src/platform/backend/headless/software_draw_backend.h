@@ -17,12 +17,19 @@ class SoftwareDrawBackend final : public DrawBackend {
 public:
     SoftwareDrawBackend(int width, int height);
 
-    // A new picture size (a window's drawn area changed); the picture starts black. Textures
-    // stay valid: they are plain memory.
+    // A new picture size (a window's drawn area changed); the picture starts black, in the
+    // backend's own memory. Textures stay valid: they are plain memory.
     void Resize(int width, int height);
 
-    // Opaque 0xAARRGGBB pixels, rows top to bottom.
-    const std::vector<uint32_t>& Pixels() const { return pixels; }
+    // Opaque 0xAARRGGBB pixels, rows top to bottom, wherever the picture is drawn.
+    std::span<const uint32_t> Pixels() const { return {target, static_cast<size_t>(width) * height}; }
+
+    // Draws into `memory` from now on (width x height pixels, rows one after the other: a
+    // window's own surface, so showing a frame copies nothing), the picture moved there first
+    // when keepPicture. Null: back into the backend's own memory. Not keeping the picture
+    // leaves it black; for memory that may already be gone.
+    void DrawInto(uint32_t* memory, bool keepPicture);
+    bool DrawsElsewhere() const { return target != pixels.data(); }
 
     int Width() const override { return width; }
     int Height() const override { return height; }
@@ -45,7 +52,8 @@ private:
     void Changed();
 
     int width, height;
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> pixels;  // the backend's own picture; empty while drawing elsewhere
+    uint32_t* target = nullptr;    // where the picture is
     std::vector<uint32_t> copy;  // empty: none kept
     SoftwareRaster raster;
     std::vector<RasterVertex> scratch;

@@ -40,6 +40,7 @@ class SdlWindowPort final : public WindowPort {
 public:
     ~SdlWindowPort() override {
         if (openWindow == this) openWindow = nullptr;
+        Detach(false);  // the surface goes with the window
         rendererBackend.reset();
         frame.reset();  // its texture goes before the renderer
         window.reset();
@@ -98,6 +99,8 @@ public:
     }
 
     void SetFullscreen(bool fullscreen) override {
+        // Resizing lets SDL make the window's surface anew, at once, and free the one drawn in.
+        Detach(true);
         window->SetFullscreen(fullscreen);
         UpdateViewport();
         Lost();
@@ -118,6 +121,9 @@ public:
     void HandleEvent(const SDL_Event& e) {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+            // SDL may have freed the surface the picture was drawn in while it handled the
+            // resize, before this event came out of the queue: nothing of it is read.
+            Detach(false);
             UpdateViewport();
             Lost();
         } else if (e.type == SDL_WINDOWEVENT &&
@@ -136,11 +142,21 @@ private:
         RenderPipeline::Invalidate();
     }
 
-    // The CPU's picture copied straight into the window's surface, and only the changed
-    // rectangles sent to the screen (SDL's renderer would copy the whole picture twice and
-    // send the whole window). False where the surface's pixels are not the picture's layout.
+    // Frames go to the screen through the window's own surface, only the changed rectangles
+    // sent (SDL's renderer would copy the whole picture twice and send the whole window). Where
+    // the surface holds the drawn area as one block of rows of the picture's layout (the
+    // picture spans its width), the picture is drawn straight into it and nothing is copied;
+    // else the changed rectangles are copied in. False where the surface's pixels are not the
+    // picture's layout.
     bool PresentToSurface(std::span<const PixelRect> changed) {
         SDL_Surface* surface = SDL_GetWindowSurface(window->Window());
+        if (drawingInSurface && (surface != lastSurface || !surface || surface->pixels != surfacePixels)) {
+            // SDL made the surface anew with no resize first: the frame drawn there is lost.
+            Log::Warning("Display: the window surface changed under the picture; drawing the next frame whole");
+            Detach(false);
+            Lost();
+            return true;
+        }
         const Uint32 f = surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN};
         if (!surface || (f != SDL_PIXELFORMAT_RGB888 && f != SDL_PIXELFORMAT_ARGB8888)) {
             surfaceFailed = true;
@@ -149,27 +165,43 @@ private:
             return false;
         }
         const int w = software->Width(), h = software->Height();
-        if (surface != lastSurface || surface->w < viewport.x + w || surface->h < viewport.y + h) surfaceStale = true;
-        if (viewport.x < 0 || viewport.y < 0 || surface->w < viewport.x + w || surface->h < viewport.y + h)
-            return false;
+        const bool fits = viewport.x >= 0 && viewport.y >= 0 && surface->w >= viewport.x + w && surface->h >= viewport.y + h;
+        const bool inPlace = fits && viewport.x == 0 && surface->w == w && surface->pitch == w * 4 &&
+                             !SDL_MUSTLOCK(surface) && !directOff;
+        if (drawingInSurface && !inPlace) Detach(true);
+        if (surface != lastSurface || !fits) surfaceStale = true;
+        if (!fits) return false;
         lastSurface = surface;
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        const uint32_t* src = software->Pixels().data();
-        auto copy = [&](const PixelRect& r) {
-            const size_t bytes = static_cast<size_t>(r.x1 - r.x0) * 4;
-            for (int y = r.y0; y < r.y1; ++y)
-                std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(viewport.y + y) * surface->pitch +
-                                static_cast<size_t>(viewport.x + r.x0) * 4,
-                            src + static_cast<size_t>(y) * w + r.x0, bytes);
-        };
-        if (surfaceStale) {
-            // Black bars around the picture, then all of it.
+        if (inPlace && !drawingInSurface) {
+            // Black bars above and below, and the picture moves into the surface for good.
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            copy({0, 0, w, h});
-        } else {
-            for (const PixelRect& r : changed) copy(r);
+            surfacePixels = surface->pixels;
+            software->DrawInto(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                           static_cast<size_t>(viewport.y) * surface->pitch),
+                               true);
+            drawingInSurface = true;
+            surfaceStale = true;
         }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!drawingInSurface) {
+            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+            const uint32_t* src = software->Pixels().data();
+            auto copy = [&](const PixelRect& r) {
+                const size_t bytes = static_cast<size_t>(r.x1 - r.x0) * 4;
+                for (int y = r.y0; y < r.y1; ++y)
+                    std::memcpy(static_cast<uint8_t*>(surface->pixels) +
+                                    static_cast<size_t>(viewport.y + y) * surface->pitch +
+                                    static_cast<size_t>(viewport.x + r.x0) * 4,
+                                src + static_cast<size_t>(y) * w + r.x0, bytes);
+            };
+            if (surfaceStale) {
+                // Black bars around the picture, then all of it.
+                SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+                copy({0, 0, w, h});
+            } else {
+                for (const PixelRect& r : changed) copy(r);
+            }
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        }
         window->Pace();
         int n = 0;
         if (!surfaceStale)
@@ -181,6 +213,16 @@ private:
                                                   : SDL_UpdateWindowSurfaceRects(window->Window(), rects, n);
         surfaceStale = result != 0;
         return true;
+    }
+
+    // The picture back in the software backend's own memory, moved there (keep) or lost (the
+    // surface may be gone: the next frame is drawn whole).
+    void Detach(bool keep) {
+        if (!drawingInSurface) return;
+        drawingInSurface = false;
+        surfacePixels = nullptr;
+        if (software) software->DrawInto(nullptr, keep);
+        if (!keep) Lost();
     }
 
     // The drawn area after the window changed size; a window drawing on the CPU gets a picture
@@ -199,6 +241,14 @@ private:
     static constexpr int kMaxRects = 16;
     SDL_Rect rects[kMaxRects];
     SDL_Surface* lastSurface = nullptr;
+    void* surfacePixels = nullptr;  // the surface memory the picture is drawn in
+    bool drawingInSurface = false;
+    // TAMBORO_SURFACE_COPY=1: copy each frame into the surface rather than drawing in it (to
+    // compare the two).
+    bool directOff = [] {
+        const char* v = std::getenv("TAMBORO_SURFACE_COPY");
+        return v && *v && *v != '0';
+    }();
     bool surfaceStale = true;   // the window shows nothing of ours yet
     bool surfaceFailed = false;  // its layout is not ours: the renderer shows the frames
 };
