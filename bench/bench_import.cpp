@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/menu_boot.h"
 #include "ads/corvo_main_thread.h"
 #include "audio/audio_manager.h"
 #include "data/game_manager.h"
@@ -163,16 +164,7 @@ void BM_MyMusicTabWhileSongsLand(benchmark::State& state) {
             warm.WaitIdle(600);
         }
         fs::remove(data / "mymusic.json");
-        Engine::SceneManager::Register(0, {"Intro",
-                                           [] {
-                                               Engine::SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                               Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                               Engine::SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                               Engine::SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
-                                               BuildRoundOutcomeUi();
-                                               BuildIntroScene();
-                                           },
-                                           {}});
+        RegisterHeadlessBoot("Intro", BuildIntroScene);
         RegisterMenuScene();
         Engine::SceneManager::LoadScene(0);
         MusicLibrary library(data, SongData::Instance());

@@ -17,23 +17,27 @@
 #include "scenes/play_scene.h"
 #include "scenes/settings_layout.h"
 
-bool BootHeadlessMenu(int width, int height, int menuFrames) {
-    constexpr double kDt = 1.0 / 60.0;
-    Engine::World::Boot();
-    Engine::Log::SetLevel(Engine::LogLevel::Error);
-    if (!Engine::Display::Open({Engine::DisplayMode::Headless, width, height})) return false;
-    Engine::Prefs::SetInt(SaveKeys::isStart, 1);
-    Engine::SceneManager::Register(0, {"Boot",
-                                       [] {
+void RegisterHeadlessBoot(const char* name, std::function<void()> then) {
+    Engine::SceneManager::Register(0, {name,
+                                       [then] {
                                            Engine::SceneObject::Create("SaveData").AddComponent<SaveData>();
                                            Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
                                            Engine::SceneObject::Create("AudioManager").AddComponent<AudioManager>();
                                            Engine::SceneObject::Create("CorvoMainThread")
                                                .AddComponent<CorvoMainThread>();
                                            BuildRoundOutcomeUi();
-                                           BuildSettings();
+                                           if (then) then();
                                        },
                                        {}});
+}
+
+bool BootHeadlessMenu(int width, int height, int menuFrames) {
+    constexpr double kDt = 1.0 / 60.0;
+    Engine::World::Boot();
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    if (!Engine::Display::Open({Engine::DisplayMode::Headless, width, height})) return false;
+    Engine::Prefs::SetInt(SaveKeys::isStart, 1);
+    RegisterHeadlessBoot("Boot", BuildSettings);
     RegisterMenuScene();
     RegisterPlayScene();
     Engine::SceneManager::LoadScene(0);

@@ -9,10 +9,7 @@
 
 #include "../bench/alloc_sites.h"
 #include "../bench/support/counting_new.h"
-#include "ads/corvo_main_thread.h"
-#include "audio/audio_manager.h"
-#include "data/game_manager.h"
-#include "data/save_data.h"
+#include "../bench/support/menu_boot.h"
 #include "data/save_keys.h"
 #include "gameplay/auto_player.h"
 #include "menus/menu_screen.h"
@@ -48,16 +45,7 @@ protected:
         Log::SetLevel(LogLevel::Error);
         ASSERT_TRUE(Display::Open({DisplayMode::Headless, 270, 480}));
         Prefs::SetInt(SaveKeys::isStart, 1);
-        SceneManager::Register(0, {"Boot",
-                                   [] {
-                                       SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                       SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                       SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                       SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
-                                       BuildRoundOutcomeUi();
-                                       BuildSettings();
-                                   },
-                                   {}});
+        RegisterHeadlessBoot("Boot", BuildSettings);
         RegisterMenuScene();
         RegisterPlayScene();
         RenderPipeline::SetEnabled(false);

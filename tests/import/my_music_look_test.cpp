@@ -4,10 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "ads/corvo_main_thread.h"
-#include "audio/audio_manager.h"
-#include "data/game_manager.h"
-#include "data/save_data.h"
+#include "../bench/support/menu_boot.h"
 #include "data/save_keys.h"
 #include "data/song_data.h"
 #include "import/music_fixture.h"
@@ -55,16 +52,7 @@ protected:
         library->Import({outside / "Morning Run.wav", outside / "Late Train.wav"});
         ASSERT_TRUE(library->WaitIdle(60));
         library->SetLevel(library->Tracks()[0].hash, ChartLevel::Hard);
-        SceneManager::Register(0, {"Intro",
-                                   [] {
-                                       SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                       SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                       SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                       SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
-                                       BuildRoundOutcomeUi();
-                                       BuildIntroScene();
-                                   },
-                                   {}});
+        RegisterHeadlessBoot("Intro", BuildIntroScene);
         RegisterMenuScene();
         SceneManager::LoadScene(0);
     }

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ads/corvo_main_thread.h"
-#include "audio/audio_manager.h"
+#include "../bench/support/menu_boot.h"
 #include "data/access.h"
-#include "data/game_manager.h"
-#include "data/save_data.h"
 #include "data/save_keys.h"
 #include "data/gun_data.h"
 #include "data/wallet.h"
@@ -78,16 +75,7 @@ protected:
         // Days 1 and 2 taken: day 3 waits.
         Prefs::SetString(DailyRewardsKit::DailyRewards::kLastRewardTime, "2026-12-02 09:00:00");
         Prefs::SetInt(DailyRewardsKit::DailyRewards::kLastReward, 2);
-        SceneManager::Register(0, {"Boot",
-                                   [] {
-                                       SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                       SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                       SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                       SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
-                                       BuildRoundOutcomeUi();
-                                       BuildSettings();
-                                   },
-                                   {}});
+        RegisterHeadlessBoot("Boot", BuildSettings);
         RegisterMenuScene();
         RenderPipeline::SetEnabled(false);
         SceneManager::LoadScene(0);

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/corvo_main_thread.h"
-#include "audio/audio_manager.h"
-#include "data/game_manager.h"
-#include "data/save_data.h"
+#include "../bench/support/menu_boot.h"
 #include "data/save_keys.h"
 #include "data/wallet.h"
 #include "gameplay/auto_player.h"
@@ -61,16 +58,7 @@ protected:
         Prefs::SetInt(SaveKeys::Song(0), 1);
         Prefs::SetInt(SaveKeys::Gun(0), 1);
         Prefs::SetInt(SaveKeys::Tile(0), 1);
-        SceneManager::Register(0, {"Boot",
-                                   [] {
-                                       SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                       SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                       SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                       SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
-                                       BuildRoundOutcomeUi();
-                                       BuildSettings();
-                                   },
-                                   {}});
+        RegisterHeadlessBoot("Boot", BuildSettings);
         RegisterMenuScene();
         RegisterPlayScene();
         RenderPipeline::SetEnabled(false);

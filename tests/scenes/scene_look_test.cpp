@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/corvo_main_thread.h"
-#include "audio/audio_manager.h"
-#include "data/game_manager.h"
-#include "data/save_data.h"
+#include "../bench/support/menu_boot.h"
 #include "data/save_keys.h"
 #include "data/wallet.h"
 #include "menus/intro.h"
@@ -66,16 +63,7 @@ protected:
         Prefs::SetInt(SaveKeys::Item(SaveKeys::songNormalStar, 1), 1);
         Prefs::SetInt(SaveKeys::LoveSong(1), 1);
         Prefs::SetInt(SaveKeys::currentSong, 1);
-        SceneManager::Register(0, {"Intro",
-                                   [] {
-                                       SceneObject::Create("SaveData").AddComponent<SaveData>();
-                                       SceneObject::Create("GameManager").AddComponent<GameManager>();
-                                       SceneObject::Create("AudioManager").AddComponent<AudioManager>();
-                                       SceneObject::Create("CorvoMainThread").AddComponent<CorvoMainThread>();
-                                       BuildRoundOutcomeUi();
-                                       BuildIntroScene();
-                                   },
-                                   {}});
+        RegisterHeadlessBoot("Intro", BuildIntroScene);
         RegisterMenuScene();
         SceneManager::LoadScene(0);
     }
