@@ -18,9 +18,12 @@ namespace Engine {
 namespace {
 
 // aubio works on a mono mix in hops of kHop samples: 5.8 ms at 44.1 kHz, fine enough to place a
-// tile within a few milliseconds of its attack. Music at 32 kHz or more is heard at half its rate
-// (the sizes below halve with it, so every step lasts as long): nothing a chart needs lies above
-// 11 kHz, and it halves the cost.
+// tile within a few milliseconds of its attack. Attacks are found at the music's own rate with
+// aubio's own onset settings (those of its `aubioonset` tool): its default method weighs the
+// highest frequencies most, where an attack's click is, so a mix heard at half the rate loses
+// attacks (a third of a fast drum-and-bass chart's). The tempo, pitch and salience steps hear
+// music at 32 kHz or more at half its rate (the sizes below halve with it, so every step lasts
+// as long): nothing they need lies above 11 kHz, and it halves their cost.
 constexpr uint_t kHop = 256;
 constexpr uint_t kOnsetWindow = 512;
 // The beat tracker runs every second hop and pitch every fourth (a 2048-sample window hears a low
@@ -158,26 +161,22 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     const uint_t decim = rate >= 32000 ? 2 : 1;
     const uint_t aRate = static_cast<uint_t>(rate) / decim;
     const uint_t hopN = kHop / decim, tempoHopN = kTempoHop / decim, pitchHopN = kPitchHop / decim;
-    AubioPtr<aubio_onset_t> onset(new_aubio_onset("default", kOnsetWindow / decim, hopN, aRate));
+    AubioPtr<aubio_onset_t> onset(new_aubio_onset("default", kOnsetWindow, kHop, static_cast<uint_t>(rate)));
     AubioPtr<aubio_tempo_t> tempo(new_aubio_tempo("default", kTempoWindow / decim, tempoHopN, aRate));
     AubioPtr<aubio_pitch_t> pitch(new_aubio_pitch("yinfast", kPitchWindow / decim, pitchHopN, aRate));
-    AubioPtr<fvec_t> hop(new_fvec(hopN)), tempoIn(new_fvec(tempoHopN)), pitchIn(new_fvec(pitchHopN)), onsetOut(new_fvec(1)), tempoOut(new_fvec(2)),
+    AubioPtr<fvec_t> onsetIn(new_fvec(kHop)), hop(new_fvec(hopN)), tempoIn(new_fvec(tempoHopN)), pitchIn(new_fvec(pitchHopN)), onsetOut(new_fvec(1)), tempoOut(new_fvec(2)),
         pitchOut(new_fvec(1));
     ebur128_state* meterRaw = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK);
     std::unique_ptr<ebur128_state, AubioDeleter> meter(meterRaw);
     if (!onset || !tempo || !pitch || !meter) return fail(AnalysisProblem::NotAudio, "the analysis could not start");
     aubio_pitch_set_unit(pitch.get(), "midi");
     aubio_pitch_set_silence(pitch.get(), -50.f);
-    aubio_onset_set_minioi_ms(onset.get(), 60.f);
-    // Half aubio's usual threshold: the chart ranks the attacks it is given, so a soft note that
-    // is heard is worth more than a spurious one that is ranked away.
-    aubio_onset_set_threshold(onset.get(), 0.15f);
 
     std::vector<float> stereo(static_cast<size_t>(kReadFrames) * 2);
     const int64_t energyBlock = std::max<int64_t>(1, static_cast<int64_t>(rate * MusicAnalysis::kEnergyBlockSeconds));
     double blockSum = 0;
     int64_t blockCount = 0;
-    uint_t hopFill = 0;
+    uint_t hopFill = 0, onsetFill = 0;
     uint_t hopIndex = 0;
     // One-pole splits of the mono mix into three bands, for the song's colour.
     const float lowK = 1.f - std::exp(-2.f * 3.14159265f * 250.f / rate);
@@ -245,6 +244,17 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
                 blockSum = 0;
                 blockCount = 0;
             }
+            onsetIn->data[onsetFill] = m;
+            if (++onsetFill == kHop) {
+                onsetFill = 0;
+                aubio_onset_do(onset.get(), onsetIn.get(), onsetOut.get());
+                if (onsetOut->data[0] != 0) {
+                    MusicOnset o;
+                    o.time = aubio_onset_get_last_s(onset.get());
+                    o.strength = aubio_onset_get_descriptor(onset.get());
+                    out.onsets.push_back(o);
+                }
+            }
             // Pairs are averaged when heard at half the rate: a gentle low-pass and the decimation.
             pairMono += m;
             pairMid += mid;
@@ -259,13 +269,6 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             for (int b = 0; b < 3; ++b) {
                 bandTrack[b].push_back(static_cast<float>(hopBand[b]));
                 hopBand[b] = 0;
-            }
-            aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
-            if (onsetOut->data[0] != 0) {
-                MusicOnset o;
-                o.time = aubio_onset_get_last_s(onset.get());
-                o.strength = aubio_onset_get_descriptor(onset.get());
-                out.onsets.push_back(o);
             }
             measureSalience(false);
             const uint_t tempoSlot = hopIndex % (tempoHopN / hopN), pitchSlot = hopIndex % (pitchHopN / hopN);
