@@ -61,11 +61,13 @@ void Component::HandleDestroy() {
     destroyed = true;
     if (awoken) Guard("OnDestroy", [this] { OnDestroy(); });
     MarkDead();
+    if (owner) owner->ComponentsChanged();
 }
 
 void Component::SetEnabled(bool enabled) {
     if (enabledFlag == enabled || destroyed) return;
     enabledFlag = enabled;
+    if (owner) owner->ComponentsChanged();
     if (!owner->activeInHierarchy() || !awoken) return;
     if (enabled)
         HandleActivated();

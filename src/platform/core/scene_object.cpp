@@ -9,7 +9,16 @@
 
 namespace Engine {
 
-SceneObject::SceneObject(std::string_view n) : name(n) {}
+namespace {
+// Engine objects live on the main thread only.
+uint64_t lastComponentsStamp = 0;
+}  // namespace
+
+SceneObject::SceneObject(std::string_view n) : name(n), componentsStamp(++lastComponentsStamp) {}
+
+void SceneObject::ComponentsChanged() {
+    componentsStamp = ++lastComponentsStamp;
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -106,6 +115,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->owner = this;
     Component* raw = c.get();
     componentList.push_back(std::move(c));
+    ComponentsChanged();
     if (activeInHierarchyFlag) raw->HandleActivated();
 }
 
@@ -115,6 +125,7 @@ std::unique_ptr<Component> SceneObject::DetachComponent(Component* c) {
     if (it == componentList.end()) return nullptr;
     auto out = std::move(*it);
     componentList.erase(it);
+    ComponentsChanged();
     return out;
 }
 

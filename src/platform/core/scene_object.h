@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +59,17 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false);
     const std::vector<std::unique_ptr<Component>>& components() const { return componentList; }
 
+    // Changes whenever a component is added, removed, destroyed, enabled or disabled, and no
+    // two objects ever share one: what a layer above finds among the components (the UI's
+    // parts of an object, looked up at every frame) stays right while it stays the same.
+    uint64_t ComponentsStamp() const { return componentsStamp; }
+    // Room for such a finding, kept with the object and valid while its stamp is current.
+    struct FoundComponents {
+        uint64_t stamp = 0;
+        std::array<Component*, 5> components{};
+    };
+    FoundComponents& Found() const { return found; }
+
 private:
     friend class Transform;
     friend class World;
@@ -74,6 +87,7 @@ private:
     static void AdoptAsRoot(Scene* scene, std::unique_ptr<SceneObject> root);
     void MarkDestroyedRecursive();
     std::unique_ptr<Component> DetachComponent(Component* c);
+    void ComponentsChanged();
 
     Transform xform{*this};
     bool activeSelfFlag = true;
@@ -83,6 +97,8 @@ private:
     Scene* owningScene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> childList;
     std::vector<std::unique_ptr<Component>> componentList;
+    uint64_t componentsStamp;
+    mutable FoundComponents found;
 };
 
 }  // namespace Engine

@@ -111,9 +111,9 @@ Vector2 RectTransform::LocalToScreen(Vector2 localPoint) const {
     return p.pivotScreen + Vector2{localPoint.x * p.scale.x, localPoint.y * p.scale.y};
 }
 
-void RectTransform::SyncTransform(const RectPlacement& parent, const RectPlacement& self) {
+void RectTransform::SyncTransform(const RectPlacement& parent, const RectPlacement& self, bool rootCanvas) {
     Transform& t = transform();
-    if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
+    if (rootCanvas) {
         t.localPosition = {self.pivotScreen.x, self.pivotScreen.y, 0.f};
         t.localScale = {self.scale.x, self.scale.y, 1.f};
         return;

@@ -101,7 +101,8 @@ public:
     RectPlacement ComputePlacement(const RectPlacement& parent) const;
     // Copies the layout into the Transform (local position of the pivot, and the canvas's screen
     // position and scale at the root) so transform().position() reads screen pixels.
-    void SyncTransform(const RectPlacement& parent, const RectPlacement& self);
+    // rootCanvas: this object is a root canvas's (the walks from the canvases know it).
+    void SyncTransform(const RectPlacement& parent, const RectPlacement& self, bool rootCanvas);
 };
 
 }  // namespace Engine

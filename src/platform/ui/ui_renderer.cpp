@@ -21,7 +21,7 @@ void Walk(SceneObject& obj, const RectPlacement& parent, UiDrawContext& ctx, boo
     if (!obj.IsAlive() || !obj.activeInHierarchy()) return;
     const UiTree::Parts parts = UiTree::Scan(obj);
     const RectPlacement self = UiTree::Place(parts, parent, isRoot);
-    if (parts.rect) parts.rect->SyncTransform(parent, self);
+    if (parts.rect) parts.rect->SyncTransform(parent, self, isRoot && parts.canvas);
 
     const float savedAlpha = ctx.alpha;
     if (parts.group) ctx.alpha *= Mathf::Clamp01(parts.group->alpha);

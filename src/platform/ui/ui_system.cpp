@@ -19,7 +19,7 @@ void SyncNode(SceneObject& obj, const RectPlacement& parent, bool isRoot) {
     if (!obj.IsAlive() || !obj.activeInHierarchy()) return;
     const UiTree::Parts parts = UiTree::Scan(obj);
     const RectPlacement self = UiTree::Place(parts, parent, isRoot);
-    if (parts.rect) parts.rect->SyncTransform(parent, self);
+    if (parts.rect) parts.rect->SyncTransform(parent, self, isRoot && parts.canvas);
     const auto& children = obj.children();
     for (size_t i = 0; i < children.size(); ++i) SyncNode(*children[i], self, false);
 }

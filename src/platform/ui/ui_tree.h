@@ -17,7 +17,7 @@ struct Parts {
     RectMask* mask = nullptr;      // enabled only
 };
 
-inline Parts Scan(const SceneObject& obj) {
+inline Parts ScanComponents(const SceneObject& obj) {
     Parts p;
     for (const auto& c : obj.components()) {
         Component* comp = c.get();
@@ -46,6 +46,19 @@ inline Parts Scan(const SceneObject& obj) {
         if (!p.mask)
             if (auto* m = dynamic_cast<RectMask*>(comp)) p.mask = m;
     }
+    return p;
+}
+
+// The same, looked up once and kept with the object until its components change.
+inline Parts Scan(const SceneObject& obj) {
+    SceneObject::FoundComponents& found = obj.Found();
+    auto& c = found.components;
+    if (found.stamp == obj.ComponentsStamp())
+        return {static_cast<RectTransform*>(c[0]), static_cast<Canvas*>(c[1]), static_cast<Graphic*>(c[2]),
+                static_cast<CanvasGroup*>(c[3]), static_cast<RectMask*>(c[4])};
+    const Parts p = ScanComponents(obj);
+    c = {p.rect, p.canvas, p.graphic, p.group, p.mask};
+    found.stamp = obj.ComponentsStamp();
     return p;
 }
 

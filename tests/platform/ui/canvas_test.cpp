@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/rect_mask.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/ui/ui_tree.h"
+#include "platform/backend/headless/software_draw_backend.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -100,6 +105,48 @@ TEST_F(UiTest, HigherSortingOrderDrawsLaterAndDisabledCanvasesDropOut) {
     auto& nested = second.CreateChild("Nested");
     nested.AddComponent<Canvas>();
     EXPECT_EQ(Canvas::ActiveCanvases(), std::vector<Canvas*>{&overlay});
+}
+
+// The UI's parts of an object are looked up once and kept; every change to its components
+// (added, disabled, enabled again, destroyed) shows at the next look and in what is drawn.
+TEST_F(UiTest, AnObjectsKeptUiPartsFollowItsComponents) {
+    Image& image = ImageBox(*canvasObject, "Part", {540, 960}, {100, 100});
+    SceneObject& obj = image.gameObject();
+    auto parts = [&] { return UiTree::Scan(obj); };
+    auto drawn = [] {
+        UiRenderer::DrawAll(*DrawBackend::Current());
+        return UiRenderer::LastDrawCount();
+    };
+    SoftwareDrawBackend backend(270, 480);
+    DrawBackend::SetCurrent(&backend);
+    EXPECT_EQ(parts().graphic, &image);
+    EXPECT_EQ(parts().rect, &RectTransform::Of(obj));
+    EXPECT_EQ(parts().group, nullptr);
+    const int all = drawn();
+
+    image.SetEnabled(false);
+    EXPECT_EQ(parts().graphic, nullptr);
+    EXPECT_EQ(drawn(), all - 1);
+    image.SetEnabled(true);
+    EXPECT_EQ(parts().graphic, &image);
+    EXPECT_EQ(drawn(), all);
+
+    auto& group = obj.AddComponent<CanvasGroup>();
+    EXPECT_EQ(parts().group, &group);
+    group.alpha = 0.f;  // a group at no opacity hides what it holds
+    EXPECT_EQ(drawn(), all - 1);
+    World::Destroy(group);
+    EXPECT_EQ(parts().group, nullptr);
+    EXPECT_EQ(drawn(), all);
+
+    auto& mask = obj.AddComponent<RectMask>();
+    EXPECT_EQ(parts().mask, &mask);
+    World::Destroy(image);
+    EXPECT_EQ(parts().graphic, nullptr);
+    EXPECT_EQ(parts().mask, &mask);
+    Frames(1);
+    EXPECT_EQ(drawn(), all - 1);
+    DrawBackend::SetCurrent(nullptr);
 }
 
 }  // namespace
