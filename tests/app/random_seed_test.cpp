@@ -12,8 +12,8 @@
 
 namespace {
 
-using Testing::Child;
-using Testing::GameBinary;
+using ::Testing::Child;
+using ::Testing::GameBinary;
 
 // What a player sees on the hot tab, top to bottom: the featured entry, then the list.
 struct HotTab {

@@ -397,7 +397,7 @@ TEST_F(ReplayTest, TheLastFiftyRoundsAreKeptAndEveryBestBesides) {
 // ---- The command line
 
 std::string RunGame(const std::vector<std::string>& args, int& code, std::string* out = nullptr) {
-    Testing::Child child(Testing::GameBinary(), args);
+    ::Testing::Child child(::Testing::GameBinary(), args);
     code = child.Wait(240.0);
     if (out) *out = child.Stdout();
     return child.Stderr();

@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Testing::Child;
-using Testing::GameBinary;
+using ::Testing::Child;
+using ::Testing::GameBinary;
 
 // A stored integer read straight from the database, or nullopt when absent.
 std::optional<long long> StoredInt(const fs::path& db, const std::string& key) {

@@ -16,7 +16,7 @@ using Engine::SceneManager;
 using Engine::SceneObject;
 
 namespace {
-std::vector<std::string> g_calls;
+std::vector<std::string> g_callNames;
 
 struct Plain : Engine::Component {};
 
@@ -27,7 +27,7 @@ struct Named {
         std::string text = name;
         if (p.kind() == EventParam::Kind::Int) text += "(" + std::to_string(p.AsInt()) + ")";
         if (p.kind() == EventParam::Kind::Bool) text += p.AsBool() ? "(true)" : "(false)";
-        g_calls.push_back(text);
+        g_callNames.push_back(text);
     }
     Callback Cb() { return Callback(this, &Named::On); }
 };
@@ -36,7 +36,7 @@ class EventDispatcherTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        g_calls.clear();
+        g_callNames.clear();
     }
     static EventDispatcher& Bus() { return EventDispatcher::Instance(); }
     Named a{"A"}, b{"B"}, c{"C"}, d{"D"};
@@ -48,13 +48,13 @@ TEST_F(EventDispatcherTest, CallsEveryCallbackInRegistrationOrderWithTheSamePara
     Bus().RegisterListener(EventID::OnPlayerShoot, a.Cb());
     Bus().RegisterListener(EventID::OnPlayerMiss, c.Cb());
     Bus().PostEvent(EventID::OnPlayerShoot, 2);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"B(2)", "A(2)"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"B(2)", "A(2)"}));
 }
 
 TEST_F(EventDispatcherTest, PostWithoutEntryDoesNothingAndCreatesNone) {
     Bus().PostEvent(EventID::OnPlayerWin);
     EXPECT_FALSE(Bus().HasEntry(EventID::OnPlayerWin));
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_callNames.empty());
 }
 
 TEST_F(EventDispatcherTest, EmptiedEntryStaysUntilAPostRemovesItAndRegistrationMakesItAgain) {
@@ -65,23 +65,23 @@ TEST_F(EventDispatcherTest, EmptiedEntryStaysUntilAPostRemovesItAndRegistrationM
 
     Bus().PostEvent(EventID::OnCoinChanged);
     EXPECT_FALSE(Bus().HasEntry(EventID::OnCoinChanged));
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_callNames.empty());
 
     Bus().RegisterListener(EventID::OnCoinChanged, a.Cb());
     Bus().PostEvent(EventID::OnCoinChanged);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A"}));
 }
 
 TEST_F(EventDispatcherTest, TwiceRegisteredCallbackRunsTwiceAndOneRemovalTakesOne) {
     Bus().RegisterListener(EventID::OnStar, a.Cb());
     Bus().RegisterListener(EventID::OnStar, a.Cb());
     Bus().PostEvent(EventID::OnStar, 1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A(1)", "A(1)"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A(1)", "A(1)"}));
 
-    g_calls.clear();
+    g_callNames.clear();
     Bus().RemoveListener(EventID::OnStar, a.Cb());
     Bus().PostEvent(EventID::OnStar, 2);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A(2)"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A(2)"}));
 }
 
 TEST_F(EventDispatcherTest, RemovalTakesTheLastOccurrence) {
@@ -90,7 +90,7 @@ TEST_F(EventDispatcherTest, RemovalTakesTheLastOccurrence) {
     Bus().RegisterListener(EventID::OnPlayMusic, a.Cb());
     Bus().RemoveListener(EventID::OnPlayMusic, a.Cb());
     Bus().PostEvent(EventID::OnPlayMusic, 5);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A(5)", "B(5)"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A(5)", "B(5)"}));
 }
 
 TEST_F(EventDispatcherTest, RemovingWhatWasNeverRegisteredChangesNothing) {
@@ -100,13 +100,13 @@ TEST_F(EventDispatcherTest, RemovingWhatWasNeverRegisteredChangesNothing) {
     EXPECT_EQ(Bus().ListenerCount(EventID::OnPlayerPause), 1u);
     EXPECT_FALSE(Bus().HasEntry(EventID::OnPlayerResume));
     Bus().PostEvent(EventID::OnPlayerPause);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A"}));
 }
 
 TEST_F(EventDispatcherTest, ChangesMadeDuringAPostApplyFromTheNextPost) {
     bool first = true;
     const Callback changer([&](EventParam) {
-        g_calls.push_back("changer");
+        g_callNames.push_back("changer");
         if (!first) return;
         first = false;
         Bus().RegisterListener(EventID::OnPlayerShoot, c.Cb());
@@ -117,17 +117,17 @@ TEST_F(EventDispatcherTest, ChangesMadeDuringAPostApplyFromTheNextPost) {
     Bus().RegisterListener(EventID::OnPlayerShoot, d.Cb());
 
     Bus().PostEvent(EventID::OnPlayerShoot, 0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"changer", "B(0)", "D(0)"}));
-    g_calls.clear();
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"changer", "B(0)", "D(0)"}));
+    g_callNames.clear();
     Bus().PostEvent(EventID::OnPlayerShoot, 1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"changer", "B(1)", "C(1)"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"changer", "B(1)", "C(1)"}));
 }
 
 TEST_F(EventDispatcherTest, ClearingTheTableDuringAPostFinishesThatPost) {
     Bus().RegisterListener(EventID::OnPlayerLose, Callback([](EventParam) { Bus().ClearAllListener(); }));
     Bus().RegisterListener(EventID::OnPlayerLose, a.Cb());
     Bus().PostEvent(EventID::OnPlayerLose);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A"}));
     EXPECT_FALSE(Bus().HasEntry(EventID::OnPlayerLose));
 }
 
@@ -144,16 +144,16 @@ public:
 
 TEST_F(EventDispatcherTest, CastErrorEndsThePostAndReachesThePoster) {
     Bus().RegisterListener(EventID::OnPlayerShoot,
-                           Callback([](EventParam p) { g_calls.push_back(std::to_string(p.AsInt())); }));
+                           Callback([](EventParam p) { g_callNames.push_back(std::to_string(p.AsInt())); }));
     Bus().RegisterListener(EventID::OnPlayerShoot, b.Cb());
     EXPECT_THROW(Bus().PostEvent(EventID::OnPlayerShoot, true), InvalidCastError);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_callNames.empty());
 
     Engine::LogCapture log;
     auto& poster = SceneObject::Create("HUD Poster").AddComponent<Poster>();
     Frames(1);
     EXPECT_FALSE(poster.reachedAfterPost);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_callNames.empty());
     ASSERT_EQ(log.Count("expected int, got bool"), 1);
     EXPECT_TRUE(log.Contains("'HUD Poster'"));
 }
@@ -169,7 +169,7 @@ TEST_F(EventDispatcherTest, SecondDispatcherRemovesItsOwnObjectAndCallsKeepReach
     EXPECT_EQ(&Bus(), &first);
     Frames(1);
     EventDispatcherExtension::PostEvent(first, EventID::OnPlayerWin);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A"}));
 }
 
 TEST_F(EventDispatcherTest, EveryHelperCreatesADispatcherWhenNoneExists) {
@@ -242,15 +242,15 @@ TEST_F(BusSceneTest, SceneChangeDropsEveryRegistrationIncludingThoseOfSurvivors)
     Frames(1);
     EventDispatcherExtension::PostEvent(survivor, EventID::OnCoinChanged);
     EXPECT_EQ(SceneListener::calls, 1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A"}));
 
     SceneManager::LoadScene(2);
     SceneListener::calls = 0;
-    g_calls.clear();
+    g_callNames.clear();
     // Before the new scene's listener starts, nothing of the old table is left.
     EventDispatcherExtension::PostEvent(survivor, EventID::OnCoinChanged);
     EXPECT_EQ(SceneListener::calls, 0);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_callNames.empty());
     EXPECT_EQ(
         SceneManager::GetActiveScene().Find("Singleton - EventDispatcher")->GetComponent<EventDispatcher>(),
         &Bus());
@@ -259,7 +259,7 @@ TEST_F(BusSceneTest, SceneChangeDropsEveryRegistrationIncludingThoseOfSurvivors)
     EventDispatcherExtension::RegisterListener(survivor, EventID::OnCoinChanged, a.Cb());
     EventDispatcherExtension::PostEvent(survivor, EventID::OnCoinChanged);
     EXPECT_EQ(SceneListener::calls, 1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(g_callNames, (std::vector<std::string>{"A"}));
 }
 
 TEST_F(BusSceneTest, RemovalDuringTeardownDoesNotSwallowTheNextScenesRegistrations) {

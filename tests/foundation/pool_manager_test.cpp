@@ -30,7 +30,7 @@ public:
     void Awake() override { serial = ++made; }
     void OnEnable() override { ++enables; }
 };
-struct Sidecar : Engine::Component {};
+struct PoolSidecar : Engine::Component {};
 
 const Engine::Template kTile{"Tile", [](SceneObject& obj) { obj.AddComponent<TileMark>(); }};
 const Engine::Template kCoin{"Coin", [](SceneObject& obj) { obj.AddComponent<TileMark>(); }};
@@ -49,7 +49,7 @@ protected:
         auto& obj = SceneObject::Create("Pool");
         obj.SetActive(false);
         auto& manager = obj.AddComponent<PoolManager>();
-        obj.AddComponent<Sidecar>();
+        obj.AddComponent<PoolSidecar>();
         manager.startupPoolMode = mode;
         manager.startupPools = std::move(pools);
         obj.SetActive(true);

@@ -50,6 +50,9 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         Engine::Log::SetEnabled(true);
+        // A test that booted the whole game before this one leaves its hooks behind.
+        Settings::openMoreApps = nullptr;
+        Settings::openShare = nullptr;
     }
     Settings& Start(float sensitive = 2.1f) {
         Engine::Prefs::SetFloat(SaveKeys::sensitive, sensitive);

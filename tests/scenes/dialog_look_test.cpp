@@ -42,7 +42,7 @@ protected:
         std::vector<std::string> args{"--headless", "--data-dir", (dir / name).string(), "--log-level",
                                       "warning",    "--script",   file.string(),         "--list-controls"};
         args.insert(args.end(), extra.begin(), extra.end());
-        Testing::Child game(Testing::GameBinary(), args);
+        ::Testing::Child game(::Testing::GameBinary(), args);
         ASSERT_EQ(game.Wait(120.0), 0) << game.Stderr();
         stdoutText = game.Stdout();
         std::istringstream lines(game.Stdout());

@@ -29,12 +29,6 @@ void CutFile(const fs::path& file, double keep) {
     fs::resize_file(file, static_cast<uintmax_t>(static_cast<double>(size) * keep));
 }
 
-double Frequency(const std::vector<float>& s, double from, double to) {
-    int crossings = 0;
-    for (size_t i = static_cast<size_t>(from * kRate) + 1; i < static_cast<size_t>(to * kRate) && i < s.size(); ++i)
-        if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
-    return crossings / 2.0 / (to - from);
-}
 
 class AudioClipTest : public AudioTest {
 protected:

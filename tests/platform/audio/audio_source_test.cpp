@@ -190,14 +190,6 @@ TEST_P(AudioPitch, SixtySecondClipAtPitchOneAndAHalfEndsAfterFortySeconds) {
 }
 INSTANTIATE_TEST_SUITE_P(Audio, AudioPitch, ::testing::Values(48000, 44100));
 
-// Zero crossings per second, from which the heard frequency follows.
-double Frequency(const std::vector<float>& s, double from, double to) {
-    int crossings = 0;
-    const size_t a = static_cast<size_t>(from * kRate), b = static_cast<size_t>(to * kRate);
-    for (size_t i = a + 1; i < b; ++i)
-        if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
-    return crossings / 2.0 / (to - from);
-}
 
 struct PitchSwitchCase {
     const char* name;

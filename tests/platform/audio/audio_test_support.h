@@ -42,6 +42,14 @@ private:
     std::filesystem::path path;
 };
 
+// A mono signal's frequency between two times, from its zero crossings.
+inline double Frequency(const std::vector<float>& s, double from, double to) {
+    int crossings = 0;
+    for (size_t i = static_cast<size_t>(from * kRate) + 1; i < static_cast<size_t>(to * kRate) && i < s.size(); ++i)
+        if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
+    return crossings / 2.0 / (to - from);
+}
+
 // Mono signals as functions of the frame index.
 inline std::vector<float> Signal(double seconds, int rate, const std::function<float(int64_t)>& f) {
     std::vector<float> s(static_cast<size_t>(std::llround(seconds * rate)));

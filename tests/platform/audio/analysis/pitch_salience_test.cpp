@@ -11,14 +11,14 @@
 namespace {
 
 using AudioAnalysis::PitchSalience;
-constexpr double kRate = 22050;
+constexpr double kToneRate = 22050;
 
 // A note with a few harmonics, as an instrument plays it.
 void AddNote(std::vector<float>& s, double midi, double amplitude) {
     const double f = 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
     for (size_t i = 0; i < s.size(); ++i)
         for (int h = 1; h <= 4; ++h)
-            s[i] += static_cast<float>(amplitude / h * std::sin(2.0 * M_PI * f * h * static_cast<double>(i) / kRate));
+            s[i] += static_cast<float>(amplitude / h * std::sin(2.0 * M_PI * f * h * static_cast<double>(i) / kToneRate));
 }
 
 void AddNoise(std::vector<float>& s, double amplitude) {
@@ -30,7 +30,7 @@ void AddNoise(std::vector<float>& s, double amplitude) {
 }  // namespace
 
 TEST(PitchSalience, ANewNoteRisesOutOfTheMixADrumOrAChordThatGoesOnDoesNot) {
-    PitchSalience salience(kRate);
+    PitchSalience salience(kToneRate);
     struct Case {
         const char* what;
         std::vector<double> chordBefore, chordAfter;  // MIDI notes sounding before and after
