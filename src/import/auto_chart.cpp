@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <limits>
 #include <numeric>
 
 #include "data/song_info.h"
@@ -61,11 +59,7 @@ struct Ranked {
 };
 
 // Takes attacks best first, each at least `gap` from every one already taken, until `count`.
-// `cap` (when given) holds how many tiles the kWindow seconds around a moment may take, so a
-// quiet section keeps to its share.
-constexpr double kWindow = 4.0;
-std::vector<size_t> Pick(const MusicAnalysis& a, std::vector<Ranked> order, size_t count, double gap,
-                         const std::function<double(double)>& cap = {}) {
+std::vector<size_t> Pick(const MusicAnalysis& a, std::vector<Ranked> order, size_t count, double gap) {
     std::stable_sort(order.begin(), order.end(), [](const Ranked& x, const Ranked& y) { return x.score > y.score; });
     std::vector<double> taken;  // times, kept sorted
     std::vector<size_t> picked;
@@ -74,11 +68,6 @@ std::vector<size_t> Pick(const MusicAnalysis& a, std::vector<Ranked> order, size
         const auto it = std::lower_bound(taken.begin(), taken.end(), t);
         if (it != taken.end() && *it - t < gap) continue;
         if (it != taken.begin() && t - *(it - 1) < gap) continue;
-        if (cap) {
-            const auto lo = std::lower_bound(taken.begin(), taken.end(), t - kWindow / 2);
-            const auto hi = std::upper_bound(taken.begin(), taken.end(), t + kWindow / 2);
-            if (static_cast<double>(hi - lo) + 1 > cap(t)) continue;
-        }
         taken.insert(it, t);
         picked.push_back(order[n].onset);
     }
@@ -87,6 +76,56 @@ std::vector<size_t> Pick(const MusicAnalysis& a, std::vector<Ranked> order, size
 }
 
 double Wrap(double x, double period) { return x - std::floor(x / period) * period; }
+
+// The quieter half of the song gives up its lowest-ranked tiles until the louder half is at least
+// `busier` times as dense. The halves split the song's level over two seconds at its median,
+// where tiles may stand (from..until).
+void KeepLouderHalfBusier(const MusicAnalysis& a, const std::vector<Ranked>& order, double from, double until,
+                          double busier, std::vector<size_t>& picked) {
+    const std::vector<float>& e = a.energyDb;
+    if (e.empty() || picked.empty()) return;
+    const int half = static_cast<int>(1.0 / MusicAnalysis::kEnergyBlockSeconds);
+    std::vector<double> prefix(e.size() + 1, 0.0);
+    for (size_t i = 0; i < e.size(); ++i) prefix[i + 1] = prefix[i] + std::pow(10.0, std::max(-120.f, e[i]) / 10.0);
+    std::vector<double> level(e.size());
+    for (size_t i = 0; i < e.size(); ++i) {
+        const size_t lo = i >= static_cast<size_t>(half) ? i - half : 0;
+        const size_t hi = std::min(e.size(), i + half + 1);
+        level[i] = (prefix[hi] - prefix[lo]) / static_cast<double>(hi - lo);
+    }
+    const auto blockOf = [&](double t) {
+        return std::min(e.size() - 1, static_cast<size_t>(std::max(0.0, t) / MusicAnalysis::kEnergyBlockSeconds));
+    };
+    std::vector<double> span;
+    for (size_t i = 0; i < e.size(); ++i) {
+        const double t = static_cast<double>(i) * MusicAnalysis::kEnergyBlockSeconds;
+        if (t >= from && t <= until) span.push_back(level[i]);
+    }
+    if (span.size() < 2) return;
+    const double middle = Percentile(span, 0.5);
+    const double loudSeconds = static_cast<double>(std::count_if(span.begin(), span.end(), [&](double l) { return l >= middle; })) *
+                               MusicAnalysis::kEnergyBlockSeconds;
+    const double quietSeconds = static_cast<double>(span.size()) * MusicAnalysis::kEnergyBlockSeconds - loudSeconds;
+    if (loudSeconds <= 0 || quietSeconds <= 0) return;
+    std::vector<double> score(a.onsets.size(), 0.0);
+    for (const Ranked& k : order) score[k.onset] = k.score;
+    std::vector<size_t> quiet;
+    size_t loud = 0;
+    for (size_t i : picked) {
+        if (level[blockOf(a.onsets[i].time)] >= middle) ++loud;
+        else quiet.push_back(i);
+    }
+    std::stable_sort(quiet.begin(), quiet.end(), [&](size_t x, size_t y) { return score[x] < score[y]; });
+    size_t dropped = 0;
+    while (dropped < quiet.size() &&
+           static_cast<double>(loud) / loudSeconds < busier * static_cast<double>(quiet.size() - dropped) / quietSeconds)
+        ++dropped;
+    if (dropped == 0) return;
+    std::vector<size_t> gone(quiet.begin(), quiet.begin() + static_cast<std::ptrdiff_t>(dropped));
+    std::sort(gone.begin(), gone.end());
+    picked.erase(std::remove_if(picked.begin(), picked.end(), [&](size_t i) { return std::binary_search(gone.begin(), gone.end(), i); }),
+                 picked.end());
+}
 
 }  // namespace
 
@@ -219,15 +258,9 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
     const double hardGap = std::max(r.gapFloor[AutoChartRules::kGapSteps - 1],
                                     std::round((ShortestGapFor(rate, r) + 0.0006) / sixteenth) * sixteenth - r.gridJitter);
     const size_t hardCount = static_cast<size_t>(rate * a.seconds);
-    // Louder sections take more of the tiles: the song's quieter half is held to sectionShare[0]
-    // of the average rate at its quietest, rising to sectionShare[1] at the middle of its
-    // loudness; the louder half takes what its attacks offer.
-    const auto cap = [&](double t) {
-        const double loud = LoudnessAt(section, t);
-        if (loud >= 0.5) return std::numeric_limits<double>::infinity();
-        return rate * kWindow * (r.sectionShare[0] + (r.sectionShare[1] - r.sectionShare[0]) * loud / 0.5);
-    };
-    std::vector<size_t> picked = Pick(a, order, hardCount, hardGap, cap);
+    std::vector<size_t> picked = Pick(a, order, hardCount, hardGap);
+    // Louder sections are busier.
+    KeepLouderHalfBusier(a, order, r.firstTileSeconds, a.seconds - r.tailSeconds, r.louderHalfBusier, picked);
     // Each easier level keeps the best of the harder one, so a player who moves up meets the same
     // tiles and more.
     const size_t found = picked.size();

@@ -58,9 +58,11 @@ struct AutoChartRules {
     // weight), then its strength (up to 3 for three times the typical attack), then how loud the
     // section around it is (0 quiet .. 1 loud), so louder sections get more tiles.
     double melodyRank = 10, gridRank = 5, loudnessRank = 2;
-    // Tiles per second at most in the song's quietest parts and at the middle of its loudness,
-    // against its average; its louder half is not held back.
-    double sectionShare[2] = {0.6, 1.0};
+    // The song's louder half (by its level over two seconds) is at least this many times as
+    // busy as its quieter half: where it is not, the quieter half gives up its lowest-ranked
+    // tiles. (A share held in the quiet parts whatever the loud parts could take starved the
+    // verses of songs whose choruses run out of attacks.)
+    double louderHalfBusier = 1.3;
     // A finger crosses the lane (2 units) in about 0.8 s at the most.
     double maxSideSpeed = 2.4;
     double edge = 0.95;

@@ -143,14 +143,13 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
     EXPECT_LT(charts[1].tiles.size(), charts[2].tiles.size());
 
     // The hard chart is about as busy as a built-in chart of the tune's tempo (never busier; a
-    // little less where the quiet verses are held back and the shortest gap keeps the choruses
-    // to every other eighth: the tune's notes lie exactly the quiet cap's half window apart, so
-    // a millisecond of the attack's time moves a verse tile in or out), and stands on the tune:
-    // every tile on a note, within a few milliseconds of its attack.
+    // little less where the quiet verses give up tiles to keep the choruses the busier and the
+    // shortest gap keeps the choruses to every other eighth), and stands on the tune: every tile
+    // on a note, within a few milliseconds of its attack.
     EXPECT_NEAR(a.analysis.bpm, 120, 3);
     const double rate = charts[2].tiles.size() / a.analysis.seconds;
     EXPECT_LE(rate, HardTileRate(120) + 0.05);
-    EXPECT_GE(rate, HardTileRate(120) * 0.75);
+    EXPECT_GE(rate, HardTileRate(120) * 0.8);
     std::vector<double> truth;
     for (const auto& n : a.notes) truth.push_back(n.time);
     int onNote = 0;
@@ -168,6 +167,30 @@ TEST(AutoChart, KeepsTheRulesOfEveryChartAtEveryLevel) {
     ASSERT_NE(high, hard.end());
     ASSERT_NE(low, hard.end());
     EXPECT_GT(high->position, low->position);
+}
+
+TEST(AutoChart, TheLouderHalfIsBusierEvenWhereTheQuietHalfOffersAsManyAttacks) {
+    // Sixty seconds of even attacks on every eighth at 120 bpm, loud and quiet in turns of eight
+    // seconds: the attacks alone would give both halves the same density.
+    MusicAnalysis a;
+    a.seconds = 60;
+    a.sampleRate = 44100;
+    a.bpm = 120;
+    for (int k = 0; k < 240; ++k) {
+        Engine::MusicOnset o;
+        o.time = 0.25 * k;
+        o.strength = 1;
+        a.onsets.push_back(o);
+    }
+    const auto loud = [](double t) { return static_cast<int>(t / 8.0) % 2 == 1; };
+    for (int i = 0; i < 600; ++i) a.energyDb.push_back(loud(i * MusicAnalysis::kEnergyBlockSeconds) ? -12.f : -30.f);
+    const AutoChart c = MakeAutoChart(a, ChartLevel::Hard);
+    const AutoChartRules rules;
+    double inLoud = 0, inQuiet = 0, loudSeconds = 0, quietSeconds = 0;
+    for (const AutoTile& t : c.tiles) (loud(t.time) ? inLoud : inQuiet) += 1;
+    for (double t = rules.firstTileSeconds; t <= a.seconds - rules.tailSeconds; t += 0.1) (loud(t) ? loudSeconds : quietSeconds) += 0.1;
+    ASSERT_GT(inQuiet, 0);
+    EXPECT_GE(inLoud / loudSeconds, rules.louderHalfBusier * inQuiet / quietSeconds - 0.05);
 }
 
 TEST(AutoChart, PrintsAsOneJsonObjectInSecondsAndLaneUnits) {
