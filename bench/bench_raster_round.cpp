@@ -140,8 +140,9 @@ BENCHMARK(BM_RoundFrameRaster)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)-
 
 // A second of the round (60 frames in a row) drawn as a window on the CPU draws them: through
 // the recorder, which draws what changed and starts from the kept background where it can.
-// Per frame: median_ms, whole (share of frames drawn whole) and kept (share that started from
-// the kept picture).
+// Per frame: median_ms, whole (share of frames drawn whole), kept (share that started from
+// the kept picture) and tinted (share that put it back tinted: a flash of the background);
+// stale_px: pixels of the first 60 frames that differ from the frame drawn whole (must be 0).
 void BM_RoundFramesThroughRecorder(benchmark::State& state) {
     const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 60);
     if (frames.size() < 2) {
@@ -149,10 +150,10 @@ void BM_RoundFramesThroughRecorder(benchmark::State& state) {
         state.SkipWithError("no round frames");
         return;
     }
-    Engine::SoftwareDrawBackend picture(kWidth, kHeight);
+    Engine::SoftwareDrawBackend picture(kWidth, kHeight), reference(kWidth, kHeight);
     Engine::FrameRecorder recorder(picture);
     std::vector<double> times;
-    double whole = 0, kept = 0;
+    double whole = 0, kept = 0, tinted = 0, stale = 0;
     size_t k = 0;
     for (auto _ : state) {
         const Engine::DrawList& list = frames[k++ % frames.size()];
@@ -163,11 +164,20 @@ void BM_RoundFramesThroughRecorder(benchmark::State& state) {
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         whole += recorder.LastWhole();
         kept += recorder.KeptCalls() > 0;
+        tinted += recorder.KeptTinted();
+        if (k <= frames.size()) {
+            state.PauseTiming();
+            DrawWhole(list, reference);
+            for (size_t p = 0; p < picture.Pixels().size(); ++p) stale += picture.Pixels()[p] != reference.Pixels()[p];
+            state.ResumeTiming();
+        }
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["median_ms"] = Median(times);
     state.counters["whole"] = whole / n;
     state.counters["kept"] = kept / n;
+    state.counters["tinted"] = tinted / n;
+    state.counters["stale_px"] = stale;
     Release();
 }
 BENCHMARK(BM_RoundFramesThroughRecorder)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(2.0);

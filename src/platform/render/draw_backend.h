@@ -74,6 +74,16 @@ public:
     virtual bool KeepCopy() { return false; }
     virtual bool RestoreCopy() { return false; }
     virtual void DropCopy() {}
+    // Whether these triangles, drawn untinted, cover every pixel of the picture with opaque
+    // texels, so that the picture after them is theirs alone and the same triangles with one
+    // tint on every vertex give that picture times the tint, channel by channel (a background
+    // that flashes). Such a call may end what a copy keeps; RestoreCopyTinted then puts the
+    // copy back as that call drawn with `tint` would have left it.
+    virtual bool CoversUntinted(const Texture* /*t*/, std::span<const Vertex2D> /*v*/,
+                                std::span<const int> /*indices*/, BlendMode /*b*/) const {
+        return false;
+    }
+    virtual bool RestoreCopyTinted(Color /*tint*/) { return false; }
 };
 
 }  // namespace Engine

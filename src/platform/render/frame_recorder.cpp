@@ -175,6 +175,26 @@ bool DrawList::Near(size_t i, const DrawList& other, size_t j, float pixels) con
     return false;
 }
 
+bool DrawList::SameButTint(size_t i, const DrawList& other, size_t j, Color& tint) const {
+    const Command& a = commands[i];
+    const Command& b = other.commands[j];
+    if (a.op != Op::Geometry || b.op != Op::Geometry || a.blend != b.blend || a.clipped != b.clipped ||
+        (a.clipped && !SameBits(a.clip, b.clip)) || a.textureSerial != b.textureSerial ||
+        a.vertexCount != b.vertexCount || a.indexCount != b.indexCount || a.vertexCount == 0)
+        return false;
+    if (std::memcmp(indices.data() + a.firstIndex, other.indices.data() + b.firstIndex,
+                    sizeof(int) * a.indexCount) != 0)
+        return false;
+    const Vertex2D* va = vertices.data() + a.firstVertex;
+    const Vertex2D* vb = other.vertices.data() + b.firstVertex;
+    tint = va[0].color;
+    for (uint32_t k = 0; k < a.vertexCount; ++k)
+        if (!SameBits(va[k].x, vb[k].x) || !SameBits(va[k].y, vb[k].y) || !SameBits(va[k].u, vb[k].u) ||
+            !SameBits(va[k].v, vb[k].v) || !SameBits(va[k].color, tint))
+            return false;
+    return true;
+}
+
 void DrawList::Take(size_t i, const DrawList& other, size_t j) {
     Command& a = commands[i];
     const Command& b = other.commands[j];
@@ -437,7 +457,7 @@ void FrameRecorder::FindDamage(size_t head) {
 }
 
 size_t FrameRecorder::StartFromKept() {
-    if (kept && target.RestoreCopy()) {
+    if (kept && (tinted ? target.RestoreCopyTinted(tint) : target.RestoreCopy())) {
         keptUsed = true;
         return kept;
     }
@@ -450,6 +470,33 @@ void FrameRecorder::ReleaseKept() {
     target.DropCopy();
     kept = 0;
     keptIdle = 0;
+}
+
+void FrameRecorder::KeepCover() {
+    keptCover.Clear();
+    const DrawList& now = lists[current];
+    const DrawList::Command& c = now.At(kept - 1);
+    if (c.op != DrawList::Op::Geometry || c.clipped ||
+        !target.CoversUntinted(c.texture, now.Vertices(c), now.Indices(c), c.blend))
+        return;
+    DrawList::Command& own = keptCover.commands.emplace_back(c);
+    own.firstVertex = 0;
+    own.firstIndex = 0;
+    const auto v = now.Vertices(c);
+    const auto idx = now.Indices(c);
+    keptCover.vertices.assign(v.begin(), v.end());
+    keptCover.indices.assign(idx.begin(), idx.end());
+}
+
+bool FrameRecorder::CoverStillKept() {
+    const DrawList& now = lists[current];
+    if (keptCover.Size() != 1 || now.Size() < kept) return false;
+    Color c;
+    if (!now.SameButTint(kept - 1, keptCover, 0, c)) return false;
+    // Kept untinted, so its own colour puts it back as it is.
+    tinted = !SameBits(c, keptCover.Vertices(keptCover.At(0))[0].color);
+    tint = c;
+    return true;
 }
 
 void FrameRecorder::DrawDamage() {
@@ -493,8 +540,11 @@ void FrameRecorder::Finish() {
     // the one before, back to the frame it was taken in.
     const bool sameSize = w == lastWidth && h == lastHeight;
     const size_t head = sameSize ? CommonHead() : 0;
-    // Its memory stays for the next one (a flash over the background passes).
-    if (kept > head) kept = 0;
+    // A kept cover is checked against the call it was kept for, which holds whatever the
+    // frames between drew; else the chain must hold. Its memory stays for the next one (a flash
+    // over the background passes).
+    tinted = false;
+    if (kept > 0 && (!sameSize || (!keptCover.commands.empty() ? !CoverStillKept() : kept > head))) kept = 0;
     if (!all) {
         FindDamage(head);
         if (damage.Empty())
@@ -524,6 +574,7 @@ void FrameRecorder::Finish() {
                 if (target.KeepCopy()) {
                     kept = head;
                     keptUsed = true;
+                    KeepCover();
                 }
             }
             now.Replay(target, nullptr, from);

@@ -59,6 +59,8 @@ public:
     // The same call moved by at most `pixels`, with colours within half a level: it would draw
     // what nobody can tell from the other's pixels.
     bool Near(size_t i, const DrawList& other, size_t j, float pixels) const;
+    // Same but for one colour on every vertex of call i (a geometry call), which `tint` gets.
+    bool SameButTint(size_t i, const DrawList& other, size_t j, Color& tint) const;
     // Call i becomes other's call j (Near ones only: the same number of vertices).
     void Take(size_t i, const DrawList& other, size_t j);
     // How far a texture coordinate may move, in texels, for Near.
@@ -135,6 +137,9 @@ public:
 
     // How many of this frame's first calls the kept picture stands for (0: none kept).
     size_t KeptCalls() const { return kept; }
+    // The last of them was a cover drawn with another tint than when it was kept: the kept
+    // picture was put back tinted.
+    bool KeptTinted() const { return kept > 0 && tinted; }
 
     // A kept picture redrawn whole is drawn a band of rows at a time, each band all its calls
     // before the next, so the band stays in the processor's cache; a band is about this much
@@ -159,6 +164,12 @@ private:
     void DrawInBands();
     // Lets the kept picture's memory go.
     void ReleaseKept();
+    // Whether the kept picture, put back as it is or tinted, still stands for this frame's
+    // first `kept` calls, though the chain of frames that shared them broke: its last call
+    // covers the picture, and this frame draws it again but for its tint.
+    bool CoverStillKept();
+    // Notes the kept picture's last call when it is such a cover.
+    void KeepCover();
 
     DrawBackend& target;
     DrawList lists[2];
@@ -174,6 +185,10 @@ private:
     size_t kept = 0;
     int keptIdle = 0;
     bool keptUsed = false;
+    // The kept picture's last call, when it covers the picture untinted (else empty).
+    DrawList keptCover;
+    bool tinted = false;
+    Color tint;
     // The calls of this frame drawn as they were last frame, with what they would have drawn.
     struct Held {
         size_t index;

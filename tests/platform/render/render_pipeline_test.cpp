@@ -190,6 +190,71 @@ TEST(FrameRecorderKept, ADearStartSharedWithTheLastFrameIsKeptNotDrawnAgain) {
     EXPECT_EQ(recorder.KeptCalls(), 2u);
 }
 
+// A background that covers the picture and flashes (its tint changes) is not drawn again: the
+// picture it was kept with is put back times the tint, exactly as drawing it would give.
+TEST(FrameRecorderKept, AFlashingCoverIsPutBackTintedNotDrawnAgain) {
+    SoftwareDrawBackend picture(64, 48), reference(64, 48);
+    FrameRecorder recorder(picture);
+    recorder.SetBandRows(7);
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i)
+        for (const int c : {i * 16, 255 - i * 9, i * 37 % 256, 255}) rgba.push_back(static_cast<uint8_t>(c));
+    auto texture = picture.CreateTexture(4, 4, rgba.data());
+    ASSERT_TRUE(texture);
+    Color under{0.1f, 0.1f, 0.3f, 1}, cover = Color::White(), overlay{0.1f, 0.2f, 0.1f, 1};
+    float x = 4.f;
+    auto frame = [&] {
+        recorder.Begin();
+        const float w = static_cast<float>(recorder.Width()), h = static_cast<float>(recorder.Height());
+        recorder.FillRect({0, 0, w, h}, under);
+        // Magnified and off the picture's edges, cut along the other diagonal than FillRect's.
+        const Vertex2D v[4] = {{-3.3f, -2.f, cover, 0, 0},
+                               {w + 5.7f, -2.f, cover, 1, 0},
+                               {w + 5.7f, h + 4.1f, cover, 1, 1},
+                               {-3.3f, h + 4.1f, cover, 0, 1}};
+        const int idx[6] = {0, 1, 3, 1, 2, 3};
+        recorder.DrawGeometry(texture.get(), v, idx);
+        recorder.FillRect({0, 0, w, h}, overlay, BlendMode::Additive);
+        recorder.FillRect({x, 10, 6, 6}, {1, 0.5f, 0.2f, 0.8f});
+        recorder.Finish();
+        recorder.ReplayWhole(reference);
+        return std::ranges::equal(picture.Pixels(), reference.Pixels());
+    };
+    EXPECT_TRUE(frame());
+    struct Step {
+        const char* what;
+        Color under, cover, overlay;
+        float x;
+        size_t kept;
+        bool tinted, whole;
+    };
+    const Color pink{1, 0.45f, 0.8f, 1}, cyan{0.2f, 0.9f, 1, 1};
+    const Step steps[] = {
+        {"kept", under, Color::White(), {0.2f, 0.1f, 0.1f, 1}, 4, 2, false, true},
+        {"a flash starts", under, pink, {0.2f, 0.1f, 0.1f, 1}, 4, 2, true, true},
+        {"and changes", under, cyan, {0.3f, 0.1f, 0.1f, 1}, 4, 2, true, true},
+        {"a partial frame in the flash", under, cyan, {0.3f, 0.1f, 0.1f, 1}, 30, 2, true, false},
+        {"what the cover hides changes", Color::Black(), cyan, {0.3f, 0.1f, 0.1f, 1}, 30, 2, true, true},
+        {"the flash ends", Color::Black(), Color::White(), {0.3f, 0.1f, 0.2f, 1}, 30, 2, false, true},
+        {"a partial frame after it", Color::Black(), Color::White(), {0.3f, 0.1f, 0.2f, 1}, 12, 2, false, false},
+        {"a see-through tint is drawn", Color::Black(), {1, 1, 1, 0.5f}, {0.3f, 0.1f, 0.2f, 1}, 12, 0, false, true},
+        {"kept again once it stays", Color::Black(), Color::White(), {0.3f, 0.1f, 0.2f, 1}, 12, 0, false, true},
+        {"", Color::Black(), Color::White(), {0.4f, 0.1f, 0.2f, 1}, 12, 2, false, true},
+        {"tinted again", Color::Black(), pink, {0.4f, 0.1f, 0.2f, 1}, 12, 2, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        under = s.under;
+        cover = s.cover;
+        overlay = s.overlay;
+        x = s.x;
+        EXPECT_TRUE(frame());
+        EXPECT_EQ(recorder.KeptCalls(), s.kept);
+        EXPECT_EQ(recorder.KeptTinted(), s.tinted);
+        EXPECT_EQ(recorder.LastWhole(), s.whole);
+    }
+}
+
 TEST_F(RenderPipelineTest, AMoveTooSmallToSeeWaitsUntilItAddsUp) {
     SoftwareDrawBackend picture(64, 48), reference(64, 48);
     DrawBackend::SetCurrent(&picture);

@@ -93,6 +93,48 @@ bool SoftwareDrawBackend::RestoreCopy() {
     return true;
 }
 
+bool SoftwareDrawBackend::CoversUntinted(const Texture* t, std::span<const Vertex2D> v,
+                                         std::span<const int> indices, BlendMode b) const {
+    const auto* st = dynamic_cast<const SoftwareTexture*>(t);
+    if (!st || !st->Opaque() || b != BlendMode::Alpha || v.size() != 4 || indices.size() != 6) return false;
+    // Untinted: every channel at full strength, so each pixel is its filtered texel.
+    for (const Vertex2D& p : v)
+        if (!(p.color.r >= 1.f && p.color.g >= 1.f && p.color.b >= 1.f && p.color.a >= 1.f)) return false;
+    // An upright rectangle over the whole picture...
+    const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+    const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}), y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x0 <= 0.f &&
+          y0 <= 0.f && x1 >= static_cast<float>(width) && y1 >= static_cast<float>(height)))
+        return false;
+    int corners = 0;
+    for (const Vertex2D& p : v) {
+        if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+        corners |= 1 << ((p.x == x1 ? 1 : 0) + (p.y == y1 ? 2 : 0));
+    }
+    if (corners != 0xf) return false;
+    // ...cut along a diagonal into two triangles: both compute the diagonal the same way (it is
+    // each one's edge from top to bottom), so every row's two spans meet without a gap.
+    auto corner = [&](int i) { return (v[i].x == x1 ? 1 : 0) + (v[i].y == y1 ? 2 : 0); };
+    int inFirst = 0, inSecond = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (indices[k] < 0 || indices[k] > 3 || indices[3 + k] < 0 || indices[3 + k] > 3) return false;
+        inFirst |= 1 << corner(indices[k]);
+        inSecond |= 1 << corner(indices[3 + k]);
+    }
+    const int shared = inFirst & inSecond;
+    auto bits = [](int m) { return (m & 1) + (m >> 1 & 1) + (m >> 2 & 1) + (m >> 3 & 1); };
+    return bits(inFirst) == 3 && bits(inSecond) == 3 && (shared == 0b1001 || shared == 0b0110);
+}
+
+bool SoftwareDrawBackend::RestoreCopyTinted(Color tint) {
+    if (copy.size() != static_cast<size_t>(width) * height || tint.a < 1.f) return false;
+    Changed();
+    RasterVertex v{};
+    SetColor(v, tint);
+    raster.CopyInTinted(copy.data(), v);
+    return true;
+}
+
 void SoftwareDrawBackend::DropCopy() {
     copy.clear();
     copy.shrink_to_fit();

@@ -47,6 +47,9 @@ public:
     bool KeepCopy() override;
     bool RestoreCopy() override;
     void DropCopy() override;
+    bool CoversUntinted(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,
+                        BlendMode b) const override;
+    bool RestoreCopyTinted(Color tint) override;
 
 private:
     void Changed();

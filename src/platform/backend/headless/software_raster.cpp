@@ -614,6 +614,36 @@ void SoftwareRaster::CopyIn(const uint32_t* from) {
     }
 }
 
+void SoftwareRaster::CopyInTinted(const uint32_t* from, const RasterVertex& tint) {
+    if (!pixels || !from) return;
+    const uint32_t mr = Mul256(Clamp255(Fixed(tint.r))), mg = Mul256(Clamp255(Fixed(tint.g))),
+                   mb = Mul256(Clamp255(Fixed(tint.b)));
+#if defined(__SSE2__)
+    const __m128i m = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), 0,
+                                     static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), 0);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = scissorY0; y < scissorY1; ++y) {
+        const size_t at = static_cast<size_t>(y) * width;
+        const uint32_t* src = from + at;
+        uint32_t* dst = pixels + at;
+        int x = scissorX0;
+#if defined(__SSE2__)
+        for (; x + 4 <= scissorX1; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), m), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), m), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), Opaque(_mm_packus_epi16(lo, hi)));
+        }
+#endif
+        for (; x < scissorX1; ++x) {
+            const uint32_t p = src[x];
+            dst[x] = 0xff000000u | (((p >> 16) & 255u) * mr >> 8) << 16 | (((p >> 8) & 255u) * mg >> 8) << 8 |
+                     ((p & 255u) * mb >> 8);
+        }
+    }
+}
+
 void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, const RasterVertex& vc,
                               const SoftwareTexture* texture, BlendMode blend, const int* region) {
     if (!pixels) return;

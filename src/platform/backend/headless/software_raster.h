@@ -38,6 +38,10 @@ public:
     void Fill(uint32_t argb);
     // Inside the scissor: the pixels of another picture of the same size.
     void CopyIn(const uint32_t* from);
+    // CopyIn, every channel times the colour `tint` (premultiplied 0..255, as a vertex takes it)
+    // in the steps a textured span tints an opaque texel with: the picture an opaque untinted
+    // cover drew, as the same cover drawn with that tint would have drawn it.
+    void CopyInTinted(const uint32_t* from, const RasterVertex& tint);
     // Texture sampling stays inside the texel rectangle `region` (x0, y0, x1, y1 inclusive; null:
     // the whole texture), so filtering never bleeds in from neighbours on a sprite sheet.
     void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
