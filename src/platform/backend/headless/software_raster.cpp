@@ -199,51 +199,79 @@ TB_AVX2 inline __m256i Attenuate8(__m256i d, __m256i inv16) {
     return _mm256_packus_epi16(lo, hi);
 }
 
-TB_AVX2 inline __m256i Start8(int32_t v, int32_t d) {
-    // Wrapping as the four-pixel code's adds wrap.
-    const uint32_t u = static_cast<uint32_t>(v), e = static_cast<uint32_t>(d);
-    return _mm256_setr_epi32(static_cast<int>(u), static_cast<int>(u + e), static_cast<int>(u + 2 * e),
-                             static_cast<int>(u + 3 * e), static_cast<int>(u + 4 * e), static_cast<int>(u + 5 * e),
-                             static_cast<int>(u + 6 * e), static_cast<int>(u + 7 * e));
+// k * d for lanes k = 0..7 of each of a triangle's colour steps along a row, made once per
+// triangle: a span's lanes start at its first value plus these.
+struct LaneSteps {
+    alignas(32) int32_t r[8], g[8], b[8], a[8];
+};
+
+inline void MakeLaneSteps(LaneSteps& l, int32_t dr, int32_t dg, int32_t db, int32_t da) {
+    for (uint32_t k = 0; k < 8; ++k) {
+        // Wrapping as the four-pixel code's adds wrap.
+        l.r[k] = static_cast<int32_t>(k * static_cast<uint32_t>(dr));
+        l.g[k] = static_cast<int32_t>(k * static_cast<uint32_t>(dg));
+        l.b[k] = static_cast<int32_t>(k * static_cast<uint32_t>(db));
+        l.a[k] = static_cast<int32_t>(k * static_cast<uint32_t>(da));
+    }
 }
 
-// Eight pixels at a time while eight remain; says how many it drew and moves the span's
-// attributes past them.
 template <BlendMode B>
-TB_AVX2 int ShadedSpan8(Span& s) {
+void ShadedSpanNarrow(Span s);
+
+TB_AVX2 inline __m256i Lanes8(int32_t v, const int32_t* steps) {
+    return _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_load_si256(reinterpret_cast<const __m256i*>(steps)));
+}
+
+// Eight pixels of a shaded span onto d.
+template <BlendMode B>
+TB_AVX2 inline __m256i Shade8(__m256i d, __m256i R, __m256i G, __m256i Bl, __m256i A, bool covers) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i c = PackPixels8(R, G, Bl);
+    if (covers) return _mm256_or_si256(c, opaque);
+    if constexpr (B == BlendMode::Alpha) d = Attenuate8(d, InvAlpha8(A));
+    return _mm256_or_si256(_mm256_adds_epu8(d, c), opaque);
+}
+
+// A whole shaded span eight pixels at a time; its last 1 to 7 pixels as eight under a mask where
+// the row has room for eight (the pixels past the span are written back as they were read).
+template <BlendMode B>
+TB_AVX2 void ShadedSpan8(const Span& s, const LaneSteps& l) {
     const bool covers = B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0;
-    __m256i R = Start8(s.r, s.dr), G = Start8(s.g, s.dg), Bl = Start8(s.b, s.db), A = Start8(s.a, s.da);
+    __m256i R = Lanes8(s.r, l.r), G = Lanes8(s.g, l.g), Bl = Lanes8(s.b, l.b), A = Lanes8(s.a, l.a);
     const __m256i dR = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dr))),
                   dG = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dg))),
                   dB = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.db))),
                   dA = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.da)));
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 8 <= s.count; i += 8) {
-        const __m256i c = PackPixels8(R, G, Bl);
         __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
-        if (covers) {
-            _mm256_storeu_si256(at, _mm256_or_si256(c, opaque));
-        } else {
-            __m256i d = _mm256_loadu_si256(at);
-            if constexpr (B == BlendMode::Alpha) d = Attenuate8(d, InvAlpha8(A));
-            _mm256_storeu_si256(at, _mm256_or_si256(_mm256_adds_epu8(d, c), opaque));
-        }
+        const __m256i d = covers ? _mm256_setzero_si256() : _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, Shade8<B>(d, R, G, Bl, A, covers));
         R = _mm256_add_epi32(R, dR);
         G = _mm256_add_epi32(G, dG);
         Bl = _mm256_add_epi32(Bl, dB);
         A = _mm256_add_epi32(A, dA);
     }
+    if (i == s.count) return;
+    if (s.dst + i + 8 <= s.rowEnd) {
+        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(s.count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, R, G, Bl, A, covers), mask));
+        return;
+    }
+    // At the picture's right edge: the rest as four and one at a time.
+    Span rest = s;
     auto advance = [i](int32_t& v, int32_t d) {
         v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(i) * static_cast<uint32_t>(d));
     };
-    advance(s.r, s.dr);
-    advance(s.g, s.dg);
-    advance(s.b, s.db);
-    advance(s.a, s.da);
-    s.dst += i;
-    s.count -= i;
-    return i;
+    advance(rest.r, rest.dr);
+    advance(rest.g, rest.dg);
+    advance(rest.b, rest.db);
+    advance(rest.a, rest.da);
+    rest.dst += i;
+    rest.count -= i;
+    ShadedSpanNarrow<B>(rest);
 }
 #undef TB_AVX2
 #endif
@@ -257,15 +285,10 @@ bool& WideVectorsOn() {
     return on;
 }
 
+// Four pixels at a time (or one at a time without SSE2).
 template <BlendMode B>
-void ShadedSpan(Span s) {
+void ShadedSpanNarrow(Span s) {
     int i = 0;
-#if defined(TB_WIDE_VECTORS)
-    if (s.count >= 8 && WideVectorsOn()) {
-        ShadedSpan8<B>(s);
-        if (s.count == 0) return;
-    }
-#endif
 #if defined(__SSE2__)
     if (s.count >= 4) {
         // Opaque paint needs no read of what is underneath.
@@ -695,6 +718,36 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     const float upperSlope = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.f;
     const float lowerSlope = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.f;
     const float lo = static_cast<float>(clipX0) - 1.f, hi = static_cast<float>(clipX1) + 1.f;
+#if defined(TB_WIDE_VECTORS)
+    const bool wide = !texture && !flat && WideVectorsOn();
+    LaneSteps steps;
+    if (wide) MakeLaneSteps(steps, fdr, fdg, fdb, fda);
+#endif
+    auto drawSpan = [&](const Span& s) {
+        if (texture) {
+            if (blend == BlendMode::Additive)
+                TexturedSpan<BlendMode::Additive>(s, tv);
+            else
+                TexturedSpan<BlendMode::Alpha>(s, tv);
+        } else if (flat) {
+            if (blend == BlendMode::Additive)
+                FlatSpan<BlendMode::Additive>(s);
+            else
+                FlatSpan<BlendMode::Alpha>(s);
+#if defined(TB_WIDE_VECTORS)
+        } else if (wide) {
+            if (blend == BlendMode::Additive)
+                ShadedSpan8<BlendMode::Additive>(s, steps);
+            else
+                ShadedSpan8<BlendMode::Alpha>(s, steps);
+#endif
+        } else {
+            if (blend == BlendMode::Additive)
+                ShadedSpanNarrow<BlendMode::Additive>(s);
+            else
+                ShadedSpanNarrow<BlendMode::Alpha>(s);
+        }
+    };
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = top.x + (yc - top.y) * longSlope;
@@ -741,21 +794,8 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
                 advance(s.u, s.du);
                 advance(s.v, s.dv);
             }
-            if (blend == BlendMode::Additive)
-                TexturedSpan<BlendMode::Additive>(s, tv);
-            else
-                TexturedSpan<BlendMode::Alpha>(s, tv);
-        } else if (flat) {
-            if (blend == BlendMode::Additive)
-                FlatSpan<BlendMode::Additive>(s);
-            else
-                FlatSpan<BlendMode::Alpha>(s);
-        } else {
-            if (blend == BlendMode::Additive)
-                ShadedSpan<BlendMode::Additive>(s);
-            else
-                ShadedSpan<BlendMode::Alpha>(s);
         }
+        drawSpan(s);
     }
 }
 
