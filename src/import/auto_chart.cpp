@@ -240,9 +240,21 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
     // Every attack may carry a tile. The melody's notes (attacks that start a new salient pitch)
     // rank above every other attack; then the stronger places of the bar, then the stronger
     // attacks.
-    std::vector<double> strengths;
-    for (const MusicOnset& o : a.onsets) strengths.push_back(o.strength);
-    const double typical = std::max(1e-6, Percentile(strengths, 0.5));
+    // An attack is strong against the attacks around it, so a quiet verse's accents rank as its
+    // own, not under every attack of the chorus.
+    std::vector<double> typical(a.onsets.size(), 1e-6);
+    {
+        size_t lo = 0, hi = 0;
+        std::vector<double> around;
+        for (size_t i = 0; i < a.onsets.size(); ++i) {
+            const double t = a.onsets[i].time;
+            while (lo < a.onsets.size() && a.onsets[lo].time < t - r.strengthWindow) ++lo;
+            while (hi < a.onsets.size() && a.onsets[hi].time <= t + r.strengthWindow) ++hi;
+            around.clear();
+            for (size_t k = lo; k < hi; ++k) around.push_back(a.onsets[k].strength);
+            typical[i] = std::max(1e-6, Percentile(around, 0.5));
+        }
+    }
     std::vector<Ranked> order;
     for (size_t i = 0; i < a.onsets.size(); ++i) {
         const MusicOnset& o = a.onsets[i];
@@ -251,7 +263,7 @@ AutoChart MakeAutoChart(const MusicAnalysis& a, ChartLevel level, const AutoChar
             r.melodyRank * std::clamp((o.pitchRiseDb - r.melodyRiseDb[0]) / (r.melodyRiseDb[1] - r.melodyRiseDb[0]), 0.0, 1.0) *
             std::clamp(o.riseDb[2] / r.melodyBrightDb, 0.0, 1.0);
         order.push_back({i, melody + r.gridRank * r.gridWeight[grid.PlaceOf(o.time)] +
-                                std::min(3.0, o.strength / typical) + r.loudnessRank * LoudnessAt(section, o.time)});
+                                std::min(3.0, o.strength / typical[i]) + r.loudnessRank * LoudnessAt(section, o.time)});
     }
     const double rate = HardTileRate(static_cast<float>(60.0 / grid.period), r);
     const double sixteenth = grid.period / 4;

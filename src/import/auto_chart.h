@@ -55,9 +55,11 @@ struct AutoChartRules {
     // does not. The melody weight is full from this treble lift (dB) and none without any.
     double melodyBrightDb = 3.0;
     // How an attack ranks: the melody's above all, then its place in the bar (times the grid
-    // weight), then its strength (up to 3 for three times the typical attack), then how loud the
-    // section around it is (0 quiet .. 1 loud), so louder sections get more tiles.
+    // weight), then its strength (up to 3 for three times the typical attack of the
+    // strengthWindow seconds either side), then how loud the section around it is (0 quiet .. 1
+    // loud), so louder sections get more tiles.
     double melodyRank = 10, gridRank = 5, loudnessRank = 2;
+    double strengthWindow = 8.0;
     // The song's louder half (by its level over two seconds) is at least this many times as
     // busy as its quieter half: where it is not, the quieter half gives up its lowest-ranked
     // tiles. (A share held in the quiet parts whatever the loud parts could take starved the

@@ -30,7 +30,7 @@ namespace {
 MusicLibrary* g_instance = nullptr;
 
 // Bumped whenever the analysis or the charts change, so old caches are made again.
-constexpr int kCacheVersion = 6;
+constexpr int kCacheVersion = 7;
 constexpr const char* kListFile = "mymusic.json";
 constexpr const char* kLevelKey = "MyMusicLevel";
 constexpr int kCoverSize = 256;
