@@ -316,26 +316,27 @@ TEST_F(DisplayTest, AWindowOnTheCpuShowsEachFrameWholeWhetherItDrawsInItsSurface
     SoftwareDrawBackend reference(270, 480);
     RenderPipeline::SetCheckBackend(&reference);
     // Every pixel the window shows: the frame inside the drawn area, black outside it.
-    auto showsTheFrame = [&](int left) {
+    auto showsTheFrame = [&](int left, int top) {
         int sw = 0, sh = 0;
         const std::vector<uint8_t> shown = Presented(sw, sh);
         int wrong = 0;
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
                 const uint8_t* p = &shown[(static_cast<size_t>(y) * sw + x) * 4];
-                const int px = x - left;
+                const int px = x - left, py = y - top;
                 uint32_t want = 0;
-                if (px >= 0 && px < 270 && y < 480) want = reference.Pixels()[static_cast<size_t>(y) * 270 + px] & 0xffffffu;
+                if (px >= 0 && px < 270 && py >= 0 && py < 480)
+                    want = reference.Pixels()[static_cast<size_t>(py) * 270 + px] & 0xffffffu;
                 const uint32_t got = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
                 wrong += got != want;
             }
         return wrong;
     };
-    auto step = [&](int left) {
+    auto step = [&](int left, int top = 0) {
         x += 7.f;
         Frames(1);
         Display::Present();
-        EXPECT_EQ(showsTheFrame(left), 0) << "x " << x;
+        EXPECT_EQ(showsTheFrame(left, top), 0) << "x " << x;
     };
     for (int i = 0; i < 3; ++i) step(0);
     EXPECT_TRUE(picture->DrawsElsewhere()) << "the picture is drawn in the window's surface";
@@ -347,6 +348,10 @@ TEST_F(DisplayTest, AWindowOnTheCpuShowsEachFrameWholeWhetherItDrawsInItsSurface
     ResizeWindow(270, 480);
     for (int i = 0; i < 3; ++i) step(0);
     EXPECT_TRUE(picture->DrawsElsewhere());
+    ResizeWindow(270, 600);  // bars above and below: still drawn in the surface, 60 rows down
+    for (int i = 0; i < 3; ++i) step(0, 60);
+    EXPECT_TRUE(picture->DrawsElsewhere());
+    ResizeWindow(270, 480);
     Display::SetFullscreen(true);
     Display::SetFullscreen(false);
     ResizeWindow(270, 480);
