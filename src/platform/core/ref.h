@@ -18,14 +18,20 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    bool IsAlive() const { return token->alive; }
+    // Read from the object itself: the walks over the scene ask every object each frame, and
+    // the token lives elsewhere in memory.
+    bool IsAlive() const { return alive; }
     const std::shared_ptr<LifeToken>& Token() const { return token; }
 
 protected:
-    void MarkDead() { token->alive = false; }
+    void MarkDead() {
+        alive = false;
+        token->alive = false;
+    }
 
 private:
     std::shared_ptr<LifeToken> token;
+    bool alive = true;  // the token's, kept here too
 };
 
 // A weak handle that reads as null once its target is destroyed. Never keep a raw pointer
