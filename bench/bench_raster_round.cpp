@@ -193,6 +193,7 @@ void DrawOne(const Engine::DrawList& list, const Engine::DrawList::Command& c, E
             target.DrawTexture(*c.texture, c.hasSource ? &c.src : nullptr, c.dst, c.color, c.angle, c.blend);
             break;
         case Op::Geometry: target.DrawGeometry(c.texture, list.Vertices(c), list.Indices(c), c.blend); break;
+        case Op::Glow: target.DrawGlow({c.dst.x, c.dst.y}, {c.dst.w, c.dst.h}, c.color, c.blend); break;
     }
 }
 
@@ -203,6 +204,7 @@ const char* KindOf(const Engine::DrawList::Command& c) {
         case Op::Clear: return "clear";
         case Op::Rect: return add ? "rect add" : "rect alpha";
         case Op::Texture: return add ? "image add" : "image alpha";
+        case Op::Glow: return add ? "glow add" : "glow alpha";
         case Op::Geometry:
             if (c.texture) return add ? "textured mesh add" : "textured mesh alpha";
             return add ? "mesh add" : "mesh alpha";

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,6 +29,20 @@ struct PixelRect {
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
     int64_t Area() const { return Empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
     constexpr bool operator==(const PixelRect&) const = default;
+};
+
+// A soft round light: its colour at the centre, fading to nothing at the rim of the ellipse of
+// radii (rx, ry), through these levels at these shares of the radius, linearly in between.
+constexpr std::array<float, 4> kGlowRadii = {0.f, 0.22f, 0.5f, 1.f};
+constexpr std::array<float, 4> kGlowLevels = {1.f, 0.5f, 0.17f, 0.f};
+
+// A glow as triangles a GPU shades linearly: a fan and rings, fewer for small lights. Light
+// (additive) fades its colour, paint (alpha) its alpha.
+struct GlowMesh {
+    GlowMesh(Vector2 centre, Vector2 radii, Color color, BlendMode blend);
+    std::array<Vertex2D, 1 + 3 * 20> vertices;
+    std::array<int, 3 * 20 * (1 + 2 * 2)> indices;
+    int vertexCount = 0, indexCount = 0;
 };
 
 // Everything that draws goes through this: the world pass, the UI canvas and tools. One backend
@@ -84,6 +99,12 @@ public:
         return false;
     }
     virtual bool RestoreCopyTinted(Color /*tint*/) { return false; }
+
+    // Whether DrawGlow draws the glow's own round falloff (a pixel at a time, no facets) rather
+    // than its triangles; callers then hand it glows instead of their triangles.
+    virtual bool DrawsGlows() const { return false; }
+    // By default the glow's triangles.
+    virtual void DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b);
 };
 
 }  // namespace Engine

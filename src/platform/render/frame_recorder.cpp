@@ -110,6 +110,7 @@ bool DrawList::Same(size_t i, const DrawList& other, size_t j) const {
         case Op::Clear:
             return SameBits(a.color, b.color);
         case Op::Rect:
+        case Op::Glow:
             return SameBits(a.dst, b.dst) && SameBits(a.color, b.color);
         case Op::Texture:
             return a.textureSerial == b.textureSerial && a.hasSource == b.hasSource &&
@@ -135,6 +136,7 @@ bool DrawList::Near(size_t i, const DrawList& other, size_t j, float pixels) con
         case Op::Clear:
             return false;
         case Op::Rect:
+        case Op::Glow:
             return Engine::Near(a.dst, b.dst, pixels) && Engine::Near(a.color, b.color);
         case Op::Texture: {
             if (a.textureSerial != b.textureSerial || a.hasSource != b.hasSource) return false;
@@ -227,6 +229,7 @@ void DrawList::Replay(DrawBackend& target, const PixelRect* only, size_t from, s
                 target.DrawTexture(*c.texture, c.hasSource ? &c.src : nullptr, c.dst, c.color, c.angle, c.blend);
                 break;
             case Op::Geometry: target.DrawGeometry(c.texture, Vertices(c), Indices(c), c.blend); break;
+            case Op::Glow: target.DrawGlow({c.dst.x, c.dst.y}, {c.dst.w, c.dst.h}, c.color, c.blend); break;
         }
     }
     target.SetClip(nullptr);
@@ -344,6 +347,13 @@ void FrameRecorder::DrawGeometry(const Texture* t, std::span<const Vertex2D> v, 
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
     c.bounds = finite ? Cut(x0, y0, x1, y1) : Cut(nan, nan, nan, nan);
+}
+
+void FrameRecorder::DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b) {
+    DrawList::Command& c = Add(DrawList::Op::Glow, b);
+    c.dst = {centre.x, centre.y, radii.x, radii.y};
+    c.color = color;
+    c.bounds = Cut(centre.x - radii.x, centre.y - radii.y, centre.x + radii.x, centre.y + radii.y);
 }
 
 void FrameRecorder::SetClip(const RectF* r) {

@@ -32,14 +32,14 @@ private:
 // keeps its pixel bounds: nothing it draws falls outside them.
 class DrawList {
 public:
-    enum class Op : uint8_t { Clear, Rect, Texture, Geometry };
+    enum class Op : uint8_t { Clear, Rect, Texture, Geometry, Glow };
     struct Command {
         Op op = Op::Clear;
         BlendMode blend = BlendMode::Alpha;
         bool clipped = false;
         bool hasSource = false;
         RectF clip;
-        RectF dst;  // FillRect's rectangle, DrawTexture's destination
+        RectF dst;  // FillRect's rectangle, DrawTexture's destination, a glow's centre and radii
         RectF src;
         Color color;
         float angle = 0.f;
@@ -120,6 +120,8 @@ public:
     void DrawGeometry(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,
                       BlendMode b = BlendMode::Alpha) override;
     void SetClip(const RectF* r) override;
+    bool DrawsGlows() const override { return target.DrawsGlows(); }
+    void DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b) override;
     std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
     std::shared_ptr<Texture> CreateReducedTexture(int w, int h, const uint8_t* rgba, int factor) override;
 

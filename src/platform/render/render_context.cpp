@@ -97,9 +97,6 @@ void RenderContext::DrawBillboard(Vector3 center, Vector2 size, float angleDegre
 
 namespace {
 
-// The glow profile sampled at a few radii; shaded linearly in between it matches the texture.
-constexpr float kGlowRadius[4] = {0.f, 0.22f, 0.5f, 1.f};
-constexpr float kGlowLevel[4] = {1.f, 0.5f, 0.17f, 0.f};
 // Across a soft band.
 constexpr float kBandOffset[5] = {-1.f, -0.4f, 0.f, 0.4f, 1.f};
 constexpr float kBandLevel[5] = {0.f, 0.27f, 1.f, 0.27f, 0.f};
@@ -113,41 +110,16 @@ Color Faded(Color c, float k, BlendMode blend) {
 void RenderContext::DrawScreenGlow(Vector2 c, Vector2 radii, Color color, BlendMode blend) {
     const float r = std::max(radii.x, radii.y);
     if (r < 0.5f) return;
-    // Fewer corners for small lights; nobody sees the facets of a 10-pixel glow.
-    const int segments = r < 12.f ? 8 : (r < 60.f ? 12 : 20);
-    const int rings = r < 12.f ? 2 : 3;
-    std::array<Vertex2D, 1 + 3 * 20> v;
-    std::array<int, 3 * 20 * (1 + 2 * 2)> idx;
-    int nv = 0, ni = 0;
-    v[nv++] = {c.x, c.y, Faded(color, 1.f, blend), 0, 0};
-    for (int ring = 1; ring <= rings; ++ring) {
-        // With two rings the middle one is skipped and the rim stays at the edge.
-        const int k = rings == 3 ? ring : (ring == 1 ? 2 : 3);
-        const Color rc = Faded(color, kGlowLevel[k], blend);
-        for (int i = 0; i < segments; ++i) {
-            const float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-            v[nv++] = {c.x + std::cos(a) * radii.x * kGlowRadius[k],
-                       c.y + std::sin(a) * radii.y * kGlowRadius[k], rc, 0, 0};
-        }
+    // A large glow is many thin triangles; a backend that draws its falloff itself is handed
+    // the glow (small ones stay in the batch: a few triangles).
+    if (r >= kOwnGlowRadius && backend.DrawsGlows()) {
+        batch.Flush();
+        backend.DrawGlow(c, radii, color, blend);
+        return;
     }
-    for (int i = 0; i < segments; ++i) {
-        idx[ni++] = 0;
-        idx[ni++] = 1 + i;
-        idx[ni++] = 1 + (i + 1) % segments;
-    }
-    for (int ring = 1; ring < rings; ++ring) {
-        const int inner = 1 + (ring - 1) * segments, outer = 1 + ring * segments;
-        for (int i = 0; i < segments; ++i) {
-            const int j = (i + 1) % segments;
-            idx[ni++] = inner + i;
-            idx[ni++] = outer + i;
-            idx[ni++] = outer + j;
-            idx[ni++] = inner + i;
-            idx[ni++] = outer + j;
-            idx[ni++] = inner + j;
-        }
-    }
-    batch.Add(nullptr, blend, std::span<const Vertex2D>(v.data(), nv), std::span<const int>(idx.data(), ni));
+    const GlowMesh mesh(c, radii, color, blend);
+    batch.Add(nullptr, blend, std::span<const Vertex2D>(mesh.vertices.data(), static_cast<size_t>(mesh.vertexCount)),
+              std::span<const int>(mesh.indices.data(), static_cast<size_t>(mesh.indexCount)));
 }
 
 void RenderContext::DrawGlow(Vector3 center, Vector2 size, Color color, BlendMode blend) {

@@ -22,6 +22,9 @@ public:
     static constexpr float ReferenceWidth = 1080.f;
     static constexpr float ReferenceHeight = 1920.f;
     static constexpr int MaxPolygonVertices = 12;
+    // Glows at least this large (pixels) go whole to a backend that draws glows itself; smaller
+    // ones are a few triangles and stay in the batch.
+    static constexpr float kOwnGlowRadius = 12.f;
 
     RenderContext(DrawBackend& backend, GeometryBatch& batch, const Camera* camera);
 

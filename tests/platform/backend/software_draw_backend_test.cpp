@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -388,6 +389,59 @@ TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
             b.DrawGeometry(nullptr, fan, idx, c.blend);
         });
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// Large glows are drawn from each pixel's own distance to the centre, eight at a time: every
+// pixel must be what the plain way gives, with and without the eight-pixel steps, and the whole
+// what the glow's triangles (as a GPU draws them) give to within a few levels.
+TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
+    constexpr int kW = 61, kH = 41;
+    struct Case {
+        const char* name;
+        BlendMode blend;
+        Vector2 centre, radii;
+        Color color;
+    };
+    const Case cases[] = {
+        {"light", BlendMode::Additive, {30.3f, 20.6f}, {24.7f, 17.2f}, {1, 0.6f, 0.3f, 1}},
+        {"paint", BlendMode::Alpha, {30.3f, 20.6f}, {24.7f, 17.2f}, {0.9f, 0.2f, 0.7f, 0.9f}},
+        {"past the right edge and the top", BlendMode::Additive, {55.1f, 3.4f}, {20.2f, 26.9f}, {0.4f, 0.9f, 1, 1}},
+        {"wide and flat, faint paint", BlendMode::Alpha, {28.f, 30.f}, {70.f, 12.5f}, {0.2f, 1, 0.5f, 0.6f}},
+        {"large", BlendMode::Additive, {20.5f, 22.5f}, {64.f, 64.f}, {0.8f, 0.8f, 1, 1}},
+    };
+    const bool wideByDefault = SoftwareRaster::WideVectors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto under = [](DrawBackend& b) {
+            b.Clear({0.2f, 0.1f, 0.3f, 1});
+            b.DrawGeometry(nullptr, Quad(0, 0, kW, kH, {0.5f, 0.3f, 0.1f, 0.8f}), kQuadIdx);
+        };
+        EXPECT_EQ(DifferingFromPixelByPixel(kW, kH,
+                                            [&](SoftwareDrawBackend& b) {
+                                                under(b);
+                                                b.DrawGlow(c.centre, c.radii, c.color, c.blend);
+                                            }),
+                  0);
+        SoftwareDrawBackend narrow(kW, kH), wide(kW, kH), triangles(kW, kH);
+        SoftwareRaster::UseWideVectors(false);
+        under(narrow);
+        narrow.DrawGlow(c.centre, c.radii, c.color, c.blend);
+        if (SoftwareRaster::UseWideVectors(true)) {
+            under(wide);
+            wide.DrawGlow(c.centre, c.radii, c.color, c.blend);
+            EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), wide.Pixels()));
+        }
+        SoftwareRaster::UseWideVectors(wideByDefault);
+        under(triangles);
+        triangles.DrawBackend::DrawGlow(c.centre, c.radii, c.color, c.blend);
+        int most = 0;
+        for (size_t i = 0; i < narrow.Pixels().size(); ++i) {
+            const uint32_t p = narrow.Pixels()[i], q = triangles.Pixels()[i];
+            for (const int shift : {0, 8, 16})
+                most = std::max(most, std::abs(static_cast<int>(p >> shift & 255u) - static_cast<int>(q >> shift & 255u)));
+        }
+        EXPECT_LE(most, 6);
     }
 }
 

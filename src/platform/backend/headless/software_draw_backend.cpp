@@ -243,6 +243,13 @@ void SoftwareDrawBackend::DrawGeometry(const Texture* t, std::span<const Vertex2
     }
 }
 
+void SoftwareDrawBackend::DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b) {
+    Changed();
+    RasterVertex c{};
+    SetColor(c, color);
+    raster.Glow(centre.x, centre.y, radii.x, radii.y, c, b);
+}
+
 void SoftwareDrawBackend::SetClip(const RectF* r) {
     if (!r) {
         raster.ClearClip();

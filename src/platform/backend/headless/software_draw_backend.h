@@ -50,6 +50,8 @@ public:
     bool CoversUntinted(const Texture* t, std::span<const Vertex2D> v, std::span<const int> indices,
                         BlendMode b) const override;
     bool RestoreCopyTinted(Color tint) override;
+    bool DrawsGlows() const override { return true; }
+    void DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b) override;
 
 private:
     void Changed();

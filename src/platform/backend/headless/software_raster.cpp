@@ -166,6 +166,40 @@ void FlatSpan(const Span& s) {
     for (; i < s.count; ++i) Put<B>(s.dst + i, r, g, b, a);
 }
 
+// A glow's falloff at r (its share of the radius): the largest of the three lines through its
+// levels (they bend upwards, so the largest is the one of the piece r lies in), never below 0.
+constexpr float kGlowSlope0 = (kGlowLevels[0] - kGlowLevels[1]) / (kGlowRadii[1] - kGlowRadii[0]);
+constexpr float kGlowSlope1 = (kGlowLevels[1] - kGlowLevels[2]) / (kGlowRadii[2] - kGlowRadii[1]);
+constexpr float kGlowSlope2 = (kGlowLevels[2] - kGlowLevels[3]) / (kGlowRadii[3] - kGlowRadii[2]);
+static_assert(kGlowSlope0 >= kGlowSlope1 && kGlowSlope1 >= kGlowSlope2, "the falloff must bend upwards");
+
+inline float GlowLevel(float r) {
+    const float a = kGlowLevels[0] - r * kGlowSlope0;
+    const float b = kGlowLevels[1] - (r - kGlowRadii[1]) * kGlowSlope1;
+    const float c = kGlowLevels[2] - (r - kGlowRadii[2]) * kGlowSlope2;
+    return std::max(std::max(a, b), std::max(c, 0.f));
+}
+
+// One row of a glow, pixels [x0, x1): each pixel from its own distance to the centre, so where
+// a row starts changes nothing. colour: premultiplied channels times 65536 (16.16 at level 1).
+struct GlowRowArgs {
+    uint32_t* row;
+    const uint32_t* rowEnd;
+    int x0, x1;
+    float cx, irx, dy2;
+    float r, g, b, a;
+};
+
+template <BlendMode B>
+void GlowRow(const GlowRowArgs& g, int from) {
+    for (int x = from; x < g.x1; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - g.cx) * g.irx;
+        const float level = GlowLevel(std::sqrt(dx * dx + g.dy2));
+        Put<B>(g.row + x, Clamp255(static_cast<int32_t>(level * g.r)), Clamp255(static_cast<int32_t>(level * g.g)),
+               Clamp255(static_cast<int32_t>(level * g.b)), Clamp255(static_cast<int32_t>(level * g.a)));
+    }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TB_WIDE_VECTORS 1
 // The same steps as the four-pixel code, eight pixels at a time where the processor has AVX2
@@ -272,6 +306,44 @@ TB_AVX2 void ShadedSpan8(const Span& s, const LaneSteps& l) {
     rest.dst += i;
     rest.count -= i;
     ShadedSpanNarrow<B>(rest);
+}
+// GlowRow eight pixels at a time, with the same steps in each lane; the last 1 to 7 as eight
+// under a mask where the row has room.
+template <BlendMode B>
+TB_AVX2 void GlowRow8(const GlowRowArgs& g) {
+    const __m256 half = _mm256_set1_ps(0.5f), cx = _mm256_set1_ps(g.cx), irx = _mm256_set1_ps(g.irx),
+                 dy2 = _mm256_set1_ps(g.dy2), zero = _mm256_setzero_ps();
+    const __m256 l0 = _mm256_set1_ps(kGlowLevels[0]), l1 = _mm256_set1_ps(kGlowLevels[1]),
+                 l2 = _mm256_set1_ps(kGlowLevels[2]), r1 = _mm256_set1_ps(kGlowRadii[1]),
+                 r2 = _mm256_set1_ps(kGlowRadii[2]), s0 = _mm256_set1_ps(kGlowSlope0),
+                 s1 = _mm256_set1_ps(kGlowSlope1), s2 = _mm256_set1_ps(kGlowSlope2);
+    const __m256 cr = _mm256_set1_ps(g.r), cg = _mm256_set1_ps(g.g), cb = _mm256_set1_ps(g.b),
+                 ca = _mm256_set1_ps(g.a);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int x = g.x0; x < g.x1; x += 8) {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), iota));
+        const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(fx, half), cx), irx);
+        const __m256 r = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
+        const __m256 a = _mm256_sub_ps(l0, _mm256_mul_ps(r, s0));
+        const __m256 b = _mm256_sub_ps(l1, _mm256_mul_ps(_mm256_sub_ps(r, r1), s1));
+        const __m256 c = _mm256_sub_ps(l2, _mm256_mul_ps(_mm256_sub_ps(r, r2), s2));
+        const __m256 level = _mm256_max_ps(_mm256_max_ps(a, b), _mm256_max_ps(c, zero));
+        const __m256i R = _mm256_cvttps_epi32(_mm256_mul_ps(level, cr)),
+                      G = _mm256_cvttps_epi32(_mm256_mul_ps(level, cg)),
+                      Bl = _mm256_cvttps_epi32(_mm256_mul_ps(level, cb)),
+                      A = _mm256_cvttps_epi32(_mm256_mul_ps(level, ca));
+        __m256i* at = reinterpret_cast<__m256i*>(g.row + x);
+        const int n = g.x1 - x;
+        if (n >= 8) {
+            _mm256_storeu_si256(at, Shade8<B>(_mm256_loadu_si256(at), R, G, Bl, A, false));
+        } else if (g.row + x + 8 <= g.rowEnd) {
+            const __m256i d = _mm256_loadu_si256(at);
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, R, G, Bl, A, false), mask));
+        } else {
+            GlowRow<B>(g, x);
+        }
+    }
 }
 #undef TB_AVX2
 #endif
@@ -796,6 +868,54 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
             }
         }
         drawSpan(s);
+    }
+}
+
+void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVertex& color, BlendMode blend) {
+    if (!pixels) return;
+    const float arx = std::fabs(rx), ary = std::fabs(ry);
+    if (!(std::isfinite(cx) && std::isfinite(cy) && arx > 0.25f && ary > 0.25f && arx < 1e6f && ary < 1e6f)) return;
+    if (!(std::fabs(cx) < 1e6f && std::fabs(cy) < 1e6f)) return;
+    const bool add = blend == BlendMode::Additive;
+    GlowRowArgs g{};
+    g.cx = cx;
+    g.irx = 1.f / arx;
+    g.r = std::clamp(color.r, 0.f, 255.f) * kFixed;
+    g.g = std::clamp(color.g, 0.f, 255.f) * kFixed;
+    g.b = std::clamp(color.b, 0.f, 255.f) * kFixed;
+    g.a = std::clamp(color.a, 0.f, 255.f) * kFixed;
+    // Light adds nothing without colour; paint changes nothing without alpha.
+    if (add ? (g.r == 0.f && g.g == 0.f && g.b == 0.f) : g.a == 0.f) return;
+    const float iry = 1.f / ary;
+    // Rows and spans a pixel wider than the ellipse: pixels past its rim get no light anyway.
+    const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(cy - ary)) - 1});
+    const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(cy + ary)) + 1});
+    const int xLo = std::max(clipX0, scissorX0), xHi = std::min(clipX1, scissorX1);
+    const bool wide = WideVectorsOn();
+    for (int y = yStart; y < yEnd; ++y) {
+        const float dy = (static_cast<float>(y) + 0.5f - cy) * iry;
+        g.dy2 = dy * dy;
+        if (g.dy2 >= 1.f) continue;
+        const float half = arx * std::sqrt(1.f - g.dy2);
+        g.x0 = std::max(xLo, static_cast<int>(std::floor(cx - half)) - 1);
+        g.x1 = std::min(xHi, static_cast<int>(std::ceil(cx + half)) + 1);
+        if (g.x0 >= g.x1) continue;
+        g.row = pixels + static_cast<size_t>(y) * width;
+        g.rowEnd = g.row + width;
+#if defined(TB_WIDE_VECTORS)
+        if (wide) {
+            if (add)
+                GlowRow8<BlendMode::Additive>(g);
+            else
+                GlowRow8<BlendMode::Alpha>(g);
+            continue;
+        }
+#endif
+        (void)wide;
+        if (add)
+            GlowRow<BlendMode::Additive>(g, g.x0);
+        else
+            GlowRow<BlendMode::Alpha>(g, g.x0);
     }
 }
 

@@ -46,6 +46,9 @@ public:
     // the whole texture), so filtering never bleeds in from neighbours on a sprite sheet.
     void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                   const SoftwareTexture* texture, BlendMode blend, const int* region = nullptr);
+    // A glow (see kGlowLevels) centred at (cx, cy) with radii rx, ry, its colour premultiplied
+    // as a vertex's: each pixel takes the falloff at its own distance from the centre.
+    void Glow(float cx, float cy, float rx, float ry, const RasterVertex& color, BlendMode blend);
     // An axis-aligned copy at 1:1 scale, texel for pixel (text labels), modulated by colour.
     void Copy(const SoftwareTexture& texture, int srcX, int srcY, int w, int h, int dstX, int dstY,
               const uint32_t modulate[4], BlendMode blend);
