@@ -2,33 +2,15 @@
 // spawn plus return. Both also count heap allocations per operation, which must stay at zero.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "support/counting_new.h"
 #include "foundation/event_dispatcher.h"
 #include "foundation/object_pool_extensions.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/template_object.h"
 #include "platform/core/world.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 using Observer::EventID;
@@ -54,7 +36,7 @@ const Engine::Template kTile{"Tile", [](Engine::SceneObject& obj) {
                              }};
 
 void ReportAllocations(benchmark::State& state, long before) {
-    state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+    state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(AllocCount::Total() - before),
                                                      benchmark::Counter::kAvgIterations);
 }
 
@@ -68,7 +50,7 @@ void BM_PostEventTenListeners(benchmark::State& state) {
         listeners.push_back(&l);
     }
     bus.PostEvent(EventID::OnPlayerShoot, 1);
-    const long before = g_allocations.load();
+    const long before = AllocCount::Total();
     for (auto _ : state) bus.PostEvent(EventID::OnPlayerShoot, 1);
     ReportAllocations(state, before);
     benchmark::DoNotOptimize(listeners[9]->total);
@@ -84,7 +66,7 @@ void BM_PostEventTenLambdaListeners(benchmark::State& state) {
         bus.RegisterListener(EventID::OnPlayerShoot,
                              Observer::Callback([&total](EventParam p) { total += p.AsInt(); }));
     bus.PostEvent(EventID::OnPlayerShoot, 1);
-    const long before = g_allocations.load();
+    const long before = AllocCount::Total();
     for (auto _ : state) bus.PostEvent(EventID::OnPlayerShoot, 1);
     ReportAllocations(state, before);
     benchmark::DoNotOptimize(total);
@@ -106,7 +88,7 @@ void BM_PooledSpawnRecycle(benchmark::State& state) {
         GameCommon::ObjectPoolExtensions::Recycle(&obj);
         if (i % 64 == 0) Engine::World::Step(1.0 / 60.0);
     }
-    const long before = g_allocations.load();
+    const long before = AllocCount::Total();
     int n = 0;
     for (auto _ : state) {
         auto& obj = GameCommon::ObjectPoolExtensions::Spawn(kTile, &lane.transform(), {0.5f, 1.f, 0});
