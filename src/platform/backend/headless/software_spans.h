@@ -1,0 +1,656 @@
+#pragma once
+// The rasteriser's span kernels: one row of pixels filled flat, shaded, textured or as a glow,
+// with the SSE2 and (chosen at run time) AVX2 forms beside the plain one. Only
+// software_raster.cpp includes this; its triangle and copy set-up calls these per row.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "platform/backend/headless/software_texture.h"
+#include "platform/render/draw_backend.h"
+
+namespace Engine::RasterSpans {
+
+constexpr float kFixed = 65536.f;
+
+inline uint32_t Sat(uint32_t v) {
+    return v > 255u ? 255u : v;
+}
+
+// Blends a premultiplied colour into an opaque pixel.
+template <BlendMode B>
+inline void Put(uint32_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    const uint32_t px = *d;
+    uint32_t dr = (px >> 16) & 255u, dg = (px >> 8) & 255u, db = px & 255u;
+    if constexpr (B == BlendMode::Additive) {
+        dr = Sat(dr + r);
+        dg = Sat(dg + g);
+        db = Sat(db + b);
+    } else {
+        const uint32_t inv = 256u - (a + (a >> 7));
+        dr = Sat(r + ((dr * inv) >> 8));
+        dg = Sat(g + ((dg * inv) >> 8));
+        db = Sat(b + ((db * inv) >> 8));
+    }
+    *d = 0xff000000u | dr << 16 | dg << 8 | db;
+}
+
+// Two 8-bit channels at a time, f in 0..255.
+inline uint32_t Lerp32(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256u - f;
+    const uint32_t rb = (((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f) >> 8) & 0x00ff00ffu;
+    const uint32_t ag = (((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f) & 0xff00ff00u;
+    return rb | ag;
+}
+
+struct TextureView {
+    const uint32_t* texels;
+    int w;               // row length
+    int x0, y0, x1, y1;  // sampling stays within these texels
+    bool opaque;         // every texel has full alpha
+};
+
+// u, v: 16.16 texel coordinates with the half-texel offset already taken off; clamped to the edge.
+inline uint32_t Bilinear(const TextureView& t, int32_t u, int32_t v) {
+    int x0 = u >> 16, y0 = v >> 16;
+    const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255u, fy = (static_cast<uint32_t>(v) >> 8) & 255u;
+    int x1 = x0 + 1, y1 = y0 + 1;
+    x0 = std::clamp(x0, t.x0, t.x1);
+    x1 = std::clamp(x1, t.x0, t.x1);
+    y0 = std::clamp(y0, t.y0, t.y1);
+    y1 = std::clamp(y1, t.y0, t.y1);
+    const uint32_t* r0 = t.texels + static_cast<size_t>(y0) * t.w;
+    const uint32_t* r1 = t.texels + static_cast<size_t>(y1) * t.w;
+    return Lerp32(Lerp32(r0[x0], r0[x1], fx), Lerp32(r1[x0], r1[x1], fx), fy);
+}
+
+// Channel value 0..255 to a multiplier 0..256.
+inline uint32_t Mul256(uint32_t c) {
+    return c + (c >> 7);
+}
+
+// One row of a triangle. Attributes are 16.16 fixed point and may stray a little outside their
+// range at edge pixels (whose centres lie just past a corner); every use clamps them.
+struct Span {
+    uint32_t* dst;
+    const uint32_t* rowEnd;  // the end of the picture's row
+    int count;
+    int32_t r, g, b, a, u, v;
+    int32_t dr, dg, db, da, du, dv;
+};
+
+inline uint32_t Clamp255(int32_t fixed) {
+    const int32_t v = fixed >> 16;
+    return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time: saturating byte adds for light, 16-bit multiplies for paint.
+
+// Four 16.16 colours to four opaque-less ARGB pixels, each channel clamped to 0..255.
+inline __m128i PackPixels(__m128i r, __m128i g, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rg = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(g, 16));
+    const __m128i bz = _mm_packs_epi32(_mm_srai_epi32(b, 16), zero);
+    const __m128i bytes = _mm_packus_epi16(rg, bz);  // R0..R3 G0..G3 B0..B3 0 0 0 0
+    const __m128i gBytes = _mm_srli_si128(bytes, 4), bBytes = _mm_srli_si128(bytes, 8);
+    const __m128i bg = _mm_unpacklo_epi8(bBytes, gBytes);
+    const __m128i r0 = _mm_unpacklo_epi8(bytes, zero);
+    return _mm_unpacklo_epi16(bg, r0);
+}
+
+// 256 - alpha' for four 16.16 alphas, as 16-bit lanes 0..3.
+inline __m128i InvAlpha16(__m128i a) {
+    __m128i a16 = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_setzero_si128());
+    a16 = _mm_min_epi16(_mm_max_epi16(a16, _mm_setzero_si128()), _mm_set1_epi16(255));
+    return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a16, _mm_srli_epi16(a16, 7)));
+}
+
+// dst * (256 - alpha') / 256 per channel, inv16 from InvAlpha16.
+inline __m128i Attenuate(__m128i d, __m128i inv16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs = _mm_unpacklo_epi16(inv16, inv16);
+    const __m128i m01 = _mm_unpacklo_epi32(pairs, pairs), m23 = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), m01), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), m23), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i Opaque(__m128i d) {
+    return _mm_or_si128(d, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+}
+#endif
+
+#if defined(__SSE2__)
+// The last 1 to 3 pixels of a span drawn as four, where the row has room for four: the pixels
+// past the span are written back as they were read.
+template <typename Compute>
+inline void Tail4(uint32_t* dst, int rest, Compute compute) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i mask = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(rest));
+    const __m128i out = compute(d);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_and_si128(mask, out), _mm_andnot_si128(mask, d)));
+}
+#endif
+
+template <BlendMode B>
+void FlatSpan(const Span& s) {
+    const uint32_t r = Clamp255(s.r), g = Clamp255(s.g), b = Clamp255(s.b), a = Clamp255(s.a);
+    if (B == BlendMode::Alpha && a >= 255u) {
+        std::fill(s.dst, s.dst + s.count, 0xff000000u | r << 16 | g << 8 | b);
+        return;
+    }
+    if (B == BlendMode::Alpha ? a == 0 : (r | g | b) == 0) return;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(r << 16 | g << 8 | b));
+    const __m128i inv = _mm_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
+    auto blend = [&](__m128i d) {
+        if constexpr (B == BlendMode::Alpha) d = Attenuate(d, inv);
+        return Opaque(_mm_adds_epu8(d, c));
+    };
+    for (; i + 4 <= s.count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), blend(d));
+    }
+    if (i < s.count && s.dst + i + 4 <= s.rowEnd) {
+        Tail4(s.dst + i, s.count - i, blend);
+        return;
+    }
+#endif
+    for (; i < s.count; ++i) Put<B>(s.dst + i, r, g, b, a);
+}
+
+// A glow's falloff at r (its share of the radius): the largest of the three lines through its
+// levels (they bend upwards, so the largest is the one of the piece r lies in), never below 0.
+constexpr float kGlowSlope0 = (kGlowLevels[0] - kGlowLevels[1]) / (kGlowRadii[1] - kGlowRadii[0]);
+constexpr float kGlowSlope1 = (kGlowLevels[1] - kGlowLevels[2]) / (kGlowRadii[2] - kGlowRadii[1]);
+constexpr float kGlowSlope2 = (kGlowLevels[2] - kGlowLevels[3]) / (kGlowRadii[3] - kGlowRadii[2]);
+static_assert(kGlowSlope0 >= kGlowSlope1 && kGlowSlope1 >= kGlowSlope2, "the falloff must bend upwards");
+
+inline float GlowLevel(float r) {
+    const float a = kGlowLevels[0] - r * kGlowSlope0;
+    const float b = kGlowLevels[1] - (r - kGlowRadii[1]) * kGlowSlope1;
+    const float c = kGlowLevels[2] - (r - kGlowRadii[2]) * kGlowSlope2;
+    return std::max(std::max(a, b), std::max(c, 0.f));
+}
+
+// One row of a glow, pixels [x0, x1): each pixel from its own distance to the centre, so where
+// a row starts changes nothing. colour: premultiplied channels times 65536 (16.16 at level 1).
+struct GlowRowArgs {
+    uint32_t* row;
+    const uint32_t* rowEnd;
+    int x0, x1;
+    float cx, irx, dy2;
+    float r, g, b, a;
+};
+
+template <BlendMode B>
+void GlowRow(const GlowRowArgs& g, int from) {
+    for (int x = from; x < g.x1; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - g.cx) * g.irx;
+        const float level = GlowLevel(std::sqrt(dx * dx + g.dy2));
+        Put<B>(g.row + x, Clamp255(static_cast<int32_t>(level * g.r)), Clamp255(static_cast<int32_t>(level * g.g)),
+               Clamp255(static_cast<int32_t>(level * g.b)), Clamp255(static_cast<int32_t>(level * g.a)));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TB_WIDE_VECTORS 1
+// The same steps as the four-pixel code, eight pixels at a time where the processor has AVX2
+// (chosen when the program starts): each 128-bit half holds four pixels, and every operation
+// used works within its half, so the halves come out in the picture's order.
+#define TB_AVX2 __attribute__((target("avx2")))
+
+TB_AVX2 inline __m256i PackPixels8(__m256i r, __m256i g, __m256i b) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16));
+    const __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), zero);
+    const __m256i bytes = _mm256_packus_epi16(rg, bz);
+    const __m256i gBytes = _mm256_srli_si256(bytes, 4), bBytes = _mm256_srli_si256(bytes, 8);
+    const __m256i bg = _mm256_unpacklo_epi8(bBytes, gBytes);
+    const __m256i r0 = _mm256_unpacklo_epi8(bytes, zero);
+    return _mm256_unpacklo_epi16(bg, r0);
+}
+
+TB_AVX2 inline __m256i InvAlpha8(__m256i a) {
+    __m256i a16 = _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_setzero_si256());
+    a16 = _mm256_min_epi16(_mm256_max_epi16(a16, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+    return _mm256_sub_epi16(_mm256_set1_epi16(256), _mm256_add_epi16(a16, _mm256_srli_epi16(a16, 7)));
+}
+
+TB_AVX2 inline __m256i Attenuate8(__m256i d, __m256i inv16) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pairs = _mm256_unpacklo_epi16(inv16, inv16);
+    const __m256i m01 = _mm256_unpacklo_epi32(pairs, pairs), m23 = _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), m01), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), m23), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// k * d for lanes k = 0..7 of each of a triangle's colour steps along a row, made once per
+// triangle: a span's lanes start at its first value plus these.
+struct LaneSteps {
+    alignas(32) int32_t r[8], g[8], b[8], a[8];
+};
+
+inline void MakeLaneSteps(LaneSteps& l, int32_t dr, int32_t dg, int32_t db, int32_t da) {
+    for (uint32_t k = 0; k < 8; ++k) {
+        // Wrapping as the four-pixel code's adds wrap.
+        l.r[k] = static_cast<int32_t>(k * static_cast<uint32_t>(dr));
+        l.g[k] = static_cast<int32_t>(k * static_cast<uint32_t>(dg));
+        l.b[k] = static_cast<int32_t>(k * static_cast<uint32_t>(db));
+        l.a[k] = static_cast<int32_t>(k * static_cast<uint32_t>(da));
+    }
+}
+
+template <BlendMode B>
+void ShadedSpanNarrow(Span s);
+
+TB_AVX2 inline __m256i Lanes8(int32_t v, const int32_t* steps) {
+    return _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_load_si256(reinterpret_cast<const __m256i*>(steps)));
+}
+
+// Eight pixels of a shaded span onto d.
+template <BlendMode B>
+TB_AVX2 inline __m256i Shade8(__m256i d, __m256i R, __m256i G, __m256i Bl, __m256i A, bool covers) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i c = PackPixels8(R, G, Bl);
+    if (covers) return _mm256_or_si256(c, opaque);
+    if constexpr (B == BlendMode::Alpha) d = Attenuate8(d, InvAlpha8(A));
+    return _mm256_or_si256(_mm256_adds_epu8(d, c), opaque);
+}
+
+// A whole shaded span eight pixels at a time; its last 1 to 7 pixels as eight under a mask where
+// the row has room for eight (the pixels past the span are written back as they were read).
+template <BlendMode B>
+TB_AVX2 void ShadedSpan8(const Span& s, const LaneSteps& l) {
+    const bool covers = B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0;
+    __m256i R = Lanes8(s.r, l.r), G = Lanes8(s.g, l.g), Bl = Lanes8(s.b, l.b), A = Lanes8(s.a, l.a);
+    const __m256i dR = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dr))),
+                  dG = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dg))),
+                  dB = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.db))),
+                  dA = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.da)));
+    int i = 0;
+    for (; i + 8 <= s.count; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
+        const __m256i d = covers ? _mm256_setzero_si256() : _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, Shade8<B>(d, R, G, Bl, A, covers));
+        R = _mm256_add_epi32(R, dR);
+        G = _mm256_add_epi32(G, dG);
+        Bl = _mm256_add_epi32(Bl, dB);
+        A = _mm256_add_epi32(A, dA);
+    }
+    if (i == s.count) return;
+    if (s.dst + i + 8 <= s.rowEnd) {
+        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(s.count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, R, G, Bl, A, covers), mask));
+        return;
+    }
+    // At the picture's right edge: the rest as four and one at a time.
+    Span rest = s;
+    auto advance = [i](int32_t& v, int32_t d) {
+        v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(i) * static_cast<uint32_t>(d));
+    };
+    advance(rest.r, rest.dr);
+    advance(rest.g, rest.dg);
+    advance(rest.b, rest.db);
+    advance(rest.a, rest.da);
+    rest.dst += i;
+    rest.count -= i;
+    ShadedSpanNarrow<B>(rest);
+}
+// GlowRow eight pixels at a time, with the same steps in each lane; the last 1 to 7 as eight
+// under a mask where the row has room.
+template <BlendMode B>
+TB_AVX2 void GlowRow8(const GlowRowArgs& g) {
+    const __m256 half = _mm256_set1_ps(0.5f), cx = _mm256_set1_ps(g.cx), irx = _mm256_set1_ps(g.irx),
+                 dy2 = _mm256_set1_ps(g.dy2), zero = _mm256_setzero_ps();
+    const __m256 l0 = _mm256_set1_ps(kGlowLevels[0]), l1 = _mm256_set1_ps(kGlowLevels[1]),
+                 l2 = _mm256_set1_ps(kGlowLevels[2]), r1 = _mm256_set1_ps(kGlowRadii[1]),
+                 r2 = _mm256_set1_ps(kGlowRadii[2]), s0 = _mm256_set1_ps(kGlowSlope0),
+                 s1 = _mm256_set1_ps(kGlowSlope1), s2 = _mm256_set1_ps(kGlowSlope2);
+    const __m256 cr = _mm256_set1_ps(g.r), cg = _mm256_set1_ps(g.g), cb = _mm256_set1_ps(g.b),
+                 ca = _mm256_set1_ps(g.a);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int x = g.x0; x < g.x1; x += 8) {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), iota));
+        const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(fx, half), cx), irx);
+        const __m256 r = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
+        const __m256 a = _mm256_sub_ps(l0, _mm256_mul_ps(r, s0));
+        const __m256 b = _mm256_sub_ps(l1, _mm256_mul_ps(_mm256_sub_ps(r, r1), s1));
+        const __m256 c = _mm256_sub_ps(l2, _mm256_mul_ps(_mm256_sub_ps(r, r2), s2));
+        const __m256 level = _mm256_max_ps(_mm256_max_ps(a, b), _mm256_max_ps(c, zero));
+        const __m256i R = _mm256_cvttps_epi32(_mm256_mul_ps(level, cr)),
+                      G = _mm256_cvttps_epi32(_mm256_mul_ps(level, cg)),
+                      Bl = _mm256_cvttps_epi32(_mm256_mul_ps(level, cb)),
+                      A = _mm256_cvttps_epi32(_mm256_mul_ps(level, ca));
+        __m256i* at = reinterpret_cast<__m256i*>(g.row + x);
+        const int n = g.x1 - x;
+        if (n >= 8) {
+            _mm256_storeu_si256(at, Shade8<B>(_mm256_loadu_si256(at), R, G, Bl, A, false));
+        } else if (g.row + x + 8 <= g.rowEnd) {
+            const __m256i d = _mm256_loadu_si256(at);
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, R, G, Bl, A, false), mask));
+        } else {
+            GlowRow<B>(g, x);
+        }
+    }
+}
+#undef TB_AVX2
+#endif
+
+inline bool& WideVectorsOn() {
+#if defined(TB_WIDE_VECTORS)
+    static bool on = __builtin_cpu_supports("avx2");
+#else
+    static bool on = false;
+#endif
+    return on;
+}
+
+// Four pixels at a time (or one at a time without SSE2).
+template <BlendMode B>
+void ShadedSpanNarrow(Span s) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (s.count >= 4) {
+        // Opaque paint needs no read of what is underneath.
+        const bool covers = B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0;
+        // v + k * d for k = 0..3 (SSE2 has no 32-bit multiply).
+        auto start = [](int32_t v, int32_t d) { return _mm_setr_epi32(v, v + d, v + 2 * d, v + 3 * d); };
+        __m128i R = start(s.r, s.dr), G = start(s.g, s.dg), Bl = start(s.b, s.db), A = start(s.a, s.da);
+        const __m128i dR = _mm_set1_epi32(4 * s.dr), dG = _mm_set1_epi32(4 * s.dg),
+                      dB = _mm_set1_epi32(4 * s.db), dA = _mm_set1_epi32(4 * s.da);
+        auto blend = [&](__m128i d) {
+            const __m128i c = PackPixels(R, G, Bl);
+            if (covers) return Opaque(c);
+            if constexpr (B == BlendMode::Alpha) d = Attenuate(d, InvAlpha16(A));
+            return Opaque(_mm_adds_epu8(d, c));
+        };
+        for (; i + 4 <= s.count; i += 4) {
+            if (covers) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), Opaque(PackPixels(R, G, Bl)));
+            } else {
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dst + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dst + i), blend(d));
+            }
+            R = _mm_add_epi32(R, dR);
+            G = _mm_add_epi32(G, dG);
+            Bl = _mm_add_epi32(Bl, dB);
+            A = _mm_add_epi32(A, dA);
+        }
+        if (i < s.count && s.dst + i + 4 <= s.rowEnd) {
+            Tail4(s.dst + i, s.count - i, blend);
+            return;
+        }
+        s.r += i * s.dr;
+        s.g += i * s.dg;
+        s.b += i * s.db;
+        s.a += i * s.da;
+    }
+#endif
+    // Opaque paint needs no read of what is underneath.
+    if (B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0) {
+        for (; i < s.count; ++i) {
+            s.dst[i] = 0xff000000u | Clamp255(s.r) << 16 | Clamp255(s.g) << 8 | Clamp255(s.b);
+            s.r += s.dr;
+            s.g += s.dg;
+            s.b += s.db;
+        }
+        return;
+    }
+    for (; i < s.count; ++i) {
+        Put<B>(s.dst + i, Clamp255(s.r), Clamp255(s.g), Clamp255(s.b), Clamp255(s.a));
+        s.r += s.dr;
+        s.g += s.dg;
+        s.b += s.db;
+        s.a += s.da;
+    }
+}
+
+#if defined(__SSE2__)
+// (a * (256 - f) + b * f) >> 8 in 16-bit lanes, f in 0..255: the same sums as Lerp32, which never
+// reach 65536.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
+    const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+}
+
+// Four 32-bit lanes of 0..256 to 16-bit lanes, each repeated over one pixel's four channels:
+// pixels 0 and 1 in lo, 2 and 3 in hi.
+inline void SpreadPerPixel(__m128i v, __m128i& lo, __m128i& hi) {
+    const __m128i w = _mm_packs_epi32(v, _mm_setzero_si128());
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// Four 16.16 colours to their Mul256 multipliers, 0..256, as 16-bit lanes 0..3.
+inline __m128i Multiplier16(__m128i c) {
+    __m128i c16 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_setzero_si128());
+    c16 = _mm_min_epi16(_mm_max_epi16(c16, _mm_setzero_si128()), _mm_set1_epi16(255));
+    return _mm_add_epi16(c16, _mm_srli_epi16(c16, 7));
+}
+
+// Four pixels of a textured span: the texel fetches stay scalar (SSE2 has no gather), the
+// filtering, tint and blend run in 16-bit lanes with the scalar path's integer steps, so both
+// give the same bits. Texels are premultiplied, so a fully transparent sample has no colour
+// either and blends to the pixel unchanged, as the scalar path's skip leaves it.
+// Four finished pixels (16-bit premultiplied colour, two pixels per register) onto the picture.
+// `covers`: every one has full alpha, so what is underneath need not be read.
+template <BlendMode B>
+inline void Blend4(uint32_t* dst, __m128i cLo, __m128i cHi, bool covers) {
+    const __m128i zero = _mm_setzero_si128();
+    if (B == BlendMode::Alpha && covers) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(_mm_packus_epi16(cLo, cHi)));
+        return;
+    }
+    // Nothing to add and nothing to cover: the pixels stay as they are.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(cLo, cHi), zero)) == 0xffff) return;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    if constexpr (B == BlendMode::Alpha) {
+        auto inverse = [](__m128i c) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+            return _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(a, _mm_srli_epi16(a, 7)));
+        };
+        dLo = _mm_srli_epi16(_mm_mullo_epi16(dLo, inverse(cLo)), 8);
+        dHi = _mm_srli_epi16(_mm_mullo_epi16(dHi, inverse(cHi)), 8);
+    }
+    const __m128i out = _mm_packus_epi16(_mm_add_epi16(dLo, cLo), _mm_add_epi16(dHi, cHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Opaque(out));
+}
+
+template <BlendMode B>
+int TexturedSpan4(Span& s, const TextureView& t) {
+    const __m128i zero = _mm_setzero_si128();
+    auto start = [](int32_t v, int32_t d) { return _mm_setr_epi32(v, v + d, v + 2 * d, v + 3 * d); };
+    __m128i R = start(s.r, s.dr), G = start(s.g, s.dg), Bl = start(s.b, s.db), A = start(s.a, s.da);
+    const __m128i dR = _mm_set1_epi32(4 * s.dr), dG = _mm_set1_epi32(4 * s.dg), dB = _mm_set1_epi32(4 * s.db),
+                  dA = _mm_set1_epi32(4 * s.da);
+    int32_t u = s.u, v = s.v;
+    int i = 0;
+    for (; i + 4 <= s.count; i += 4) {
+        alignas(16) uint32_t q00[4], q01[4], q10[4], q11[4];
+        alignas(16) int32_t fx[4], fy[4];
+        uint32_t seen = 0;
+        for (int k = 0; k < 4; ++k) {
+            int x0 = u >> 16, y0 = v >> 16;
+            fx[k] = static_cast<int32_t>((static_cast<uint32_t>(u) >> 8) & 255u);
+            fy[k] = static_cast<int32_t>((static_cast<uint32_t>(v) >> 8) & 255u);
+            int x1 = x0 + 1, y1 = y0 + 1;
+            x0 = std::clamp(x0, t.x0, t.x1);
+            x1 = std::clamp(x1, t.x0, t.x1);
+            y0 = std::clamp(y0, t.y0, t.y1);
+            y1 = std::clamp(y1, t.y0, t.y1);
+            const uint32_t* r0 = t.texels + static_cast<size_t>(y0) * t.w;
+            const uint32_t* r1 = t.texels + static_cast<size_t>(y1) * t.w;
+            q00[k] = r0[x0];
+            q01[k] = r0[x1];
+            q10[k] = r1[x0];
+            q11[k] = r1[x1];
+            seen |= q00[k] | q01[k] | q10[k] | q11[k];
+            u += s.du;
+            v += s.dv;
+        }
+        // Glows and sprites are mostly clear texels: nothing to draw over four pixels.
+        if ((seen >> 24) == 0) {
+            R = _mm_add_epi32(R, dR);
+            G = _mm_add_epi32(G, dG);
+            Bl = _mm_add_epi32(Bl, dB);
+            A = _mm_add_epi32(A, dA);
+            continue;
+        }
+        __m128i fxLo, fxHi, fyLo, fyHi;
+        SpreadPerPixel(_mm_load_si128(reinterpret_cast<const __m128i*>(fx)), fxLo, fxHi);
+        SpreadPerPixel(_mm_load_si128(reinterpret_cast<const __m128i*>(fy)), fyLo, fyHi);
+        const __m128i a00 = _mm_load_si128(reinterpret_cast<const __m128i*>(q00)),
+                      a01 = _mm_load_si128(reinterpret_cast<const __m128i*>(q01)),
+                      a10 = _mm_load_si128(reinterpret_cast<const __m128i*>(q10)),
+                      a11 = _mm_load_si128(reinterpret_cast<const __m128i*>(q11));
+        auto filter = [&](auto unpack, __m128i wx, __m128i wy) {
+            const __m128i top = Lerp16(unpack(a00, zero), unpack(a01, zero), wx);
+            const __m128i bottom = Lerp16(unpack(a10, zero), unpack(a11, zero), wx);
+            return Lerp16(top, bottom, wy);
+        };
+        const __m128i texLo =
+            filter([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }, fxLo, fyLo);
+        const __m128i texHi =
+            filter([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }, fxHi, fyHi);
+
+        // Tint multipliers laid out as the texels are: B, G, R, A per pixel.
+        const __m128i bg = _mm_unpacklo_epi16(Multiplier16(Bl), Multiplier16(G));
+        const __m128i ra = _mm_unpacklo_epi16(Multiplier16(R), Multiplier16(A));
+        const __m128i mLo = _mm_unpacklo_epi32(bg, ra), mHi = _mm_unpackhi_epi32(bg, ra);
+        const __m128i cLo = _mm_srli_epi16(_mm_mullo_epi16(texLo, mLo), 8);
+        const __m128i cHi = _mm_srli_epi16(_mm_mullo_epi16(texHi, mHi), 8);
+
+        Blend4<B>(s.dst + i, cLo, cHi, false);
+        R = _mm_add_epi32(R, dR);
+        G = _mm_add_epi32(G, dG);
+        Bl = _mm_add_epi32(Bl, dB);
+        A = _mm_add_epi32(A, dA);
+    }
+    s.r += i * s.dr;
+    s.g += i * s.dg;
+    s.b += i * s.db;
+    s.a += i * s.da;
+    s.u = u;
+    s.v = v;
+    return i;
+}
+
+// One row of a texture drawn upright with one tint along the row (sprites, backgrounds,
+// panels): the two texel rows, their weight and the tint hold for the whole row, and away from
+// the texture's edges no texel index needs clamping. The same integer steps as Bilinear and Put,
+// so the same bits as pixel by pixel.
+template <BlendMode B>
+void TexturedRow(Span s, const TextureView& t) {
+    const __m128i zero = _mm_setzero_si128();
+    const int yr = s.v >> 16;
+    const uint32_t* r0 = t.texels + static_cast<size_t>(std::clamp(yr, t.y0, t.y1)) * t.w;
+    const uint32_t* r1 = t.texels + static_cast<size_t>(std::clamp(yr + 1, t.y0, t.y1)) * t.w;
+    const __m128i fy = _mm_set1_epi16(static_cast<short>((static_cast<uint32_t>(s.v) >> 8) & 255u));
+    const uint32_t mr = Mul256(Clamp255(s.r)), mg = Mul256(Clamp255(s.g)), mb = Mul256(Clamp255(s.b)),
+                   ma = Mul256(Clamp255(s.a));
+    const bool untinted = (mr & mg & mb & ma) == 256u;
+    const bool covers = t.opaque && ma == 256u;
+    const __m128i tint = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr),
+                                        static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
+                                        static_cast<short>(mr), static_cast<short>(ma));
+    // Two pixels, filtered and tinted.
+    auto two = [&](int32_t ua, int32_t ub) {
+        const int xa = ua >> 16, xb = ub >> 16;
+        auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        // Left texels of both pixels, then right texels.
+        const __m128i top = _mm_unpacklo_epi32(pair(r0 + xa), pair(r0 + xb));
+        const __m128i bottom = _mm_unpacklo_epi32(pair(r1 + xa), pair(r1 + xb));
+        const short fa = static_cast<short>((static_cast<uint32_t>(ua) >> 8) & 255u),
+                    fb = static_cast<short>((static_cast<uint32_t>(ub) >> 8) & 255u);
+        const __m128i fx = _mm_setr_epi16(fa, fa, fa, fa, fb, fb, fb, fb);
+        const __m128i h0 = Lerp16(_mm_unpacklo_epi8(top, zero), _mm_unpackhi_epi8(top, zero), fx);
+        const __m128i h1 = Lerp16(_mm_unpacklo_epi8(bottom, zero), _mm_unpackhi_epi8(bottom, zero), fx);
+        const __m128i c = Lerp16(h0, h1, fy);
+        return untinted ? c : _mm_srli_epi16(_mm_mullo_epi16(c, tint), 8);
+    };
+    // Both texel columns of the pixel at u lie inside the sampled rectangle.
+    auto inside = [&](int64_t u) {
+        const int64_t x = u >> 16;
+        return x >= t.x0 && x < t.x1;
+    };
+    const int64_t du = s.du;
+    uint32_t u = static_cast<uint32_t>(s.u);
+    for (int i = 0; i < s.count;) {
+        const int32_t ui = static_cast<int32_t>(u);
+        if (i + 4 <= s.count && inside(ui) && inside(ui + 3 * du)) {
+            const int32_t u1 = static_cast<int32_t>(u + static_cast<uint32_t>(s.du)),
+                          u2 = static_cast<int32_t>(u + 2u * static_cast<uint32_t>(s.du)),
+                          u3 = static_cast<int32_t>(u + 3u * static_cast<uint32_t>(s.du));
+            Blend4<B>(s.dst + i, two(ui, u1), two(u2, u3), covers);
+            u += 4u * static_cast<uint32_t>(s.du);
+            i += 4;
+            continue;
+        }
+        const uint32_t texel = Bilinear(t, ui, s.v);
+        const uint32_t ta = texel >> 24;
+        if (ta != 0)
+            Put<B>(s.dst + i, (((texel >> 16) & 255u) * mr) >> 8, (((texel >> 8) & 255u) * mg) >> 8,
+                   ((texel & 255u) * mb) >> 8, (ta * ma) >> 8);
+        u += static_cast<uint32_t>(s.du);
+        ++i;
+    }
+}
+#endif
+
+template <BlendMode B>
+void TexturedSpan(Span s, const TextureView& t) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Upright, one tint along the row.
+    if (s.dv == 0 && (s.dr | s.dg | s.db | s.da) == 0) {
+        TexturedRow<B>(s, t);
+        return;
+    }
+    if (s.count >= 8) i = TexturedSpan4<B>(s, t);
+#endif
+    for (; i < s.count; ++i) {
+        const uint32_t texel = Bilinear(t, s.u, s.v);
+        const uint32_t ta = texel >> 24;
+        if (ta != 0) {
+            const uint32_t mr = Mul256(Clamp255(s.r)), mg = Mul256(Clamp255(s.g)), mb = Mul256(Clamp255(s.b)),
+                           ma = Mul256(Clamp255(s.a));
+            Put<B>(s.dst + i, (((texel >> 16) & 255u) * mr) >> 8, (((texel >> 8) & 255u) * mg) >> 8,
+                   ((texel & 255u) * mb) >> 8, (ta * ma) >> 8);
+        }
+        s.r += s.dr;
+        s.g += s.dg;
+        s.b += s.db;
+        s.a += s.da;
+        s.u += s.du;
+        s.v += s.dv;
+    }
+}
+
+inline int32_t Fixed(float v) {
+    return static_cast<int32_t>(std::clamp(v, -30000.f, 30000.f) * kFixed);
+}
+
+// ceil for values well inside the int range, without a library call.
+inline int CeilInt(float v) {
+    const int i = static_cast<int>(v);
+    return i + (static_cast<float>(i) < v);
+}
+
+}  // namespace Engine::RasterSpans
