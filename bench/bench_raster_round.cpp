@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -268,6 +269,74 @@ void BM_RoundFrameRasterByKind(benchmark::State& state) {
     Release();
 }
 BENCHMARK(BM_RoundFrameRasterByKind)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Upright textured rows alone, the kinds a round draws most of (no game needed):
+// 0: a backdrop strip, a 64x64 glow picture stretched to 1300x160, additive, over the edges;
+// 1: light sprites, a 204x204 glow picture at 1.5 times its size, additive;
+// 2: tile skins, an opaque 256x256 picture at about its size, tinted in half of them;
+// 3: see-through pictures (a 256x128 skin with clear corners) at 0.8 of its size.
+// us per batch of calls (Time); TB_RASTER_NARROW=1 compares the four-pixel code.
+std::vector<uint8_t> GlowPicture(int size) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            const float level = std::max(0.f, 1.f - std::sqrt(dx * dx + dy * dy));
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+            p[0] = static_cast<uint8_t>(255 * level);
+            p[1] = static_cast<uint8_t>(200 * level);
+            p[2] = static_cast<uint8_t>(120 * level);
+            p[3] = static_cast<uint8_t>(255 * level);
+        }
+    return rgba;
+}
+
+std::vector<uint8_t> SkinPicture(int w, int h, bool clearCorners) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            const bool corner = clearCorners && (std::min(x, w - 1 - x) + std::min(y, h - 1 - y)) < 24;
+            p[0] = static_cast<uint8_t>(x * 7 + y);
+            p[1] = static_cast<uint8_t>(y * 3);
+            p[2] = static_cast<uint8_t>(x ^ y);
+            p[3] = corner ? 0 : 255;
+        }
+    return rgba;
+}
+
+void BM_UprightTexturedRows(benchmark::State& state) {
+    Engine::SoftwareDrawBackend picture(kWidth, kHeight);
+    picture.Clear(Engine::Color{0.1f, 0.1f, 0.2f, 1});
+    using Engine::BlendMode;
+    const int kind = static_cast<int>(state.range(0));
+    std::shared_ptr<Engine::Texture> texture;
+    if (kind == 0) texture = picture.CreateTexture(64, 64, GlowPicture(64).data());
+    if (kind == 1) texture = picture.CreateTexture(204, 204, GlowPicture(204).data());
+    if (kind == 2) texture = picture.CreateTexture(256, 256, SkinPicture(256, 256, false).data());
+    if (kind == 3) texture = picture.CreateTexture(256, 128, SkinPicture(256, 128, true).data());
+    long pixels = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 6; ++k) {
+            const float y = 100.f + 290.f * static_cast<float>(k) + 0.37f * static_cast<float>(k);
+            const Engine::Color tint = k % 2 ? Engine::Color{0.8f, 0.9f, 1, 1} : Engine::Color::White();
+            Engine::RectF dst;
+            BlendMode blend = BlendMode::Alpha;
+            switch (kind) {
+                case 0: dst = {-110.3f, y, 1300, 160}; blend = BlendMode::Additive; break;
+                case 1: dst = {40.6f + 130.f * k, y, 306, 306}; blend = BlendMode::Additive; break;
+                case 2: dst = {30.2f + 120.f * k, y, 252.5f, 251.3f}; break;
+                default: dst = {55.5f + 110.f * k, y, 204.8f, 102.4f}; break;
+            }
+            picture.DrawTexture(*texture, nullptr, dst, tint, 0.f, blend);
+            pixels += static_cast<long>(std::min(dst.w, 1080.f) * dst.h);
+        }
+        benchmark::DoNotOptimize(picture.Pixels().data());
+    }
+    state.counters["ns_per_px"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UprightTexturedRows)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

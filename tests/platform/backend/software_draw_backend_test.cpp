@@ -352,6 +352,85 @@ TEST(SoftwareDrawBackend, UprightTexturesDrawWhatSinglePixelsDraw) {
     }
 }
 
+// Upright rows go eight pixels at a time where the processor can, fetching texels by loads
+// picked apart lane by lane (magnified, or about the texture's size) or gathered (minified):
+// every lane must give the bits of the plain way, drawn one pixel column at a time with four
+// pixels at most. Rows of 1 to 20 pixels, in the picture and ending at its right edge, run
+// over both edges of the texture, across clear runs, in both blends and both directions.
+TEST(SoftwareDrawBackend, UprightRowsEightAtATimeDrawWhatSinglePixelsDraw) {
+    constexpr int kTw = 40, kTh = 4, kW = 48, kH = 44;
+    std::vector<uint8_t> opaque, mixed;
+    for (int i = 0; i < kTw * kTh; ++i) {
+        const int x = i % kTw;
+        for (const int c : {i * 29 % 256, 255 - i * 7 % 256, i * 61 % 256}) {
+            opaque.push_back(static_cast<uint8_t>(c));
+            // A run of clear texels, then clear, opaque and see-through ones mixed.
+            mixed.push_back(static_cast<uint8_t>(x < 12 || i % 5 == 0 ? 0 : c));
+        }
+        opaque.push_back(255);
+        mixed.push_back(static_cast<uint8_t>(x < 12 || i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : i * 37 % 200 + 20));
+    }
+    struct Case {
+        const char* name;
+        bool opaqueTexels;
+        BlendMode blend;
+        Color tint;
+        float du, u0;  // texels per pixel, and the texel the rows start at
+    };
+    const Case cases[] = {
+        {"magnified, over the left edge", true, BlendMode::Alpha, {1, 1, 1, 1}, 0.37f, -1.3f},
+        {"magnified, over the right edge", false, BlendMode::Additive, {0.8f, 1, 0.5f, 0.9f}, 0.61f, 31.2f},
+        {"magnified, clear run", false, BlendMode::Alpha, {1, 1, 1, 1}, 0.08f, 9.4f},
+        {"about its size", true, BlendMode::Alpha, {0.7f, 0.9f, 1, 1}, 1.07f, -0.6f},
+        {"about its size, see-through tint", true, BlendMode::Alpha, {1, 1, 1, 0.6f}, 0.93f, 14.5f},
+        {"about its size, light", false, BlendMode::Additive, {1, 1, 1, 1}, 1.83f, 3.3f},
+        {"minified", false, BlendMode::Alpha, {0.9f, 0.5f, 1, 0.8f}, 2.7f, -2.2f},
+        {"minified, light", true, BlendMode::Additive, {0.5f, 0.6f, 0.7f, 1}, 4.1f, 1.1f},
+        {"mirrored, magnified", false, BlendMode::Alpha, {1, 1, 1, 1}, -0.55f, 41.f},
+        {"mirrored, about its size", true, BlendMode::Additive, {1, 0.8f, 0.6f, 1}, -1.21f, 38.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftwareDrawBackend maker(1, 1);
+        auto texture = maker.CreateTexture(kTw, kTh, (c.opaqueTexels ? opaque : mixed).data());
+        ASSERT_TRUE(texture);
+        auto draw = [&](SoftwareDrawBackend& b) {
+            b.Clear({0.2f, 0.1f, 0.3f, 1});
+            b.DrawGeometry(nullptr, Quad(0, 0, kW, kH, {0.9f, 0.4f, 0.1f, 1}), kQuadIdx);
+            auto row = [&](float x0, float x1, float y0, float y1) {
+                auto u = [&](float x) { return (c.u0 + (x - x0) * c.du) / kTw; };
+                const std::vector<Vertex2D> quad = {{x0, y0, c.tint, u(x0), 0.1f},
+                                                    {x1, y0, c.tint, u(x1), 0.1f},
+                                                    {x1, y1, c.tint, u(x1), 0.9f},
+                                                    {x0, y1, c.tint, u(x0), 0.9f}};
+                b.DrawGeometry(texture.get(), quad, kQuadIdx, c.blend);
+            };
+            for (int k = 1; k <= 20; ++k) {
+                const float x0 = k % 2 ? static_cast<float>(kW - k) : 2.37f + 0.61f * static_cast<float>(k);
+                row(x0, x0 + static_cast<float>(k), 2.f * static_cast<float>(k) - 1.6f, 2.f * static_cast<float>(k) + 0.2f);
+            }
+            row(-3.3f, kW + 2.5f, 41.4f, 44.f);
+        };
+        const bool wideByDefault = SoftwareRaster::WideVectors();
+        SoftwareRaster::UseWideVectors(false);
+        SoftwareDrawBackend plain(kW, kH);
+        for (int x = 0; x < kW; ++x) {
+            const PixelRect column{x, 0, x + 1, kH};
+            plain.SetScissor(&column);
+            draw(plain);
+        }
+        for (const bool wide : {false, true}) {
+            if (SoftwareRaster::UseWideVectors(wide) != wide) continue;  // a processor without them
+            SoftwareDrawBackend whole(kW, kH);
+            draw(whole);
+            int differing = 0;
+            for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != plain.Pixels()[i];
+            EXPECT_EQ(differing, 0) << (wide ? "eight at a time" : "four at a time");
+        }
+        SoftwareRaster::UseWideVectors(wideByDefault);
+    }
+}
+
 // Glows and lines are fans and strips of thin triangles: short spans of every length, some
 // ending at the picture's right edge, in every kind of paint; and long spans of the same.
 TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {

@@ -88,6 +88,11 @@ void SoftwareRaster::CopyInTinted(const uint32_t* from, const RasterVertex& tint
         const uint32_t* src = from + at;
         uint32_t* dst = pixels + at;
         int x = scissorX0;
+#if defined(TB_WIDE_VECTORS)
+        if (WideVectorsOn())
+            x += CopyRowTinted8(src + x, dst + x, scissorX1 - x,
+                                static_cast<uint64_t>(mr) << 32 | static_cast<uint64_t>(mg) << 16 | mb);
+#endif
 #if defined(__SSE2__)
         for (; x + 4 <= scissorX1; x += 4) {
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
@@ -342,6 +347,13 @@ void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, in
         const uint32_t* src = texture.Texels() + static_cast<size_t>(srcY + y) * texture.TexelWidth() + srcX;
         uint32_t* dst = pixels + static_cast<size_t>(dstY + y) * width + dstX;
         int x = 0;
+#if defined(TB_WIDE_VECTORS)
+        if (WideVectorsOn()) {
+            const uint32_t mBgra[4] = {mb, mg, mr, ma};
+            x = blend == BlendMode::Additive ? CopyRow8<BlendMode::Additive>(src, dst, w, mBgra, false)
+                                             : CopyRow8<BlendMode::Alpha>(src, dst, w, mBgra, covers);
+        }
+#endif
 #if defined(__SSE2__)
         // Four texels at a time, with the steps of the pixel by pixel code below.
         const __m128i zero = _mm_setzero_si128();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -614,12 +615,227 @@ void TexturedRow(Span s, const TextureView& t) {
 }
 #endif
 
+#if defined(TB_WIDE_VECTORS)
+#define TB_AVX2 __attribute__((target("avx2")))
+// TexturedRow eight pixels at a time where the processor has AVX2: the texels are gathered
+// eight at a time with their indices clamped as Bilinear clamps them (so rows over the
+// texture's edges need no pixel-by-pixel part), the filtering, tint and blend run in 16-bit
+// lanes with the same integer steps. A register of 16-bit lanes holds four pixels: unpacking
+// the low bytes of eight pixels gives pixels 0, 1 | 4, 5, the high bytes 2, 3 | 6, 7, and
+// packing the two back gives the eight in order.
+
+TB_AVX2 inline __m256i Lerp16x8(__m256i a, __m256i b, __m256i f) {
+    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+}
+
+// 256 - alpha' for each pixel's four channels, from its 16-bit premultiplied colour.
+TB_AVX2 inline __m256i InverseAlpha16x8(__m256i c) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
+    return _mm256_sub_epi16(_mm256_set1_epi16(256), _mm256_add_epi16(a, _mm256_srli_epi16(a, 7)));
+}
+
+// Eight finished pixels (16-bit premultiplied colour, as unpacked above) onto d, the eight
+// pixels underneath (not read when `covers`).
+template <BlendMode B>
+TB_AVX2 inline __m256i Blend8(__m256i d, __m256i cLo, __m256i cHi, bool covers) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    if (B == BlendMode::Alpha && covers) return _mm256_or_si256(_mm256_packus_epi16(cLo, cHi), opaque);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    if constexpr (B == BlendMode::Alpha) {
+        dLo = _mm256_srli_epi16(_mm256_mullo_epi16(dLo, InverseAlpha16x8(cLo)), 8);
+        dHi = _mm256_srli_epi16(_mm256_mullo_epi16(dHi, InverseAlpha16x8(cHi)), 8);
+    }
+    return _mm256_or_si256(_mm256_packus_epi16(_mm256_add_epi16(dLo, cLo), _mm256_add_epi16(dHi, cHi)), opaque);
+}
+
+// What a row of TexturedRow8 holds for all its pixels.
+struct TexturedRow8Setup {
+    const int* r0;  // the two texel rows
+    const int* r1;
+    __m256i fy, tint, xLo, xHi, spreadLo, spreadHi;
+    bool untinted, covers;
+};
+
+// How a row's texels are fetched: eight or sixteen texels of each texel row loaded at once and
+// picked by lane (where eight pixels never reach further along the texture: magnified, or about
+// its size), or gathered one by one.
+enum class TexelFetch { Load8, Load16, Gather };
+
+template <BlendMode B, TexelFetch F>
+TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t, const TexturedRow8Setup& r) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // u + k * du, wrapping as the one-at-a-time adds wrap.
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(s.du)));
+    const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.du)));
+    uint32_t uFirst = static_cast<uint32_t>(s.u);
+    const uint32_t du7 = 7u * static_cast<uint32_t>(s.du), du8s = 8u * static_cast<uint32_t>(s.du);
+    int i = 0;
+    for (; i < s.count; i += 8) {
+        const int n = s.count - i;
+        // At the picture's right edge: the rest four and one at a time.
+        if (n < 8 && s.dst + i + 8 > s.rowEnd) break;
+        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
+        const __m256i x = _mm256_srai_epi32(u, 16);
+        const __m256i left = _mm256_min_epi32(_mm256_max_epi32(x, r.xLo), r.xHi);
+        const __m256i right = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x, one), r.xLo), r.xHi);
+        __m256i tl, tr, bl, br;
+        if constexpr (F == TexelFetch::Gather) {
+            tl = _mm256_i32gather_epi32(r.r0, left, 4);
+            tr = _mm256_i32gather_epi32(r.r0, right, 4);
+            bl = _mm256_i32gather_epi32(r.r1, left, 4);
+            br = _mm256_i32gather_epi32(r.r1, right, 4);
+        } else {
+            // The row's u does not wrap, so the first and last lanes bound the texels used.
+            constexpr int kWindow = F == TexelFetch::Load8 ? 8 : 16;
+            const int xa = static_cast<int32_t>(uFirst) >> 16, xz = static_cast<int32_t>(uFirst + du7) >> 16;
+            const int base = std::min(std::clamp(std::min(xa, xz), t.x0, t.x1), t.w - kWindow);
+            const __m256i b = _mm256_set1_epi32(base);
+            const __m256i il = _mm256_sub_epi32(left, b), ir = _mm256_sub_epi32(right, b);
+            const __m256i* p0 = reinterpret_cast<const __m256i*>(r.r0 + base);
+            const __m256i* p1 = reinterpret_cast<const __m256i*>(r.r1 + base);
+            const __m256i t0 = _mm256_loadu_si256(p0), b0 = _mm256_loadu_si256(p1);
+            tl = _mm256_permutevar8x32_epi32(t0, il);
+            tr = _mm256_permutevar8x32_epi32(t0, ir);
+            bl = _mm256_permutevar8x32_epi32(b0, il);
+            br = _mm256_permutevar8x32_epi32(b0, ir);
+            if constexpr (F == TexelFetch::Load16) {
+                const __m256i t1 = _mm256_loadu_si256(p0 + 1), b1 = _mm256_loadu_si256(p1 + 1);
+                const __m256i seven = _mm256_set1_epi32(7);
+                const __m256i fl = _mm256_cmpgt_epi32(il, seven), fr = _mm256_cmpgt_epi32(ir, seven);
+                tl = _mm256_blendv_epi8(tl, _mm256_permutevar8x32_epi32(t1, il), fl);
+                tr = _mm256_blendv_epi8(tr, _mm256_permutevar8x32_epi32(t1, ir), fr);
+                bl = _mm256_blendv_epi8(bl, _mm256_permutevar8x32_epi32(b1, il), fl);
+                br = _mm256_blendv_epi8(br, _mm256_permutevar8x32_epi32(b1, ir), fr);
+            }
+        }
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), _mm256_set1_epi32(255));
+        u = _mm256_add_epi32(u, du8);
+        uFirst += du8s;
+        // Clear texels give clear pixels, which leave the picture as it is.
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+        if (_mm256_testz_si256(any, any)) continue;
+        const __m256i fxLo = _mm256_shuffle_epi8(fx, r.spreadLo), fxHi = _mm256_shuffle_epi8(fx, r.spreadHi);
+        const __m256i topLo = Lerp16x8(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero), fxLo);
+        const __m256i topHi = Lerp16x8(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero), fxHi);
+        const __m256i botLo = Lerp16x8(_mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero), fxLo);
+        const __m256i botHi = Lerp16x8(_mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero), fxHi);
+        __m256i cLo = Lerp16x8(topLo, botLo, r.fy), cHi = Lerp16x8(topHi, botHi, r.fy);
+        if (!r.untinted) {
+            cLo = _mm256_srli_epi16(_mm256_mullo_epi16(cLo, r.tint), 8);
+            cHi = _mm256_srli_epi16(_mm256_mullo_epi16(cHi, r.tint), 8);
+        }
+        if (n >= 8) {
+            const __m256i d = B == BlendMode::Alpha && r.covers ? zero : _mm256_loadu_si256(at);
+            _mm256_storeu_si256(at, Blend8<B>(d, cLo, cHi, r.covers));
+        } else {
+            // The last 1 to 7 as eight: the pixels past the span are written back as they were.
+            const __m256i d = _mm256_loadu_si256(at);
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Blend8<B>(d, cLo, cHi, r.covers), mask));
+        }
+    }
+    return i;
+}
+
+template <BlendMode B>
+TB_AVX2 void TexturedRow8(Span s, const TextureView& t) {
+    TexturedRow8Setup r;
+    const int yr = s.v >> 16;
+    r.r0 = reinterpret_cast<const int*>(t.texels + static_cast<size_t>(std::clamp(yr, t.y0, t.y1)) * t.w);
+    r.r1 = reinterpret_cast<const int*>(t.texels + static_cast<size_t>(std::clamp(yr + 1, t.y0, t.y1)) * t.w);
+    r.fy = _mm256_set1_epi16(static_cast<short>((static_cast<uint32_t>(s.v) >> 8) & 255u));
+    const uint32_t mr = Mul256(Clamp255(s.r)), mg = Mul256(Clamp255(s.g)), mb = Mul256(Clamp255(s.b)),
+                   ma = Mul256(Clamp255(s.a));
+    r.untinted = (mr & mg & mb & ma) == 256u;
+    r.covers = t.opaque && ma == 256u;
+    r.tint = _mm256_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(ma) << 48 |
+                                                       static_cast<uint64_t>(mr) << 32 |
+                                                       static_cast<uint64_t>(mg) << 16 | mb));
+    r.xLo = _mm256_set1_epi32(t.x0);
+    r.xHi = _mm256_set1_epi32(t.x1);
+    // Each pixel's weight (the low byte of a 32-bit lane) over its four channels.
+    r.spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0, -1, 0, -1,
+                                  4, -1, 4, -1, 4, -1, 4, -1);
+    r.spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1, 8, -1, 8,
+                                  -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    // Eight pixels reach at most 7 |du| along the texture, plus the right texel and a column
+    // where the first lane's u sits just below a texel's start.
+    const int64_t du = s.du, reach = 7 * (du < 0 ? -du : du);
+    const int64_t uEnd = static_cast<int64_t>(s.u) + (static_cast<int64_t>(s.count) + 7) * du;
+    const bool noWrap = uEnd >= INT32_MIN && uEnd <= INT32_MAX;
+    int i;
+    if (noWrap && t.w >= 8 && reach < 6 * 65536)
+        i = TexturedRow8Run<B, TexelFetch::Load8>(s, t, r);
+    else if (noWrap && t.w >= 16 && reach < 14 * 65536)
+        i = TexturedRow8Run<B, TexelFetch::Load16>(s, t, r);
+    else
+        i = TexturedRow8Run<B, TexelFetch::Gather>(s, t, r);
+    if (i >= s.count) return;
+    Span rest = s;
+    rest.u = static_cast<int32_t>(static_cast<uint32_t>(s.u) + static_cast<uint32_t>(i) * static_cast<uint32_t>(s.du));
+    rest.dst += i;
+    rest.count -= i;
+    TexturedRow<B>(rest, t);
+}
+
+// The first w / 8 * 8 texels of a row of SoftwareRaster::Copy, eight at a time with the steps of
+// its four-at-a-time code; returns how many it drew. m: the tint's multipliers (B, G, R, A).
+template <BlendMode B>
+TB_AVX2 int CopyRow8(const uint32_t* src, uint32_t* dst, int w, const uint32_t m[4], bool covers) {
+    const bool untinted = (m[0] & m[1] & m[2] & m[3]) == 256u;
+    const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(m[3]) << 48 |
+                                                                   static_cast<uint64_t>(m[2]) << 32 |
+                                                                   static_cast<uint64_t>(m[1]) << 16 | m[0]));
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        // Clear texels (the space around a label's letters) leave the picture as it is.
+        if (_mm256_testz_si256(t, t)) continue;
+        __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
+        if (!untinted) {
+            lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, tint), 8);
+            hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, tint), 8);
+        }
+        __m256i* at = reinterpret_cast<__m256i*>(dst + x);
+        const __m256i d = B == BlendMode::Alpha && covers ? zero : _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, Blend8<B>(d, lo, hi, covers));
+    }
+    return x;
+}
+
+// A row of SoftwareRaster::CopyInTinted, eight pixels at a time: each channel times its
+// multiplier (m: B, G, R, 0 as 16-bit lanes of one pixel), opaque. Returns how many it drew.
+TB_AVX2 inline int CopyRowTinted8(const uint32_t* src, uint32_t* dst, int n, uint64_t m) {
+    const __m256i mul = _mm256_set1_epi64x(static_cast<long long>(m));
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), mul), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), mul), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    return x;
+}
+#undef TB_AVX2
+#endif
+
 template <BlendMode B>
 void TexturedSpan(Span s, const TextureView& t) {
     int i = 0;
 #if defined(__SSE2__)
     // Upright, one tint along the row.
     if (s.dv == 0 && (s.dr | s.dg | s.db | s.da) == 0) {
+#if defined(TB_WIDE_VECTORS)
+        if (WideVectorsOn()) {
+            TexturedRow8<B>(s, t);
+            return;
+        }
+#endif
         TexturedRow<B>(s, t);
         return;
     }
