@@ -109,9 +109,224 @@ void SoftwareRaster::CopyInTinted(const uint32_t* from, const RasterVertex& tint
     }
 }
 
+namespace {
+
+// One triangle as its rows take it: the edges, the clip and scissor across, and the planes of
+// its colour. Each row's span and values come from the row's own index, never from the row
+// above, so a band or scissor starting anywhere gives every row the same pixels.
+struct TriangleRows {
+    uint32_t* pixels;
+    int width;
+    int yStart, yEnd;
+    int clipX0, clipX1, scissorX0, scissorX1;
+    float lo, hi;  // edge x's are kept within a pixel of the clip
+    float topX, topY, midX, midY, longSlope, upperSlope, lowerSlope;
+    float ax, ay;  // the first vertex, where the planes start
+    alignas(16) float base[4];  // r, g, b, a at the first vertex
+    alignas(16) float ddx[4];   // and their steps across and down
+    alignas(16) float ddy[4];
+    int32_t step[4];            // the steps across in 16.16
+};
+
+// One row's span: pixels [cs, cs + count) of the row, whose values start at xs (where the clip
+// starts the span; the scissor only cuts it) and pixel centre (px, py) from the first vertex.
+struct RowSpan {
+    uint32_t* row;
+    int xs, cs, count;
+    float px, py;
+};
+
+// std::clamp without branches, NaN passing through as it does there.
+inline float ClampF(float v, float lo, float hi) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(hi), _mm_max_ss(_mm_set_ss(lo), _mm_set_ss(v))));
+#else
+    return std::clamp(v, lo, hi);
+#endif
+}
+
+inline __attribute__((always_inline)) bool RowAt(const TriangleRows& t, int y, RowSpan& out) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    const float xLong = t.topX + (yc - t.topY) * t.longSlope;
+    const float xShort = yc < t.midY ? t.topX + (yc - t.topY) * t.upperSlope : t.midX + (yc - t.midY) * t.lowerSlope;
+    const float xl = ClampF(std::min(xLong, xShort), t.lo, t.hi), xr = ClampF(std::max(xLong, xShort), t.lo, t.hi);
+    const int xs = std::max(t.clipX0, CeilInt(xl - 0.5f));
+    const int xe = std::min(t.clipX1, CeilInt(xr - 0.5f));
+    const int cs = std::max(xs, t.scissorX0), ce = std::min(xe, t.scissorX1);
+    if (cs >= ce) return false;
+    out.row = t.pixels + static_cast<size_t>(y) * t.width;
+    out.xs = xs;
+    out.cs = cs;
+    out.count = ce - cs;
+    out.px = static_cast<float>(xs) + 0.5f - t.ax;
+    out.py = yc - t.ay;
+    return true;
+}
+
+// r, g, b, a at the span's start in 16.16: Fixed of each plane, four at once.
+inline __attribute__((always_inline)) void ColourAt(const TriangleRows& t, const RowSpan& r, int32_t c[4]) {
+#if defined(__SSE2__)
+    const __m128 v = _mm_add_ps(_mm_add_ps(_mm_load_ps(t.base), _mm_mul_ps(_mm_load_ps(t.ddx), _mm_set1_ps(r.px))),
+                                _mm_mul_ps(_mm_load_ps(t.ddy), _mm_set1_ps(r.py)));
+    const __m128 clamped = _mm_min_ps(_mm_set1_ps(30000.f), _mm_max_ps(_mm_set1_ps(-30000.f), v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(kFixed))));
+#else
+    for (int k = 0; k < 4; ++k) c[k] = Fixed(t.base[k] + t.ddx[k] * r.px + t.ddy[k] * r.py);
+#endif
+}
+
+// The same sum a span from xs reaches at cs, step by step (wrapping as those adds do).
+inline int32_t Advance(int32_t v, int32_t d, int n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(n) * static_cast<uint32_t>(d));
+}
+
+// A shaded span's values where the scissor starts it.
+inline __attribute__((always_inline)) void ShadedAt(const TriangleRows& t, const RowSpan& r, int32_t c[4]) {
+    ColourAt(t, r, c);
+    if (const int skip = r.cs - r.xs)
+        for (int k = 0; k < 4; ++k) c[k] = Advance(c[k], t.step[k], skip);
+}
+
+Span MakeSpan(const TriangleRows& t, const RowSpan& r, const int32_t c[4]) {
+    Span s;
+    s.dst = r.row + r.cs;
+    s.rowEnd = r.row + t.width;
+    s.count = r.count;
+    s.r = c[0];
+    s.g = c[1];
+    s.b = c[2];
+    s.a = c[3];
+    s.dr = t.step[0];
+    s.dg = t.step[1];
+    s.db = t.step[2];
+    s.da = t.step[3];
+    s.u = s.v = s.du = s.dv = 0;
+    return s;
+}
+
+// A flat span takes its colour at its start, which stays where the clip put it.
+template <BlendMode B>
+void FlatRows(const TriangleRows& t) {
+    RowSpan r;
+    for (int y = t.yStart; y < t.yEnd; ++y) {
+        if (!RowAt(t, y, r)) continue;
+        int32_t c[4];
+        ColourAt(t, r, c);
+        FlatSpan<B>(MakeSpan(t, r, c));
+    }
+}
+
+template <BlendMode B>
+void ShadedRows(const TriangleRows& t) {
+    RowSpan r;
+    for (int y = t.yStart; y < t.yEnd; ++y) {
+        if (!RowAt(t, y, r)) continue;
+        int32_t c[4];
+        ShadedAt(t, r, c);
+        ShadedSpanNarrow<B>(MakeSpan(t, r, c));
+    }
+}
+
+// u, v: the texture's planes, as the colour's.
+struct TexturePlanes {
+    float u, v, dux, duy, dvx, dvy;
+    int32_t du, dv;
+};
+
+template <BlendMode B>
+void TexturedRows(const TriangleRows& t, const TexturePlanes& p, const TextureView& tv) {
+    RowSpan r;
+    for (int y = t.yStart; y < t.yEnd; ++y) {
+        if (!RowAt(t, y, r)) continue;
+        int32_t c[4];
+        ShadedAt(t, r, c);
+        Span s = MakeSpan(t, r, c);
+        s.u = Fixed(p.u + p.dux * r.px + p.duy * r.py);
+        s.v = Fixed(p.v + p.dvx * r.px + p.dvy * r.py);
+        s.du = p.du;
+        s.dv = p.dv;
+        if (const int skip = r.cs - r.xs) {
+            s.u = Advance(s.u, s.du, skip);
+            s.v = Advance(s.v, s.dv, skip);
+        }
+        TexturedSpan<B>(s, tv);
+    }
+}
+
+#if defined(TB_WIDE_VECTORS)
+// The row loops with the eight-pixel kernels inlined: the lanes' steps stay in registers from
+// row to row.
+#define TB_ROWS_AVX2 __attribute__((target("avx2")))
+
+template <BlendMode B>
+TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
+    const int32_t dr = t.step[0], dg = t.step[1], db = t.step[2], da = t.step[3];
+    // k * step in lane k, wrapping as adds one step at a time wrap.
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i kr = _mm256_mullo_epi32(k, _mm256_set1_epi32(dr)), kg = _mm256_mullo_epi32(k, _mm256_set1_epi32(dg)),
+                  kb = _mm256_mullo_epi32(k, _mm256_set1_epi32(db)), ka = _mm256_mullo_epi32(k, _mm256_set1_epi32(da));
+    auto times8 = [](int32_t d) { return static_cast<int>(8u * static_cast<uint32_t>(d)); };
+    ShadeLanes l;
+    l.dr = _mm256_set1_epi32(times8(dr));
+    l.dg = _mm256_set1_epi32(times8(dg));
+    l.db = _mm256_set1_epi32(times8(db));
+    l.da = _mm256_set1_epi32(times8(da));
+    RowSpan r;
+    for (int y = t.yStart; y < t.yEnd; ++y) {
+        if (!RowAt(t, y, r)) continue;
+        int32_t c[4];
+        ShadedAt(t, r, c);
+        // Opaque paint needs no read of what is underneath.
+        const bool covers = B == BlendMode::Alpha && c[3] >= (255 << 16) && da >= 0;
+        l.r = _mm256_add_epi32(_mm256_set1_epi32(c[0]), kr);
+        l.g = _mm256_add_epi32(_mm256_set1_epi32(c[1]), kg);
+        l.b = _mm256_add_epi32(_mm256_set1_epi32(c[2]), kb);
+        l.a = _mm256_add_epi32(_mm256_set1_epi32(c[3]), ka);
+        uint32_t* dst = r.row + r.cs;
+        const int done = ShadedSpan8<B>(dst, r.row + t.width, r.count, l, covers);
+        if (done == r.count) continue;
+        // At the picture's right edge: the rest as four and one at a time.
+        for (int i = 0; i < 4; ++i) c[i] = Advance(c[i], t.step[i], done);
+        Span rest = MakeSpan(t, r, c);
+        rest.dst += done;
+        rest.count -= done;
+        ShadedSpanNarrow<B>(rest);
+    }
+}
+
+template <BlendMode B>
+TB_ROWS_AVX2 void FlatRows8(const TriangleRows& t) {
+    RowSpan r;
+    for (int y = t.yStart; y < t.yEnd; ++y) {
+        if (!RowAt(t, y, r)) continue;
+        int32_t c[4];
+        ColourAt(t, r, c);
+        const uint32_t cr = Clamp255(c[0]), cg = Clamp255(c[1]), cb = Clamp255(c[2]), ca = Clamp255(c[3]);
+        // Light adds nothing without colour; paint changes nothing without alpha.
+        if (B == BlendMode::Alpha ? ca == 0 : (cr | cg | cb) == 0) continue;
+        uint32_t* dst = r.row + r.cs;
+        const int done = FlatSpan8<B>(dst, r.row + t.width, r.count, cr, cg, cb, ca);
+        if (done == r.count) continue;
+        Span rest = MakeSpan(t, r, c);
+        rest.dst += done;
+        rest.count -= done;
+        FlatSpan<B>(rest);
+    }
+}
+#undef TB_ROWS_AVX2
+#endif
+
+}  // namespace
+
 void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, const RasterVertex& vc,
                               const SoftwareTexture* texture, BlendMode blend, const int* region) {
     if (!pixels) return;
+    // Rows are independent of each other: the clip and scissor only take some away. A triangle
+    // wholly above or below them has none (NaN corners go on to be rejected below).
+    const int rowLo = std::max(clipY0, scissorY0), rowHi = std::min(clipY1, scissorY1);
+    if (std::max({va.y, vb.y, vc.y}) - 0.5f <= static_cast<float>(rowLo) ||
+        std::min({va.y, vb.y, vc.y}) - 0.5f >= static_cast<float>(rowHi))
+        return;
     const float area = (vb.x - va.x) * (vc.y - va.y) - (vc.x - va.x) * (vb.y - va.y);
     // Also rejects NaN corners.
     if (!(std::fabs(area) > 1e-6f)) return;
@@ -119,10 +334,10 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     std::sort(v, v + 3, [](const RasterVertex* p, const RasterVertex* q) { return p->y < q->y; });
     const RasterVertex &top = *v[0], &mid = *v[1], &bot = *v[2];
     const float minX = std::min({va.x, vb.x, vc.x}), maxX = std::max({va.x, vb.x, vc.x});
-    if (!(minX < static_cast<float>(clipX1) + 1.f && maxX > static_cast<float>(clipX0) - 1.f)) return;
-    // Rows are independent of each other: the scissor only takes some away.
-    const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::ceil(std::max(top.y, -1e6f) - 0.5f))});
-    const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(std::min(bot.y, 1e6f) - 0.5f))});
+    const int colLo = std::max(clipX0, scissorX0), colHi = std::min(clipX1, scissorX1);
+    if (!(minX < static_cast<float>(colHi) + 1.f && maxX > static_cast<float>(colLo) - 1.f)) return;
+    const int yStart = std::max(rowLo, static_cast<int>(std::ceil(std::max(top.y, -1e6f) - 0.5f)));
+    const int yEnd = std::min(rowHi, static_cast<int>(std::ceil(std::min(bot.y, 1e6f) - 0.5f)));
     if (yStart >= yEnd) return;
 
     const float inv = 1.f / area;
@@ -130,115 +345,75 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
         ddx = ((fb - fa) * (vc.y - va.y) - (fc - fa) * (vb.y - va.y)) * inv;
         ddy = ((fc - fa) * (vb.x - va.x) - (fb - fa) * (vc.x - va.x)) * inv;
     };
-    float drx, dry, dgx, dgy, dbx, dby, dax, day, dux = 0, duy = 0, dvx = 0, dvy = 0;
-    gradient(va.r, vb.r, vc.r, drx, dry);
-    gradient(va.g, vb.g, vc.g, dgx, dgy);
-    gradient(va.b, vb.b, vc.b, dbx, dby);
-    gradient(va.a, vb.a, vc.a, dax, day);
-    if (texture) {
-        gradient(va.u, vb.u, vc.u, dux, duy);
-        gradient(va.v, vb.v, vc.v, dvx, dvy);
-    }
-    // Colour that does not change along a row (vertical gradients, flat faces) fills each row
-    // with one colour.
-    const bool flat = !texture && std::fabs(drx) + std::fabs(dgx) + std::fabs(dbx) + std::fabs(dax) < 1e-3f;
-    TextureView tv{nullptr, 0, 0, 0, 0, 0, false};
+    TriangleRows t;
+    gradient(va.r, vb.r, vc.r, t.ddx[0], t.ddy[0]);
+    gradient(va.g, vb.g, vc.g, t.ddx[1], t.ddy[1]);
+    gradient(va.b, vb.b, vc.b, t.ddx[2], t.ddy[2]);
+    gradient(va.a, vb.a, vc.a, t.ddx[3], t.ddy[3]);
+    t.base[0] = va.r;
+    t.base[1] = va.g;
+    t.base[2] = va.b;
+    t.base[3] = va.a;
+    for (int k = 0; k < 4; ++k) t.step[k] = Fixed(t.ddx[k]);
+    t.pixels = pixels;
+    t.width = width;
+    t.yStart = yStart;
+    t.yEnd = yEnd;
+    t.clipX0 = clipX0;
+    t.clipX1 = clipX1;
+    t.scissorX0 = scissorX0;
+    t.scissorX1 = scissorX1;
+    t.lo = static_cast<float>(clipX0) - 1.f;
+    t.hi = static_cast<float>(clipX1) + 1.f;
+    t.topX = top.x;
+    t.topY = top.y;
+    t.midX = mid.x;
+    t.midY = mid.y;
+    t.longSlope = (bot.x - top.x) / (bot.y - top.y);
+    t.upperSlope = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.f;
+    t.lowerSlope = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.f;
+    t.ax = va.x;
+    t.ay = va.y;
+    const bool add = blend == BlendMode::Additive;
+
     if (texture) {
         const int tw = texture->TexelWidth(), th = texture->TexelHeight();
-        tv = {texture->Texels(), tw, 0, 0, tw - 1, th - 1, texture->Opaque()};
+        TextureView tv{texture->Texels(), tw, 0, 0, tw - 1, th - 1, texture->Opaque()};
         if (region) {
             tv.x0 = std::clamp(region[0], 0, tw - 1);
             tv.y0 = std::clamp(region[1], 0, th - 1);
             tv.x1 = std::clamp(region[2], tv.x0, tw - 1);
             tv.y1 = std::clamp(region[3], tv.y0, th - 1);
         }
+        TexturePlanes p;
+        p.u = va.u;
+        p.v = va.v;
+        gradient(va.u, vb.u, vc.u, p.dux, p.duy);
+        gradient(va.v, vb.v, vc.v, p.dvx, p.dvy);
+        p.du = Fixed(p.dux);
+        p.dv = Fixed(p.dvx);
+        if (add)
+            TexturedRows<BlendMode::Additive>(t, p, tv);
+        else
+            TexturedRows<BlendMode::Alpha>(t, p, tv);
+        return;
     }
-
-    const int32_t fdr = Fixed(drx), fdg = Fixed(dgx), fdb = Fixed(dbx), fda = Fixed(dax), fdu = Fixed(dux),
-                  fdv = Fixed(dvx);
-    const float longSlope = (bot.x - top.x) / (bot.y - top.y);
-    const float upperSlope = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.f;
-    const float lowerSlope = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.f;
-    const float lo = static_cast<float>(clipX0) - 1.f, hi = static_cast<float>(clipX1) + 1.f;
+    // Colour that does not change along a row (vertical gradients, flat faces) fills each row
+    // with one colour.
+    const bool flat = std::fabs(t.ddx[0]) + std::fabs(t.ddx[1]) + std::fabs(t.ddx[2]) + std::fabs(t.ddx[3]) < 1e-3f;
 #if defined(TB_WIDE_VECTORS)
-    const bool wide = !texture && !flat && WideVectorsOn();
-    LaneSteps steps;
-    if (wide) MakeLaneSteps(steps, fdr, fdg, fdb, fda);
-#endif
-    auto drawSpan = [&](const Span& s) {
-        if (texture) {
-            if (blend == BlendMode::Additive)
-                TexturedSpan<BlendMode::Additive>(s, tv);
-            else
-                TexturedSpan<BlendMode::Alpha>(s, tv);
-        } else if (flat) {
-            if (blend == BlendMode::Additive)
-                FlatSpan<BlendMode::Additive>(s);
-            else
-                FlatSpan<BlendMode::Alpha>(s);
-#if defined(TB_WIDE_VECTORS)
-        } else if (wide) {
-            if (blend == BlendMode::Additive)
-                ShadedSpan8<BlendMode::Additive>(s, steps);
-            else
-                ShadedSpan8<BlendMode::Alpha>(s, steps);
-#endif
-        } else {
-            if (blend == BlendMode::Additive)
-                ShadedSpanNarrow<BlendMode::Additive>(s);
-            else
-                ShadedSpanNarrow<BlendMode::Alpha>(s);
-        }
-    };
-    for (int y = yStart; y < yEnd; ++y) {
-        const float yc = static_cast<float>(y) + 0.5f;
-        const float xLong = top.x + (yc - top.y) * longSlope;
-        const float xShort =
-            yc < mid.y ? top.x + (yc - top.y) * upperSlope : mid.x + (yc - mid.y) * lowerSlope;
-        const float xl = std::clamp(std::min(xLong, xShort), lo, hi),
-                    xr = std::clamp(std::max(xLong, xShort), lo, hi);
-        const int xs = std::max(clipX0, CeilInt(xl - 0.5f));
-        const int xe = std::min(clipX1, CeilInt(xr - 0.5f));
-        // The span's values start where the clip starts it; the scissor cuts it after that.
-        const int cs = std::max(xs, scissorX0), ce = std::min(xe, scissorX1);
-        if (cs >= ce) continue;
-        const float px = static_cast<float>(xs) + 0.5f - va.x, py = yc - va.y;
-        Span s;
-        s.dst = pixels + static_cast<size_t>(y) * width + cs;
-        s.rowEnd = pixels + static_cast<size_t>(y) * width + width;
-        s.count = ce - cs;
-        s.r = Fixed(va.r + drx * px + dry * py);
-        s.g = Fixed(va.g + dgx * px + dgy * py);
-        s.b = Fixed(va.b + dbx * px + dby * py);
-        s.a = Fixed(va.a + dax * px + day * py);
-        s.dr = fdr;
-        s.dg = fdg;
-        s.db = fdb;
-        s.da = fda;
-        // The same sums a span from xs reaches at cs, step by step (wrapping as those adds do).
-        const uint32_t skip = static_cast<uint32_t>(cs - xs);
-        auto advance = [skip](int32_t& v, int32_t d) {
-            v = static_cast<int32_t>(static_cast<uint32_t>(v) + skip * static_cast<uint32_t>(d));
-        };
-        // A flat span takes its colour at its start, which stays where the clip put it.
-        if (skip && !flat) {
-            advance(s.r, s.dr);
-            advance(s.g, s.dg);
-            advance(s.b, s.db);
-            advance(s.a, s.da);
-        }
-        if (texture) {
-            s.u = Fixed(va.u + dux * px + duy * py);
-            s.v = Fixed(va.v + dvx * px + dvy * py);
-            s.du = fdu;
-            s.dv = fdv;
-            if (skip) {
-                advance(s.u, s.du);
-                advance(s.v, s.dv);
-            }
-        }
-        drawSpan(s);
+    if (WideVectorsOn()) {
+        if (flat)
+            add ? FlatRows8<BlendMode::Additive>(t) : FlatRows8<BlendMode::Alpha>(t);
+        else
+            add ? ShadedRows8<BlendMode::Additive>(t) : ShadedRows8<BlendMode::Alpha>(t);
+        return;
     }
+#endif
+    if (flat)
+        add ? FlatRows<BlendMode::Additive>(t) : FlatRows<BlendMode::Alpha>(t);
+    else
+        add ? ShadedRows<BlendMode::Additive>(t) : ShadedRows<BlendMode::Alpha>(t);
 }
 
 void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVertex& color, BlendMode blend) {

@@ -237,29 +237,6 @@ TB_AVX2 inline __m256i Attenuate8(__m256i d, __m256i inv16) {
     return _mm256_packus_epi16(lo, hi);
 }
 
-// k * d for lanes k = 0..7 of each of a triangle's colour steps along a row, made once per
-// triangle: a span's lanes start at its first value plus these.
-struct LaneSteps {
-    alignas(32) int32_t r[8], g[8], b[8], a[8];
-};
-
-inline void MakeLaneSteps(LaneSteps& l, int32_t dr, int32_t dg, int32_t db, int32_t da) {
-    for (uint32_t k = 0; k < 8; ++k) {
-        // Wrapping as the four-pixel code's adds wrap.
-        l.r[k] = static_cast<int32_t>(k * static_cast<uint32_t>(dr));
-        l.g[k] = static_cast<int32_t>(k * static_cast<uint32_t>(dg));
-        l.b[k] = static_cast<int32_t>(k * static_cast<uint32_t>(db));
-        l.a[k] = static_cast<int32_t>(k * static_cast<uint32_t>(da));
-    }
-}
-
-template <BlendMode B>
-void ShadedSpanNarrow(Span s);
-
-TB_AVX2 inline __m256i Lanes8(int32_t v, const int32_t* steps) {
-    return _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_load_si256(reinterpret_cast<const __m256i*>(steps)));
-}
-
 // Eight pixels of a shaded span onto d.
 template <BlendMode B>
 TB_AVX2 inline __m256i Shade8(__m256i d, __m256i R, __m256i G, __m256i Bl, __m256i A, bool covers) {
@@ -270,46 +247,65 @@ TB_AVX2 inline __m256i Shade8(__m256i d, __m256i R, __m256i G, __m256i Bl, __m25
     return _mm256_or_si256(_mm256_adds_epu8(d, c), opaque);
 }
 
-// A whole shaded span eight pixels at a time; its last 1 to 7 pixels as eight under a mask where
-// the row has room for eight (the pixels past the span are written back as they were read).
+// A shaded span's values at its first eight pixels (k * step added in lane k), and their steps
+// over eight pixels.
+struct ShadeLanes {
+    __m256i r, g, b, a;
+    __m256i dr, dg, db, da;
+};
+
+// A shaded span eight pixels at a time; its last 1 to 7 pixels as eight under a mask where the
+// row has room for eight (the pixels past the span are written back as they were read). Returns
+// the pixels drawn: fewer than count only at the picture's right edge, where the rest go four
+// and one at a time (ShadedSpanNarrow).
 template <BlendMode B>
-TB_AVX2 void ShadedSpan8(const Span& s, const LaneSteps& l) {
-    const bool covers = B == BlendMode::Alpha && s.a >= (255 << 16) && s.da >= 0;
-    __m256i R = Lanes8(s.r, l.r), G = Lanes8(s.g, l.g), Bl = Lanes8(s.b, l.b), A = Lanes8(s.a, l.a);
-    const __m256i dR = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dr))),
-                  dG = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.dg))),
-                  dB = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.db))),
-                  dA = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(s.da)));
+TB_AVX2 inline int ShadedSpan8(uint32_t* dst, const uint32_t* rowEnd, int count, ShadeLanes l, bool covers) {
     int i = 0;
-    for (; i + 8 <= s.count; i += 8) {
-        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
+    for (; i + 8 <= count; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
         const __m256i d = covers ? _mm256_setzero_si256() : _mm256_loadu_si256(at);
-        _mm256_storeu_si256(at, Shade8<B>(d, R, G, Bl, A, covers));
-        R = _mm256_add_epi32(R, dR);
-        G = _mm256_add_epi32(G, dG);
-        Bl = _mm256_add_epi32(Bl, dB);
-        A = _mm256_add_epi32(A, dA);
+        _mm256_storeu_si256(at, Shade8<B>(d, l.r, l.g, l.b, l.a, covers));
+        l.r = _mm256_add_epi32(l.r, l.dr);
+        l.g = _mm256_add_epi32(l.g, l.dg);
+        l.b = _mm256_add_epi32(l.b, l.db);
+        l.a = _mm256_add_epi32(l.a, l.da);
     }
-    if (i == s.count) return;
-    if (s.dst + i + 8 <= s.rowEnd) {
-        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
-        const __m256i d = _mm256_loadu_si256(at);
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(s.count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, R, G, Bl, A, covers), mask));
-        return;
+    if (i == count || dst + i + 8 > rowEnd) return i;
+    __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+    const __m256i d = _mm256_loadu_si256(at);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, l.r, l.g, l.b, l.a, covers), mask));
+    return count;
+}
+
+// Eight pixels of a flat span onto d: c is the colour (no alpha byte), inv16 its 256 - alpha'.
+template <BlendMode B>
+TB_AVX2 inline __m256i Flat8(__m256i d, __m256i c, __m256i inv16) {
+    if constexpr (B == BlendMode::Alpha) d = Attenuate8(d, inv16);
+    return _mm256_or_si256(_mm256_adds_epu8(d, c), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+}
+
+// FlatSpan eight pixels at a time, with the same steps; the last 1 to 7 as eight under a mask
+// where the row has room. Returns the pixels drawn, as ShadedSpan8 does.
+template <BlendMode B>
+TB_AVX2 inline int FlatSpan8(uint32_t* dst, const uint32_t* rowEnd, int count, uint32_t r, uint32_t g, uint32_t b,
+                             uint32_t a) {
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(r << 16 | g << 8 | b));
+    // Opaque paint needs no read of what is underneath.
+    const bool covers = B == BlendMode::Alpha && a >= 255u;
+    const __m256i inv = _mm256_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
+    const __m256i solid = _mm256_or_si256(c, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(at, covers ? solid : Flat8<B>(_mm256_loadu_si256(at), c, inv));
     }
-    // At the picture's right edge: the rest as four and one at a time.
-    Span rest = s;
-    auto advance = [i](int32_t& v, int32_t d) {
-        v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(i) * static_cast<uint32_t>(d));
-    };
-    advance(rest.r, rest.dr);
-    advance(rest.g, rest.dg);
-    advance(rest.b, rest.db);
-    advance(rest.a, rest.da);
-    rest.dst += i;
-    rest.count -= i;
-    ShadedSpanNarrow<B>(rest);
+    if (i == count || dst + i + 8 > rowEnd) return i;
+    __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+    const __m256i d = _mm256_loadu_si256(at);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(d, covers ? solid : Flat8<B>(d, c, inv), mask));
+    return count;
 }
 // GlowRow eight pixels at a time, with the same steps in each lane; the last 1 to 7 as eight
 // under a mask where the row has room.
