@@ -274,7 +274,8 @@ BENCHMARK(BM_RoundFrameRasterByKind)->Arg(25)->Unit(benchmark::kMillisecond)->Mi
 // 0: a backdrop strip, a 64x64 glow picture stretched to 1300x160, additive, over the edges;
 // 1: light sprites, a 204x204 glow picture at 1.5 times its size, additive;
 // 2: tile skins, an opaque 256x256 picture at about its size, tinted in half of them;
-// 3: see-through pictures (a 256x128 skin with clear corners) at 0.8 of its size.
+// 3: see-through pictures (a 256x128 skin with clear corners) at 0.8 of its size;
+// 4: tiles far up the lane, the 256x256 skin at a third of its size.
 // us per batch of calls (Time); TB_RASTER_NARROW=1 compares the four-pixel code.
 std::vector<uint8_t> GlowPicture(int size) {
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
@@ -315,6 +316,7 @@ void BM_UprightTexturedRows(benchmark::State& state) {
     if (kind == 1) texture = picture.CreateTexture(204, 204, GlowPicture(204).data());
     if (kind == 2) texture = picture.CreateTexture(256, 256, SkinPicture(256, 256, false).data());
     if (kind == 3) texture = picture.CreateTexture(256, 128, SkinPicture(256, 128, true).data());
+    if (kind == 4) texture = picture.CreateTexture(256, 256, SkinPicture(256, 256, false).data());
     long pixels = 0;
     for (auto _ : state) {
         for (int k = 0; k < 6; ++k) {
@@ -326,7 +328,8 @@ void BM_UprightTexturedRows(benchmark::State& state) {
                 case 0: dst = {-110.3f, y, 1300, 160}; blend = BlendMode::Additive; break;
                 case 1: dst = {40.6f + 130.f * k, y, 306, 306}; blend = BlendMode::Additive; break;
                 case 2: dst = {30.2f + 120.f * k, y, 252.5f, 251.3f}; break;
-                default: dst = {55.5f + 110.f * k, y, 204.8f, 102.4f}; break;
+                case 3: dst = {55.5f + 110.f * k, y, 204.8f, 102.4f}; break;
+                default: dst = {70.3f + 150.f * k, y, 85.7f, 84.9f}; break;
             }
             picture.DrawTexture(*texture, nullptr, dst, tint, 0.f, blend);
             pixels += static_cast<long>(std::min(dst.w, 1080.f) * dst.h);
@@ -336,7 +339,7 @@ void BM_UprightTexturedRows(benchmark::State& state) {
     state.counters["ns_per_px"] =
         benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UprightTexturedRows)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UprightTexturedRows)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -656,8 +656,18 @@ struct TexturedRow8Setup {
 
 // How a row's texels are fetched: eight or sixteen texels of each texel row loaded at once and
 // picked by lane (where eight pixels never reach further along the texture: magnified, or about
-// its size), or gathered one by one.
-enum class TexelFetch { Load8, Load16, Gather };
+// its size); or each pixel's two texels loaded together where eight pixels lie inside the
+// texture (minified), gathered one by one at its edges; or only gathered (a row whose u wraps).
+enum class TexelFetch { Load8, Load16, Pairs, Gather };
+
+// The two texels (left, right) at a, b, c and d of a row: La Ra Lb Rb | Lc Rc Ld Rd.
+TB_AVX2 inline __m256i TexelPairs4(const int* row, int a, int b, int c, int d) {
+    auto two = [](const int* p, const int* q) {
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
+                                             reinterpret_cast<const double*>(q)));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(row + a, row + b)), two(row + c, row + d), 1);
+}
 
 template <BlendMode B, TexelFetch F>
 TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t, const TexturedRow8Setup& r) {
@@ -678,11 +688,26 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t, const Te
         const __m256i left = _mm256_min_epi32(_mm256_max_epi32(x, r.xLo), r.xHi);
         const __m256i right = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x, one), r.xLo), r.xHi);
         __m256i tl, tr, bl, br;
-        if constexpr (F == TexelFetch::Gather) {
-            tl = _mm256_i32gather_epi32(r.r0, left, 4);
-            tr = _mm256_i32gather_epi32(r.r0, right, 4);
-            bl = _mm256_i32gather_epi32(r.r1, left, 4);
-            br = _mm256_i32gather_epi32(r.r1, right, 4);
+        if constexpr (F == TexelFetch::Pairs || F == TexelFetch::Gather) {
+            const int xa = static_cast<int32_t>(uFirst) >> 16, xz = static_cast<int32_t>(uFirst + du7) >> 16;
+            if (F == TexelFetch::Pairs && std::min(xa, xz) >= t.x0 && std::max(xa, xz) < t.x1) {
+                int xs[8];
+                uint32_t uk = uFirst;
+                for (int k = 0; k < 8; ++k, uk += static_cast<uint32_t>(s.du)) xs[k] = static_cast<int32_t>(uk) >> 16;
+                const __m256 t01 = _mm256_castsi256_ps(TexelPairs4(r.r0, xs[0], xs[1], xs[4], xs[5]));
+                const __m256 t23 = _mm256_castsi256_ps(TexelPairs4(r.r0, xs[2], xs[3], xs[6], xs[7]));
+                const __m256 b01 = _mm256_castsi256_ps(TexelPairs4(r.r1, xs[0], xs[1], xs[4], xs[5]));
+                const __m256 b23 = _mm256_castsi256_ps(TexelPairs4(r.r1, xs[2], xs[3], xs[6], xs[7]));
+                tl = _mm256_castps_si256(_mm256_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0)));
+                tr = _mm256_castps_si256(_mm256_shuffle_ps(t01, t23, _MM_SHUFFLE(3, 1, 3, 1)));
+                bl = _mm256_castps_si256(_mm256_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+                br = _mm256_castps_si256(_mm256_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+            } else {
+                tl = _mm256_i32gather_epi32(r.r0, left, 4);
+                tr = _mm256_i32gather_epi32(r.r0, right, 4);
+                bl = _mm256_i32gather_epi32(r.r1, left, 4);
+                br = _mm256_i32gather_epi32(r.r1, right, 4);
+            }
         } else {
             // The row's u does not wrap, so the first and last lanes bound the texels used.
             constexpr int kWindow = F == TexelFetch::Load8 ? 8 : 16;
@@ -767,6 +792,8 @@ TB_AVX2 void TexturedRow8(Span s, const TextureView& t) {
         i = TexturedRow8Run<B, TexelFetch::Load8>(s, t, r);
     else if (noWrap && t.w >= 16 && reach < 14 * 65536)
         i = TexturedRow8Run<B, TexelFetch::Load16>(s, t, r);
+    else if (noWrap)
+        i = TexturedRow8Run<B, TexelFetch::Pairs>(s, t, r);
     else
         i = TexturedRow8Run<B, TexelFetch::Gather>(s, t, r);
     if (i >= s.count) return;
