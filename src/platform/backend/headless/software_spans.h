@@ -627,23 +627,27 @@ TB_AVX2 inline __m256i Lerp16x8(__m256i a, __m256i b, __m256i f) {
 
 // 256 - alpha' for each pixel's four channels, from its 16-bit premultiplied colour.
 TB_AVX2 inline __m256i InverseAlpha16x8(__m256i c) {
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
+    const __m256i alphas = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, 6, -1, 6, -1,
+                                            6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+    const __m256i a = _mm256_shuffle_epi8(c, alphas);
     return _mm256_sub_epi16(_mm256_set1_epi16(256), _mm256_add_epi16(a, _mm256_srli_epi16(a, 7)));
 }
 
-// Eight finished pixels (16-bit premultiplied colour, as unpacked above) onto d, the eight
-// pixels underneath (not read when `covers`).
+// Eight finished pixels (16-bit premultiplied colour, as unpacked above, each channel at most
+// 255) onto d, the eight pixels underneath (not read when `covers`). The sums saturate as the
+// four-pixel code's 16-bit sums packed to bytes do.
 template <BlendMode B>
 TB_AVX2 inline __m256i Blend8(__m256i d, __m256i cLo, __m256i cHi, bool covers) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    if (B == BlendMode::Alpha && covers) return _mm256_or_si256(_mm256_packus_epi16(cLo, cHi), opaque);
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i c = _mm256_packus_epi16(cLo, cHi);
+    if (B == BlendMode::Alpha && covers) return _mm256_or_si256(c, opaque);
     if constexpr (B == BlendMode::Alpha) {
-        dLo = _mm256_srli_epi16(_mm256_mullo_epi16(dLo, InverseAlpha16x8(cLo)), 8);
-        dHi = _mm256_srli_epi16(_mm256_mullo_epi16(dHi, InverseAlpha16x8(cHi)), 8);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i dLo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), InverseAlpha16x8(cLo)), 8);
+        const __m256i dHi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), InverseAlpha16x8(cHi)), 8);
+        d = _mm256_packus_epi16(dLo, dHi);
     }
-    return _mm256_or_si256(_mm256_packus_epi16(_mm256_add_epi16(dLo, cLo), _mm256_add_epi16(dHi, cHi)), opaque);
+    return _mm256_or_si256(_mm256_adds_epu8(d, c), opaque);
 }
 
 // What a row of TexturedRow8 holds for all its pixels.
