@@ -423,14 +423,17 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
     if (!(std::fabs(cx) < 1e6f && std::fabs(cy) < 1e6f)) return;
     const bool add = blend == BlendMode::Additive;
     GlowRowArgs g{};
-    g.cx = cx;
+    g.c0 = 0.5f - cx;
     g.irx = 1.f / arx;
-    g.r = std::clamp(color.r, 0.f, 255.f) * kFixed;
-    g.g = std::clamp(color.g, 0.f, 255.f) * kFixed;
-    g.b = std::clamp(color.b, 0.f, 255.f) * kFixed;
-    g.a = std::clamp(color.a, 0.f, 255.f) * kFixed;
-    // Light adds nothing without colour; paint changes nothing without alpha.
-    if (add ? (g.r == 0.f && g.g == 0.f && g.b == 0.f) : g.a == 0.f) return;
+    const float channels[4] = {color.b, color.g, color.r, color.a};
+    uint32_t brightest = 0;
+    for (int k = 0; k < 4; ++k) {
+        g.colour[k] = static_cast<uint16_t>(std::lround(std::clamp(channels[k], 0.f, 255.f) * 256.f));
+        // Light adds no alpha; paint with none of it changes nothing.
+        if (k < 3 || !add) brightest = std::max<uint32_t>(brightest, g.colour[k]);
+    }
+    if (!add && g.colour[3] == 0) return;
+    if (GlowFirstLevel(brightest) > 65535u) return;
     const float iry = 1.f / ary;
     // Rows and spans a pixel wider than the ellipse: pixels past its rim get no light anyway.
     const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(cy - ary)) - 1});

@@ -177,31 +177,52 @@ constexpr float kGlowSlope1 = (kGlowLevels[1] - kGlowLevels[2]) / (kGlowRadii[2]
 constexpr float kGlowSlope2 = (kGlowLevels[2] - kGlowLevels[3]) / (kGlowRadii[3] - kGlowRadii[2]);
 static_assert(kGlowSlope0 >= kGlowSlope1 && kGlowSlope1 >= kGlowSlope2, "the falloff must bend upwards");
 
-inline float GlowLevel(float r) {
-    const float a = kGlowLevels[0] - r * kGlowSlope0;
-    const float b = kGlowLevels[1] - (r - kGlowRadii[1]) * kGlowSlope1;
-    const float c = kGlowLevels[2] - (r - kGlowRadii[2]) * kGlowSlope2;
-    return std::max(std::max(a, b), std::max(c, 0.f));
+// The same lines scaled to 0..65536 and written as k - r * s, one multiply and subtract each.
+constexpr float kGlowScale = 65536.f;
+constexpr float kGlowLine[3] = {kGlowScale * kGlowLevels[0],
+                                kGlowScale * (kGlowLevels[1] + kGlowRadii[1] * kGlowSlope1),
+                                kGlowScale * (kGlowLevels[2] + kGlowRadii[2] * kGlowSlope2)};
+constexpr float kGlowStep[3] = {kGlowScale * kGlowSlope0, kGlowScale * kGlowSlope1, kGlowScale * kGlowSlope2};
+
+// A pixel's channel from its level (0..65535) and the channel's 8.8 value (0..65280): the
+// product's high half, rounded up by two 256ths so a full level of 255 stays 255.
+inline uint32_t GlowChannel(uint32_t level, uint32_t c88) {
+    return (((level * c88) >> 16) + 2u) >> 8;
+}
+
+// The level (0..65535) a channel needs to come out at least 1 (65536: never).
+inline uint32_t GlowFirstLevel(uint32_t c88) {
+    if (c88 == 0) return 65536u;
+    // ((level * c88) >> 16) >= 254
+    return std::min<uint32_t>(65536u, (254u * 65536u + c88 - 1u) / c88);
 }
 
 // One row of a glow, pixels [x0, x1): each pixel from its own distance to the centre, so where
-// a row starts changes nothing. colour: premultiplied channels times 65536 (16.16 at level 1).
+// a row starts changes nothing. colour: premultiplied channels in 8.8, in a pixel's byte order
+// (blue, green, red, alpha).
 struct GlowRowArgs {
     uint32_t* row;
     const uint32_t* rowEnd;
     int x0, x1;
-    float cx, irx, dy2;
-    float r, g, b, a;
+    float c0, irx, dy2;  // c0: half a pixel less the centre
+    uint16_t colour[4];
 };
 
 template <BlendMode B>
+inline void GlowPixel(const GlowRowArgs& g, int x) {
+    const float dx = (static_cast<float>(x) + g.c0) * g.irx;
+    const float r = std::sqrt(dx * dx + g.dy2);
+    const float a = kGlowLine[0] - r * kGlowStep[0], b = kGlowLine[1] - r * kGlowStep[1],
+                c = kGlowLine[2] - r * kGlowStep[2];
+    const float level = std::max(std::max(a, b), std::max(c, 0.f));
+    const uint32_t l = std::min(static_cast<uint32_t>(static_cast<int32_t>(level)), 65535u);
+    Put<B>(g.row + x, GlowChannel(l, g.colour[2]), GlowChannel(l, g.colour[1]), GlowChannel(l, g.colour[0]),
+           GlowChannel(l, g.colour[3]));
+}
+
+template <BlendMode B>
 void GlowRow(const GlowRowArgs& g, int from) {
-    for (int x = from; x < g.x1; ++x) {
-        const float dx = (static_cast<float>(x) + 0.5f - g.cx) * g.irx;
-        const float level = GlowLevel(std::sqrt(dx * dx + g.dy2));
-        Put<B>(g.row + x, Clamp255(static_cast<int32_t>(level * g.r)), Clamp255(static_cast<int32_t>(level * g.g)),
-               Clamp255(static_cast<int32_t>(level * g.b)), Clamp255(static_cast<int32_t>(level * g.a)));
-    }
+    for (int x = from; x < g.x1; ++x) GlowPixel<B>(g, x);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -307,39 +328,61 @@ TB_AVX2 inline int FlatSpan8(uint32_t* dst, const uint32_t* rowEnd, int count, u
     _mm256_storeu_si256(at, _mm256_blendv_epi8(d, covers ? solid : Flat8<B>(d, c, inv), mask));
     return count;
 }
+// Eight glow pixels onto d, their channels in 16-bit lanes (pixels 0, 1 / 4, 5 and 2, 3 / 6, 7)
+// as the picture's bytes unpack: light adds, paint first takes its alpha off what is under it.
+template <BlendMode B>
+TB_AVX2 inline __m256i GlowBlend8(__m256i d, __m256i c01, __m256i c23) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    if constexpr (B == BlendMode::Additive) {
+        return _mm256_or_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(c01, c23)), opaque);
+    } else {
+        const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+        const __m256i a01 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c01, 0xff), 0xff);
+        const __m256i a23 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c23, 0xff), 0xff);
+        const __m256i inv01 = _mm256_sub_epi16(full, _mm256_add_epi16(a01, _mm256_srli_epi16(a01, 7)));
+        const __m256i inv23 = _mm256_sub_epi16(full, _mm256_add_epi16(a23, _mm256_srli_epi16(a23, 7)));
+        const __m256i d01 = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), inv01), 8);
+        const __m256i d23 = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), inv23), 8);
+        return _mm256_or_si256(_mm256_packus_epi16(_mm256_add_epi16(d01, c01), _mm256_add_epi16(d23, c23)), opaque);
+    }
+}
+
 // GlowRow eight pixels at a time, with the same steps in each lane; the last 1 to 7 as eight
-// under a mask where the row has room.
+// under a mask where the row has room. The colour is made in 16-bit lanes, four a pixel.
 template <BlendMode B>
 TB_AVX2 void GlowRow8(const GlowRowArgs& g) {
-    const __m256 half = _mm256_set1_ps(0.5f), cx = _mm256_set1_ps(g.cx), irx = _mm256_set1_ps(g.irx),
-                 dy2 = _mm256_set1_ps(g.dy2), zero = _mm256_setzero_ps();
-    const __m256 l0 = _mm256_set1_ps(kGlowLevels[0]), l1 = _mm256_set1_ps(kGlowLevels[1]),
-                 l2 = _mm256_set1_ps(kGlowLevels[2]), r1 = _mm256_set1_ps(kGlowRadii[1]),
-                 r2 = _mm256_set1_ps(kGlowRadii[2]), s0 = _mm256_set1_ps(kGlowSlope0),
-                 s1 = _mm256_set1_ps(kGlowSlope1), s2 = _mm256_set1_ps(kGlowSlope2);
-    const __m256 cr = _mm256_set1_ps(g.r), cg = _mm256_set1_ps(g.g), cb = _mm256_set1_ps(g.b),
-                 ca = _mm256_set1_ps(g.a);
+    const __m256 c0 = _mm256_set1_ps(g.c0), irx = _mm256_set1_ps(g.irx), dy2 = _mm256_set1_ps(g.dy2),
+                 zero = _mm256_setzero_ps(), eight = _mm256_set1_ps(8.f);
+    const __m256 k0 = _mm256_set1_ps(kGlowLine[0]), k1 = _mm256_set1_ps(kGlowLine[1]), k2 = _mm256_set1_ps(kGlowLine[2]),
+                 s0 = _mm256_set1_ps(kGlowStep[0]), s1 = _mm256_set1_ps(kGlowStep[1]), s2 = _mm256_set1_ps(kGlowStep[2]);
+    uint64_t packed = 0;
+    for (int k = 3; k >= 0; --k) packed = packed << 16 | g.colour[k];
+    const __m256i colour = _mm256_set1_epi64x(static_cast<long long>(packed));
+    const __m256i round = _mm256_set1_epi16(2);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int x = g.x0; x < g.x1; x += 8) {
-        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), iota));
-        const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(fx, half), cx), irx);
+    __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(g.x0), iota));
+    for (int x = g.x0; x < g.x1; x += 8, fx = _mm256_add_ps(fx, eight)) {
+        const __m256 dx = _mm256_mul_ps(_mm256_add_ps(fx, c0), irx);
         const __m256 r = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
-        const __m256 a = _mm256_sub_ps(l0, _mm256_mul_ps(r, s0));
-        const __m256 b = _mm256_sub_ps(l1, _mm256_mul_ps(_mm256_sub_ps(r, r1), s1));
-        const __m256 c = _mm256_sub_ps(l2, _mm256_mul_ps(_mm256_sub_ps(r, r2), s2));
+        const __m256 a = _mm256_sub_ps(k0, _mm256_mul_ps(r, s0)), b = _mm256_sub_ps(k1, _mm256_mul_ps(r, s1)),
+                     c = _mm256_sub_ps(k2, _mm256_mul_ps(r, s2));
         const __m256 level = _mm256_max_ps(_mm256_max_ps(a, b), _mm256_max_ps(c, zero));
-        const __m256i R = _mm256_cvttps_epi32(_mm256_mul_ps(level, cr)),
-                      G = _mm256_cvttps_epi32(_mm256_mul_ps(level, cg)),
-                      Bl = _mm256_cvttps_epi32(_mm256_mul_ps(level, cb)),
-                      A = _mm256_cvttps_epi32(_mm256_mul_ps(level, ca));
+        // Levels to 16 bits (65536 saturates to 65535), each repeated for the pixel's four channels:
+        // pixels 0, 1 (4, 5 in the upper half) and 2, 3 (6, 7), as the picture's bytes unpack.
+        const __m256i l32 = _mm256_cvttps_epi32(level);
+        const __m256i l16 = _mm256_packus_epi32(l32, l32);
+        const __m256i pairs = _mm256_unpacklo_epi16(l16, l16);
+        const __m256i l01 = _mm256_unpacklo_epi32(pairs, pairs), l23 = _mm256_unpackhi_epi32(pairs, pairs);
+        const __m256i c01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(l01, colour), round), 8);
+        const __m256i c23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(l23, colour), round), 8);
         __m256i* at = reinterpret_cast<__m256i*>(g.row + x);
         const int n = g.x1 - x;
         if (n >= 8) {
-            _mm256_storeu_si256(at, Shade8<B>(_mm256_loadu_si256(at), R, G, Bl, A, false));
+            _mm256_storeu_si256(at, GlowBlend8<B>(_mm256_loadu_si256(at), c01, c23));
         } else if (g.row + x + 8 <= g.rowEnd) {
             const __m256i d = _mm256_loadu_si256(at);
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
-            _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, R, G, Bl, A, false), mask));
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(d, GlowBlend8<B>(d, c01, c23), mask));
         } else {
             GlowRow<B>(g, x);
         }
