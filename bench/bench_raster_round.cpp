@@ -7,6 +7,7 @@
 // BM_RoundFrameRaster/T: the whole frame at T seconds (median_ms per frame).
 // BM_RoundFrameRasterByKind/T: the same frame split by the kind of call (ms per frame each), to
 // see what is worth making cheaper; TB_RASTER_CALLS=1 also lists every call with its cost.
+// BM_RoundFrameGlows/T: the frame's glows alone.
 // TB_RASTER_NARROW=1 draws four pixels at a time where the processor could do eight.
 #include <benchmark/benchmark.h>
 
@@ -340,6 +341,36 @@ void BM_UprightTexturedRows(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UprightTexturedRows)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Only the frame's own glows (the rasteriser's radial lights), drawn onto a picture of the
+// frame again and again: ms per frame for all of them, and the pixels they cover.
+void BM_RoundFrameGlows(benchmark::State& state) {
+    const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 1);
+    if (frames.empty() || frames[0].Size() == 0) {
+        Release();
+        state.SkipWithError("no round frame");
+        return;
+    }
+    const Engine::DrawList& list = frames[0];
+    Engine::SoftwareDrawBackend picture(kWidth, kHeight);
+    DrawWhole(list, picture);
+    std::vector<size_t> glows;
+    double area = 0;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        if (list.At(i).op != Engine::DrawList::Op::Glow) continue;
+        glows.push_back(i);
+        area += static_cast<double>(list.At(i).bounds.Area());
+    }
+    for (auto _ : state) {
+        for (const size_t i : glows) DrawOne(list, list.At(i), picture);
+        benchmark::DoNotOptimize(picture.Pixels().data());
+    }
+    picture.SetClip(nullptr);
+    state.counters["glows"] = static_cast<double>(glows.size());
+    state.counters["bounds_px"] = area;
+    Release();
+}
+BENCHMARK(BM_RoundFrameGlows)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -472,8 +472,9 @@ TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
 }
 
 // Large glows are drawn from each pixel's own distance to the centre, eight at a time: every
-// pixel must be what the plain way gives, with and without the eight-pixel steps, and the whole
-// what the glow's triangles (as a GPU draws them) give to within a few levels.
+// pixel must be what the plain way gives, with and without the eight-pixel steps and with and
+// without the unlit rim cut off, and the whole what the glow's triangles (as a GPU draws them)
+// give to within a few levels.
 TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
     constexpr int kW = 61, kH = 41;
     struct Case {
@@ -488,6 +489,9 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
         {"past the right edge and the top", BlendMode::Additive, {55.1f, 3.4f}, {20.2f, 26.9f}, {0.4f, 0.9f, 1, 1}},
         {"wide and flat, faint paint", BlendMode::Alpha, {28.f, 30.f}, {70.f, 12.5f}, {0.2f, 1, 0.5f, 0.6f}},
         {"large", BlendMode::Additive, {20.5f, 22.5f}, {64.f, 64.f}, {0.8f, 0.8f, 1, 1}},
+        // Only the middle of a faint light comes to a level: the rows and spans are cut short.
+        {"faint light", BlendMode::Additive, {30.3f, 20.6f}, {40.f, 30.f}, {0.02f, 0.03f, 0.05f, 1}},
+        {"faint paint", BlendMode::Alpha, {30.3f, 20.6f}, {40.f, 30.f}, {0.01f, 0.02f, 0.01f, 0.03f}},
     };
     const bool wideByDefault = SoftwareRaster::WideVectors();
     for (const Case& c : cases) {
@@ -512,6 +516,13 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
             EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), wide.Pixels()));
         }
         SoftwareRaster::UseWideVectors(wideByDefault);
+        // Every pixel out to the rim, those that come to no level too.
+        SoftwareDrawBackend uncut(kW, kH);
+        SoftwareRaster::CutGlowsShort(false);
+        under(uncut);
+        uncut.DrawGlow(c.centre, c.radii, c.color, c.blend);
+        SoftwareRaster::CutGlowsShort(true);
+        EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), uncut.Pixels()));
         under(triangles);
         triangles.DrawBackend::DrawGlow(c.centre, c.radii, c.color, c.blend);
         int most = 0;

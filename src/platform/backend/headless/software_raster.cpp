@@ -30,6 +30,14 @@ bool SoftwareRaster::UseWideVectors(bool on) {
     return WideVectorsOn();
 }
 
+namespace {
+bool cutGlowsShort = true;
+}  // namespace
+
+void SoftwareRaster::CutGlowsShort(bool on) {
+    cutGlowsShort = on;
+}
+
 void SoftwareRaster::SetTarget(uint32_t* p, int w, int h) {
     pixels = p;
     width = w;
@@ -433,18 +441,24 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
         if (k < 3 || !add) brightest = std::max<uint32_t>(brightest, g.colour[k]);
     }
     if (!add && g.colour[3] == 0) return;
-    if (GlowFirstLevel(brightest) > 65535u) return;
+    const uint32_t first = GlowFirstLevel(brightest);
+    if (first > 65535u) return;
+    // Past this share of the radius no channel comes to a level: the pixels there stay as they
+    // are, so they are left out (with a margin well above the float steps' error). A faint
+    // light reaches only a little way from its centre.
+    const float reach = cutGlowsShort ? std::min(1.f, GlowReach(first) + 0.01f) : 1.f;
+    const float reach2 = reach * reach;
     const float iry = 1.f / ary;
-    // Rows and spans a pixel wider than the ellipse: pixels past its rim get no light anyway.
-    const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(cy - ary)) - 1});
-    const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(cy + ary)) + 1});
+    // Rows and spans a pixel wider than that ellipse: pixels past it get no light anyway.
+    const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(cy - ary * reach)) - 1});
+    const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(cy + ary * reach)) + 1});
     const int xLo = std::max(clipX0, scissorX0), xHi = std::min(clipX1, scissorX1);
     const bool wide = WideVectorsOn();
     for (int y = yStart; y < yEnd; ++y) {
         const float dy = (static_cast<float>(y) + 0.5f - cy) * iry;
         g.dy2 = dy * dy;
-        if (g.dy2 >= 1.f) continue;
-        const float half = arx * std::sqrt(1.f - g.dy2);
+        if (g.dy2 >= reach2) continue;
+        const float half = arx * std::sqrt(reach2 - g.dy2);
         g.x0 = std::max(xLo, static_cast<int>(std::floor(cx - half)) - 1);
         g.x1 = std::min(xHi, static_cast<int>(std::ceil(cx + half)) + 1);
         if (g.x0 >= g.x1) continue;

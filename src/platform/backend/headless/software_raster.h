@@ -24,6 +24,9 @@ public:
     // four (SSE2). Both give the same bits; tests draw both ways. Says whether it is on now.
     static bool UseWideVectors(bool on);
     static bool WideVectors();
+    // A glow leaves out the pixels past the ring where it comes to no level (they stay as they
+    // are); off, it draws every pixel out to its rim. Both give the same bits; tests draw both.
+    static void CutGlowsShort(bool on);
 
     void SetTarget(uint32_t* pixels, int width, int height);
     // Pixels outside [x0, x1) x [y0, y1) are left alone.

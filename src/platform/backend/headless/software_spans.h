@@ -197,6 +197,13 @@ inline uint32_t GlowFirstLevel(uint32_t c88) {
     return std::min<uint32_t>(65536u, (254u * 65536u + c88 - 1u) / c88);
 }
 
+// The share of the radius past which every line, so the level, is below `level`.
+inline float GlowReach(uint32_t level) {
+    float reach = 0.f;
+    for (int k = 0; k < 3; ++k) reach = std::max(reach, (kGlowLine[k] - static_cast<float>(level)) / kGlowStep[k]);
+    return reach;
+}
+
 // One row of a glow, pixels [x0, x1): each pixel from its own distance to the centre, so where
 // a row starts changes nothing. colour: premultiplied channels in 8.8, in a pixel's byte order
 // (blue, green, red, alpha).
