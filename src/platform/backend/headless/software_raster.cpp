@@ -432,7 +432,9 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
     const bool add = blend == BlendMode::Additive;
     GlowRowArgs g{};
     g.c0 = 0.5f - cx;
-    g.irx = 1.f / arx;
+    // Distances in 65536ths of the radius (scaling by a power of two changes no rounding).
+    constexpr float kUnit = 65536.f;
+    g.irx = kUnit / arx;
     const float channels[4] = {color.b, color.g, color.r, color.a};
     uint32_t brightest = 0;
     for (int k = 0; k < 4; ++k) {
@@ -456,9 +458,10 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
     const bool wide = WideVectorsOn();
     for (int y = yStart; y < yEnd; ++y) {
         const float dy = (static_cast<float>(y) + 0.5f - cy) * iry;
-        g.dy2 = dy * dy;
-        if (g.dy2 >= reach2) continue;
-        const float half = arx * std::sqrt(reach2 - g.dy2);
+        const float dy2 = dy * dy;
+        if (dy2 >= reach2) continue;
+        g.dy2 = dy2 * (kUnit * kUnit);
+        const float half = arx * std::sqrt(reach2 - dy2);
         g.x0 = std::max(xLo, static_cast<int>(std::floor(cx - half)) - 1);
         g.x1 = std::min(xHi, static_cast<int>(std::ceil(cx + half)) + 1);
         if (g.x0 >= g.x1) continue;
@@ -467,9 +470,9 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
 #if defined(TB_WIDE_VECTORS)
         if (wide) {
             if (add)
-                GlowRow8<BlendMode::Additive>(g);
+                GlowRow16<BlendMode::Additive>(g);
             else
-                GlowRow8<BlendMode::Alpha>(g);
+                GlowRow16<BlendMode::Alpha>(g);
             continue;
         }
 #endif

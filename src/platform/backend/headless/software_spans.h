@@ -177,36 +177,52 @@ constexpr float kGlowSlope1 = (kGlowLevels[1] - kGlowLevels[2]) / (kGlowRadii[2]
 constexpr float kGlowSlope2 = (kGlowLevels[2] - kGlowLevels[3]) / (kGlowRadii[3] - kGlowRadii[2]);
 static_assert(kGlowSlope0 >= kGlowSlope1 && kGlowSlope1 >= kGlowSlope2, "the falloff must bend upwards");
 
-// The same lines scaled to 0..65536 and written as k - r * s, one multiply and subtract each.
-constexpr float kGlowScale = 65536.f;
-constexpr float kGlowLine[3] = {kGlowScale * kGlowLevels[0],
-                                kGlowScale * (kGlowLevels[1] + kGlowRadii[1] * kGlowSlope1),
-                                kGlowScale * (kGlowLevels[2] + kGlowRadii[2] * kGlowSlope2)};
-constexpr float kGlowStep[3] = {kGlowScale * kGlowSlope0, kGlowScale * kGlowSlope1, kGlowScale * kGlowSlope2};
+// The same lines in integers, for r in 0.16 (65536 = the rim) and levels in 1/16384ths, as
+// k - r * s: 16 bits hold them, so the level is worked out sixteen pixels at a time.
+constexpr float kGlowQ = 16384.f;
+constexpr uint16_t GlowQ(float v) {
+    return static_cast<uint16_t>(v * kGlowQ + 0.5f);
+}
+constexpr uint16_t kGlowLine[3] = {GlowQ(kGlowLevels[0]), GlowQ(kGlowLevels[1] + kGlowRadii[1] * kGlowSlope1),
+                                   GlowQ(kGlowLevels[2] + kGlowRadii[2] * kGlowSlope2)};
+constexpr uint16_t kGlowStep[3] = {GlowQ(kGlowSlope0), GlowQ(kGlowSlope1), GlowQ(kGlowSlope2)};
 
-// A pixel's channel from its level (0..65535) and the channel's 8.8 value (0..65280): the
-// product's high half, rounded up by two 256ths so a full level of 255 stays 255.
+// r (0..65535, the rim and past it 65535) to the level, 0..65535 (full light saturates to 65535).
+inline uint32_t GlowLevel16(uint32_t r) {
+    uint32_t level = 0;
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t down = (r * kGlowStep[k]) >> 16;
+        level = std::max(level, kGlowLine[k] > down ? kGlowLine[k] - down : 0u);
+    }
+    return std::min(level * 4u, 65535u);
+}
+
+// A pixel's channel from its level and the channel's 8.8 value (0..65280): the product's high
+// half, rounded up by two 256ths so a full level of 255 stays 255.
 inline uint32_t GlowChannel(uint32_t level, uint32_t c88) {
     return (((level * c88) >> 16) + 2u) >> 8;
 }
 
-// The level (0..65535) a channel needs to come out at least 1 (65536: never).
+// The level a channel needs to come out at least 1 (65536: never).
 inline uint32_t GlowFirstLevel(uint32_t c88) {
     if (c88 == 0) return 65536u;
     // ((level * c88) >> 16) >= 254
     return std::min<uint32_t>(65536u, (254u * 65536u + c88 - 1u) / c88);
 }
 
-// The share of the radius past which every line, so the level, is below `level`.
+// The share of the radius past which the level is below `level`: every line is, even with
+// the product's truncation.
 inline float GlowReach(uint32_t level) {
     float reach = 0.f;
-    for (int k = 0; k < 3; ++k) reach = std::max(reach, (kGlowLine[k] - static_cast<float>(level)) / kGlowStep[k]);
+    for (int k = 0; k < 3; ++k)
+        reach = std::max(reach, (static_cast<float>(kGlowLine[k]) + 1.f - static_cast<float>(level) / 4.f) /
+                                    static_cast<float>(kGlowStep[k]));
     return reach;
 }
 
 // One row of a glow, pixels [x0, x1): each pixel from its own distance to the centre, so where
-// a row starts changes nothing. colour: premultiplied channels in 8.8, in a pixel's byte order
-// (blue, green, red, alpha).
+// a row starts changes nothing. The distance is in 65536ths of the radius (irx and dy2 scaled so).
+// colour: premultiplied channels in 8.8, in a pixel's byte order (blue, green, red, alpha).
 struct GlowRowArgs {
     uint32_t* row;
     const uint32_t* rowEnd;
@@ -218,11 +234,8 @@ struct GlowRowArgs {
 template <BlendMode B>
 inline void GlowPixel(const GlowRowArgs& g, int x) {
     const float dx = (static_cast<float>(x) + g.c0) * g.irx;
-    const float r = std::sqrt(dx * dx + g.dy2);
-    const float a = kGlowLine[0] - r * kGlowStep[0], b = kGlowLine[1] - r * kGlowStep[1],
-                c = kGlowLine[2] - r * kGlowStep[2];
-    const float level = std::max(std::max(a, b), std::max(c, 0.f));
-    const uint32_t l = std::min(static_cast<uint32_t>(static_cast<int32_t>(level)), 65535u);
+    const float r = std::min(std::sqrt(dx * dx + g.dy2), 65535.f);
+    const uint32_t l = GlowLevel16(static_cast<uint32_t>(static_cast<int32_t>(r)));
     Put<B>(g.row + x, GlowChannel(l, g.colour[2]), GlowChannel(l, g.colour[1]), GlowChannel(l, g.colour[0]),
            GlowChannel(l, g.colour[3]));
 }
@@ -354,45 +367,66 @@ TB_AVX2 inline __m256i GlowBlend8(__m256i d, __m256i c01, __m256i c23) {
     }
 }
 
-// GlowRow eight pixels at a time, with the same steps in each lane; the last 1 to 7 as eight
-// under a mask where the row has room. The colour is made in 16-bit lanes, four a pixel.
+// The distances (0.16) of eight pixels from x on.
+TB_AVX2 inline __m256i GlowDistance8(__m256 fx, __m256 c0, __m256 irx, __m256 dy2) {
+    const __m256 dx = _mm256_mul_ps(_mm256_add_ps(fx, c0), irx);
+    return _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2)));
+}
+
+// Two pixels' levels (each over its four 16-bit lanes) times the colour: GlowChannel.
+TB_AVX2 inline __m256i GlowChannels8(__m256i level, __m256i colour) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(level, colour), _mm256_set1_epi16(2)), 8);
+}
+
+// GlowRow sixteen pixels at a time, with the same steps in each lane: distances as floats, eight
+// a vector, then levels and channels in 16-bit lanes; the last 1 to 15 as sixteen under a mask
+// where the row has room.
 template <BlendMode B>
-TB_AVX2 void GlowRow8(const GlowRowArgs& g) {
+TB_AVX2 void GlowRow16(const GlowRowArgs& g) {
     const __m256 c0 = _mm256_set1_ps(g.c0), irx = _mm256_set1_ps(g.irx), dy2 = _mm256_set1_ps(g.dy2),
-                 zero = _mm256_setzero_ps(), eight = _mm256_set1_ps(8.f);
-    const __m256 k0 = _mm256_set1_ps(kGlowLine[0]), k1 = _mm256_set1_ps(kGlowLine[1]), k2 = _mm256_set1_ps(kGlowLine[2]),
-                 s0 = _mm256_set1_ps(kGlowStep[0]), s1 = _mm256_set1_ps(kGlowStep[1]), s2 = _mm256_set1_ps(kGlowStep[2]);
+                 sixteen = _mm256_set1_ps(16.f), eight = _mm256_set1_ps(8.f);
+    const __m256i k0 = _mm256_set1_epi16(static_cast<short>(kGlowLine[0])),
+                  k1 = _mm256_set1_epi16(static_cast<short>(kGlowLine[1])),
+                  k2 = _mm256_set1_epi16(static_cast<short>(kGlowLine[2])),
+                  s0 = _mm256_set1_epi16(static_cast<short>(kGlowStep[0])),
+                  s1 = _mm256_set1_epi16(static_cast<short>(kGlowStep[1])),
+                  s2 = _mm256_set1_epi16(static_cast<short>(kGlowStep[2]));
     uint64_t packed = 0;
     for (int k = 3; k >= 0; --k) packed = packed << 16 | g.colour[k];
     const __m256i colour = _mm256_set1_epi64x(static_cast<long long>(packed));
-    const __m256i round = _mm256_set1_epi16(2);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(g.x0), iota));
-    for (int x = g.x0; x < g.x1; x += 8, fx = _mm256_add_ps(fx, eight)) {
-        const __m256 dx = _mm256_mul_ps(_mm256_add_ps(fx, c0), irx);
-        const __m256 r = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2));
-        const __m256 a = _mm256_sub_ps(k0, _mm256_mul_ps(r, s0)), b = _mm256_sub_ps(k1, _mm256_mul_ps(r, s1)),
-                     c = _mm256_sub_ps(k2, _mm256_mul_ps(r, s2));
-        const __m256 level = _mm256_max_ps(_mm256_max_ps(a, b), _mm256_max_ps(c, zero));
-        // Levels to 16 bits (65536 saturates to 65535), each repeated for the pixel's four channels:
-        // pixels 0, 1 (4, 5 in the upper half) and 2, 3 (6, 7), as the picture's bytes unpack.
-        const __m256i l32 = _mm256_cvttps_epi32(level);
-        const __m256i l16 = _mm256_packus_epi32(l32, l32);
-        const __m256i pairs = _mm256_unpacklo_epi16(l16, l16);
-        const __m256i l01 = _mm256_unpacklo_epi32(pairs, pairs), l23 = _mm256_unpackhi_epi32(pairs, pairs);
-        const __m256i c01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(l01, colour), round), 8);
-        const __m256i c23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(l23, colour), round), 8);
+    for (int x = g.x0; x < g.x1; x += 16, fx = _mm256_add_ps(fx, sixteen)) {
+        // Lanes: pixels 0-3, 8-11 | 4-7, 12-15 (the pack works within each half).
+        const __m256i r = _mm256_packus_epi32(GlowDistance8(fx, c0, irx, dy2),
+                                              GlowDistance8(_mm256_add_ps(fx, eight), c0, irx, dy2));
+        __m256i level = _mm256_subs_epu16(k0, _mm256_mulhi_epu16(r, s0));
+        level = _mm256_max_epu16(level, _mm256_subs_epu16(k1, _mm256_mulhi_epu16(r, s1)));
+        level = _mm256_max_epu16(level, _mm256_subs_epu16(k2, _mm256_mulhi_epu16(r, s2)));
+        level = _mm256_adds_epu16(level, level);
+        level = _mm256_adds_epu16(level, level);
+        const __m256i lo = _mm256_unpacklo_epi16(level, level), hi = _mm256_unpackhi_epi16(level, level);
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7; then 8, 9 | 12, 13 and 10, 11 | 14, 15.
+        const __m256i c01 = GlowChannels8(_mm256_unpacklo_epi32(lo, lo), colour),
+                      c23 = GlowChannels8(_mm256_unpackhi_epi32(lo, lo), colour),
+                      c89 = GlowChannels8(_mm256_unpacklo_epi32(hi, hi), colour),
+                      cab = GlowChannels8(_mm256_unpackhi_epi32(hi, hi), colour);
         __m256i* at = reinterpret_cast<__m256i*>(g.row + x);
         const int n = g.x1 - x;
-        if (n >= 8) {
+        if (n >= 16) {
             _mm256_storeu_si256(at, GlowBlend8<B>(_mm256_loadu_si256(at), c01, c23));
-        } else if (g.row + x + 8 <= g.rowEnd) {
-            const __m256i d = _mm256_loadu_si256(at);
-            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
-            _mm256_storeu_si256(at, _mm256_blendv_epi8(d, GlowBlend8<B>(d, c01, c23), mask));
-        } else {
-            GlowRow<B>(g, x);
+            _mm256_storeu_si256(at + 1, GlowBlend8<B>(_mm256_loadu_si256(at + 1), c89, cab));
+            continue;
         }
+        if (g.row + x + 16 > g.rowEnd) {
+            GlowRow<B>(g, x);
+            return;
+        }
+        const __m256i d0 = _mm256_loadu_si256(at), d1 = _mm256_loadu_si256(at + 1);
+        const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota),
+                      m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), iota);
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(d0, GlowBlend8<B>(d0, c01, c23), m0));
+        _mm256_storeu_si256(at + 1, _mm256_blendv_epi8(d1, GlowBlend8<B>(d1, c89, cab), m1));
     }
 }
 #undef TB_AVX2
