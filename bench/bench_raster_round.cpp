@@ -183,6 +183,12 @@ void BM_RoundFramesThroughRecorder(benchmark::State& state) {
     Release();
 }
 BENCHMARK(BM_RoundFramesThroughRecorder)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The same 120 frames every run, for counting instructions (callgrind), which timing cannot give.
+BENCHMARK(BM_RoundFramesThroughRecorder)
+    ->Name("BM_RoundFramesThroughRecorderCounted")
+    ->Arg(25)
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
 
 // One call of the list drawn alone, under its clip.
 void DrawOne(const Engine::DrawList& list, const Engine::DrawList::Command& c, Engine::DrawBackend& target) {
@@ -196,6 +202,11 @@ void DrawOne(const Engine::DrawList& list, const Engine::DrawList::Command& c, E
             break;
         case Op::Geometry: target.DrawGeometry(c.texture, list.Vertices(c), list.Indices(c), c.blend); break;
         case Op::Glow: target.DrawGlow({c.dst.x, c.dst.y}, {c.dst.w, c.dst.h}, c.color, c.blend); break;
+        case Op::Band: {
+            const Engine::Vertex2D* e = list.Vertices(c).data();
+            target.DrawBand({e[0].x, e[0].y}, {e[1].x, e[1].y}, e[0].u, e[1].u, e[0].color, e[1].color, c.blend);
+            break;
+        }
     }
 }
 
@@ -207,6 +218,7 @@ const char* KindOf(const Engine::DrawList::Command& c) {
         case Op::Rect: return add ? "rect add" : "rect alpha";
         case Op::Texture: return add ? "image add" : "image alpha";
         case Op::Glow: return add ? "glow add" : "glow alpha";
+        case Op::Band: return add ? "band add" : "band alpha";
         case Op::Geometry:
             if (c.texture) return add ? "textured mesh add" : "textured mesh alpha";
             return add ? "mesh add" : "mesh alpha";

@@ -53,6 +53,32 @@ GlowMesh::GlowMesh(Vector2 c, Vector2 radii, Color color, BlendMode blend) {
     }
 }
 
+BandMesh::BandMesh(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend) {
+    Vector2 d = b - a;
+    const float len = d.Length();
+    if (!(len >= 1e-4f)) return;
+    d = d / len;
+    const Vector2 n{-d.y, d.x};
+    auto faded = [blend](Color col, float k) {
+        return blend == BlendMode::Additive ? Color{col.r * k, col.g * k, col.b * k, col.a} : col.WithAlpha(col.a * k);
+    };
+    // Side to side: -1, -0.4, 0, 0.4, 1 of the half width.
+    for (int i = 0; i < 5; ++i) {
+        const size_t k = static_cast<size_t>(i < 2 ? 2 - i : i - 2);
+        const float o = i < 2 ? -kBandOffsets[k] : kBandOffsets[k];
+        vertices[static_cast<size_t>(i)] = {a.x + n.x * halfA * o, a.y + n.y * halfA * o, faded(ca, kBandLevels[k]), 0, 0};
+        vertices[static_cast<size_t>(5 + i)] = {b.x + n.x * halfB * o, b.y + n.y * halfB * o, faded(cb, kBandLevels[k]),
+                                                0, 0};
+    }
+    vertexCount = 10;
+}
+
+void DrawBackend::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend) {
+    const BandMesh mesh(a, b, halfA, halfB, ca, cb, blend);
+    if (mesh.vertexCount == 0) return;
+    DrawGeometry(nullptr, mesh.vertices, BandMesh::kIndices, blend);
+}
+
 void DrawBackend::DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b) {
     const GlowMesh mesh(centre, radii, color, b);
     DrawGeometry(nullptr, std::span<const Vertex2D>(mesh.vertices.data(), static_cast<size_t>(mesh.vertexCount)),

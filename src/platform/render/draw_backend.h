@@ -45,6 +45,23 @@ struct GlowMesh {
     int vertexCount = 0, indexCount = 0;
 };
 
+// Across a soft band (a line of light) from its middle to its side, as shares of the half
+// width: its level there, linearly in between, the same on both sides.
+constexpr std::array<float, 3> kBandOffsets = {0.f, 0.4f, 1.f};
+constexpr std::array<float, 3> kBandLevels = {1.f, 0.27f, 0.f};
+
+// A soft band from a to b, halfA and halfB pixels from its middle to each side at either end,
+// its colour going from ca to cb along it, as triangles a GPU shades linearly: four strips
+// across it. Light (additive) fades its colour, paint (alpha) its alpha. Nothing when a and b
+// are too close to give it a direction (vertexCount 0).
+struct BandMesh {
+    BandMesh(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend);
+    std::array<Vertex2D, 10> vertices;
+    static constexpr std::array<int, 24> kIndices = {0, 5, 6, 0, 6, 1, 1, 6, 7, 1, 7, 2,
+                                                     2, 7, 8, 2, 8, 3, 3, 8, 9, 3, 9, 4};
+    int vertexCount = 0;
+};
+
 // Everything that draws goes through this: the world pass, the UI canvas and tools. One backend
 // is current while a display is open; with none (pure simulation) renderers skip drawing.
 class DrawBackend {
@@ -105,6 +122,11 @@ public:
     virtual bool DrawsGlows() const { return false; }
     // By default the glow's triangles.
     virtual void DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b);
+    // The same for soft bands (see BandMesh): whether DrawBand draws the band's profile across
+    // it at each pixel rather than its strips of triangles.
+    virtual bool DrawsBands() const { return false; }
+    // By default the band's triangles.
+    virtual void DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend);
 };
 
 }  // namespace Engine

@@ -123,6 +123,10 @@ bool DrawList::Same(size_t i, const DrawList& other, size_t j) const {
                                sizeof(Vertex2D) * a.vertexCount) == 0 &&
                    std::memcmp(indices.data() + a.firstIndex, other.indices.data() + b.firstIndex,
                                sizeof(int) * a.indexCount) == 0;
+        case Op::Band:
+            return a.vertexCount == b.vertexCount &&
+                   std::memcmp(vertices.data() + a.firstVertex, other.vertices.data() + b.firstVertex,
+                               sizeof(Vertex2D) * a.vertexCount) == 0;
     }
     return false;
 }
@@ -173,6 +177,16 @@ bool DrawList::Near(size_t i, const DrawList& other, size_t j, float pixels) con
             }
             return true;
         }
+        case Op::Band: {
+            if (a.vertexCount != b.vertexCount) return false;
+            const Vertex2D* va = vertices.data() + a.firstVertex;
+            const Vertex2D* vb = other.vertices.data() + b.firstVertex;
+            for (uint32_t k = 0; k < a.vertexCount; ++k)
+                if (!Engine::Near(va[k].x, vb[k].x, pixels) || !Engine::Near(va[k].y, vb[k].y, pixels) ||
+                    !Engine::Near(va[k].u, vb[k].u, pixels) || !Engine::Near(va[k].color, vb[k].color))
+                    return false;
+            return true;
+        }
     }
     return false;
 }
@@ -204,7 +218,7 @@ void DrawList::Take(size_t i, const DrawList& other, size_t j) {
     a = b;
     a.firstVertex = firstVertex;
     a.firstIndex = firstIndex;
-    if (a.op == Op::Geometry)
+    if (a.op == Op::Geometry || a.op == Op::Band)
         std::memcpy(vertices.data() + firstVertex, other.vertices.data() + b.firstVertex,
                     sizeof(Vertex2D) * b.vertexCount);
 }
@@ -230,6 +244,11 @@ void DrawList::Replay(DrawBackend& target, const PixelRect* only, size_t from, s
                 break;
             case Op::Geometry: target.DrawGeometry(c.texture, Vertices(c), Indices(c), c.blend); break;
             case Op::Glow: target.DrawGlow({c.dst.x, c.dst.y}, {c.dst.w, c.dst.h}, c.color, c.blend); break;
+            case Op::Band: {
+                const Vertex2D* e = vertices.data() + c.firstVertex;
+                target.DrawBand({e[0].x, e[0].y}, {e[1].x, e[1].y}, e[0].u, e[1].u, e[0].color, e[1].color, c.blend);
+                break;
+            }
         }
     }
     target.SetClip(nullptr);
@@ -356,6 +375,24 @@ void FrameRecorder::DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMo
     c.bounds = Cut(centre.x - radii.x, centre.y - radii.y, centre.x + radii.x, centre.y + radii.y);
 }
 
+void FrameRecorder::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend) {
+    DrawList& list = lists[current];
+    DrawList::Command& c = Add(DrawList::Op::Band, blend);
+    c.firstVertex = static_cast<uint32_t>(list.vertices.size());
+    c.vertexCount = 2;
+    c.firstIndex = static_cast<uint32_t>(list.indices.size());
+    list.vertices.push_back({a.x, a.y, ca, halfA, 0});
+    list.vertices.push_back({b.x, b.y, cb, halfB, 0});
+    // Its ends reach out by their half widths on every side: a box around both.
+    const float h = std::max(std::fabs(halfA), std::fabs(halfB));
+    const float x0 = std::min(a.x, b.x) - h, y0 = std::min(a.y, b.y) - h, x1 = std::max(a.x, b.x) + h,
+                y1 = std::max(a.y, b.y) + h;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    c.bounds = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)
+                   ? Cut(x0, y0, x1, y1)
+                   : Cut(nan, nan, nan, nan);
+}
+
 void FrameRecorder::SetClip(const RectF* r) {
     clipOn = r != nullptr;
     if (r) clip = *r;
@@ -384,7 +421,7 @@ bool FrameRecorder::Keep(size_t j, size_t i) {
     // move adds up until it shows.
     const DrawList::Command& c = now.At(j);
     held.push_back({j, c, static_cast<uint32_t>(heldVertices.size())});
-    if (c.op == DrawList::Op::Geometry) {
+    if (c.op == DrawList::Op::Geometry || c.op == DrawList::Op::Band) {
         const auto v = now.Vertices(c);
         heldVertices.insert(heldVertices.end(), v.begin(), v.end());
     }
@@ -410,7 +447,7 @@ void FrameRecorder::CatchUp(size_t from, bool everywhere) {
         if (h.index < from || !inside(c.bounds) || !inside(h.command.bounds)) continue;
         --heldBack;
         c = h.command;
-        if (c.op == DrawList::Op::Geometry)
+        if (c.op == DrawList::Op::Geometry || c.op == DrawList::Op::Band)
             std::copy_n(heldVertices.begin() + h.firstVertex, c.vertexCount, now.vertices.begin() + c.firstVertex);
     }
     held.clear();

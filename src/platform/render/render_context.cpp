@@ -1,5 +1,6 @@
 #include "platform/render/render_context.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -95,18 +96,6 @@ void RenderContext::DrawBillboard(Vector3 center, Vector2 size, float angleDegre
     batch.AddFan(texture, blend, q);
 }
 
-namespace {
-
-// Across a soft band.
-constexpr float kBandOffset[5] = {-1.f, -0.4f, 0.f, 0.4f, 1.f};
-constexpr float kBandLevel[5] = {0.f, 0.27f, 1.f, 0.27f, 0.f};
-
-Color Faded(Color c, float k, BlendMode blend) {
-    return blend == BlendMode::Additive ? Color{c.r * k, c.g * k, c.b * k, c.a} : c.WithAlpha(c.a * k);
-}
-
-}  // namespace
-
 void RenderContext::DrawScreenGlow(Vector2 c, Vector2 radii, Color color, BlendMode blend) {
     const float r = std::max(radii.x, radii.y);
     if (r < 0.5f) return;
@@ -155,28 +144,32 @@ void RenderContext::DrawLine(Vector3 a, Vector3 b, float widthA, float widthB, C
     Vector2 d = pb - pa;
     const float len = d.Length();
     if (len < 1e-4f) return;
-    d = d / len;
-    const Vector2 n{-d.y, d.x};
     // Never thinner than a pixel, or far lines flicker in and out.
     const float ha = std::max(0.5f, widthA * 0.5f * view.focal / va.z);
     const float hb = std::max(0.5f, widthB * 0.5f * view.focal / vb.z);
     const Color ca = Fog(colorA, va.z, blend), cb = Fog(colorB, vb.z, blend);
-    if (!soft) {
-        const Vertex2D q[4] = {{pa.x + n.x * ha, pa.y + n.y * ha, ca, 0, 0},
-                               {pb.x + n.x * hb, pb.y + n.y * hb, cb, 0, 0},
-                               {pb.x - n.x * hb, pb.y - n.y * hb, cb, 0, 0},
-                               {pa.x - n.x * ha, pa.y - n.y * ha, ca, 0, 0}};
-        batch.AddFan(nullptr, blend, q);
+    if (soft) {
+        // A soft band is four strips of thin triangles: a band running down the picture cuts
+        // each row into several short spans, whose set-up costs more than their pixels. A
+        // backend that draws the profile itself, one span a row, is handed those that are tall
+        // enough; bands running across (and small ones) stay in the batch, their spans long.
+        if (backend.DrawsBands() && std::fabs(d.y) > std::fabs(d.x) &&
+            std::fabs(d.y) + 2.f * std::max(ha, hb) >= kOwnBandPixels) {
+            batch.Flush();
+            backend.DrawBand(pa, pb, ha, hb, ca, cb, blend);
+            return;
+        }
+        const BandMesh mesh(pa, pb, ha, hb, ca, cb, blend);
+        if (mesh.vertexCount > 0) batch.Add(nullptr, blend, mesh.vertices, BandMesh::kIndices);
         return;
     }
-    Vertex2D v[10];
-    for (int i = 0; i < 5; ++i) {
-        const float o = kBandOffset[i];
-        v[i] = {pa.x + n.x * ha * o, pa.y + n.y * ha * o, Faded(ca, kBandLevel[i], blend), 0, 0};
-        v[5 + i] = {pb.x + n.x * hb * o, pb.y + n.y * hb * o, Faded(cb, kBandLevel[i], blend), 0, 0};
-    }
-    static constexpr int kIdx[24] = {0, 5, 6, 0, 6, 1, 1, 6, 7, 1, 7, 2, 2, 7, 8, 2, 8, 3, 3, 8, 9, 3, 9, 4};
-    batch.Add(nullptr, blend, v, kIdx);
+    d = d / len;
+    const Vector2 n{-d.y, d.x};
+    const Vertex2D q[4] = {{pa.x + n.x * ha, pa.y + n.y * ha, ca, 0, 0},
+                           {pb.x + n.x * hb, pb.y + n.y * hb, cb, 0, 0},
+                           {pb.x - n.x * hb, pb.y - n.y * hb, cb, 0, 0},
+                           {pa.x - n.x * ha, pa.y - n.y * ha, ca, 0, 0}};
+    batch.AddFan(nullptr, blend, q);
 }
 
 void RenderContext::DrawScreen(const Texture* texture, BlendMode blend, std::span<const Vertex2D> vertices,

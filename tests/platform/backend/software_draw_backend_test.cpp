@@ -535,6 +535,73 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
     }
 }
 
+// Soft bands (lines of light) are drawn from each pixel's own place across and along the band,
+// eight at a time: every pixel must be what the plain way gives, with and without the
+// eight-pixel steps, and the whole what the band's strips of triangles (as a GPU draws them)
+// give to within a few levels. A band whose colour or width changes along it is held against the
+// same band cut into short pieces, whose triangles follow the colour and the edges closely.
+TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
+    constexpr int kW = 61, kH = 41;
+    struct Case {
+        const char* name;
+        BlendMode blend;
+        Vector2 a, b;
+        float ha, hb;
+        Color ca, cb;
+    };
+    const Color light{1, 0.6f, 0.3f, 1}, none{0, 0, 0, 1};
+    const Case cases[] = {
+        {"a rail: slanted, narrowing", BlendMode::Additive, {20.3f, 38.6f}, {34.7f, 2.2f}, 9.3f, 4.1f, light, light},
+        {"across, past both edges", BlendMode::Additive, {-3.2f, 20.4f}, {64.5f, 20.4f}, 8.7f, 8.7f, light, light},
+        {"fading in along it", BlendMode::Additive, {2.6f, 14.1f}, {45.2f, 17.9f}, 6.2f, 6.2f, none, light},
+        {"hair-thin", BlendMode::Additive, {40.1f, 39.5f}, {43.6f, 1.3f}, 0.5f, 0.5f, light, light},
+        {"paint past the right edge and the bottom", BlendMode::Alpha, {50.2f, 10.3f}, {66.1f, 48.7f}, 6.f, 11.f,
+         {0.9f, 0.2f, 0.7f, 0.8f}, {0.9f, 0.2f, 0.7f, 0.8f}},
+        {"paint: a tail, thin to wide, fading out", BlendMode::Alpha, {10.1f, 30.2f}, {25.3f, 12.7f}, 1.2f, 5.1f,
+         {0.2f, 1, 0.5f, 0.f}, {0.2f, 1, 0.5f, 0.9f}},
+    };
+    const bool wideByDefault = SoftwareRaster::WideVectors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto under = [](DrawBackend& b) {
+            b.Clear({0.2f, 0.1f, 0.3f, 1});
+            b.DrawGeometry(nullptr, Quad(0, 0, kW, kH, {0.5f, 0.3f, 0.1f, 0.8f}), kQuadIdx);
+        };
+        EXPECT_EQ(DifferingFromPixelByPixel(kW, kH,
+                                            [&](SoftwareDrawBackend& b) {
+                                                under(b);
+                                                b.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
+                                            }),
+                  0);
+        SoftwareDrawBackend narrow(kW, kH), wide(kW, kH), triangles(kW, kH);
+        SoftwareRaster::UseWideVectors(false);
+        under(narrow);
+        narrow.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
+        if (SoftwareRaster::UseWideVectors(true)) {
+            under(wide);
+            wide.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
+            EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), wide.Pixels()));
+        }
+        SoftwareRaster::UseWideVectors(wideByDefault);
+        under(triangles);
+        const bool ramp = !(c.ca.r == c.cb.r && c.ca.g == c.cb.g && c.ca.b == c.cb.b && c.ca.a == c.cb.a);
+        const int pieces = ramp || c.ha != c.hb ? 16 : 1;
+        for (int k = 0; k < pieces; ++k) {
+            const float t0 = static_cast<float>(k) / pieces, t1 = static_cast<float>(k + 1) / pieces;
+            triangles.DrawBackend::DrawBand(c.a + (c.b - c.a) * t0, c.a + (c.b - c.a) * t1,
+                                            c.ha + (c.hb - c.ha) * t0, c.ha + (c.hb - c.ha) * t1,
+                                            Color::Lerp(c.ca, c.cb, t0), Color::Lerp(c.ca, c.cb, t1), c.blend);
+        }
+        int most = 0;
+        for (size_t i = 0; i < narrow.Pixels().size(); ++i) {
+            const uint32_t p = narrow.Pixels()[i], q = triangles.Pixels()[i];
+            for (const int shift : {0, 8, 16})
+                most = std::max(most, std::abs(static_cast<int>(p >> shift & 255u) - static_cast<int>(q >> shift & 255u)));
+        }
+        EXPECT_LE(most, 5);
+    }
+}
+
 // Labels are copied texel for pixel, four at a time when drawn whole.
 TEST(SoftwareDrawBackend, CopiedTexturesDrawWhatSinglePixelsDraw) {
     constexpr int kTw = 23, kTh = 9;

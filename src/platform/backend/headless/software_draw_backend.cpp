@@ -250,6 +250,19 @@ void SoftwareDrawBackend::DrawGlow(Vector2 centre, Vector2 radii, Color color, B
     raster.Glow(centre.x, centre.y, radii.x, radii.y, c, b);
 }
 
+void SoftwareDrawBackend::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb,
+                                   BlendMode blend) {
+    Changed();
+    RasterVertex ra{}, rb{};
+    ra.x = a.x;
+    ra.y = a.y;
+    rb.x = b.x;
+    rb.y = b.y;
+    SetColor(ra, ca);
+    SetColor(rb, cb);
+    raster.Band(ra, rb, halfA, halfB, blend);
+}
+
 void SoftwareDrawBackend::SetClip(const RectF* r) {
     if (!r) {
         raster.ClearClip();

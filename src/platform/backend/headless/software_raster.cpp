@@ -484,6 +484,120 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
     }
 }
 
+namespace {
+
+using BandRowFn = void (*)(const BandRowArgs&);
+
+template <BlendMode B, bool Taper, bool Ramp>
+void BandRowFrom(const BandRowArgs& g) {
+    BandRow<B, Taper, Ramp>(g, g.x0);
+}
+
+template <BlendMode B, bool Taper, bool Ramp>
+BandRowFn BandRowFor(bool wide) {
+#if defined(TB_WIDE_VECTORS)
+    if (wide) return &BandRow8<B, Taper, Ramp>;
+#endif
+    (void)wide;
+    return &BandRowFrom<B, Taper, Ramp>;
+}
+
+template <BlendMode B>
+BandRowFn BandRowFor(bool taper, bool ramp, bool wide) {
+    if (taper) return ramp ? BandRowFor<B, true, true>(wide) : BandRowFor<B, true, false>(wide);
+    return ramp ? BandRowFor<B, false, true>(wide) : BandRowFor<B, false, false>(wide);
+}
+
+}  // namespace
+
+void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float ha, float hb, BlendMode blend) {
+    if (!pixels) return;
+    auto usable = [](float v) { return std::fabs(v) < 1e6f; };  // also false for NaN
+    if (!(usable(va.x) && usable(va.y) && usable(vb.x) && usable(vb.y) && usable(ha) && usable(hb))) return;
+    if (!(ha >= 0.f && hb >= 0.f)) return;
+    // A pointed end stays a hair wide, so no pixel divides by nothing.
+    ha = std::max(ha, 1e-3f);
+    hb = std::max(hb, 1e-3f);
+    const float wx = vb.x - va.x, wy = vb.y - va.y, len2 = wx * wx + wy * wy;
+    if (!(len2 > 1e-8f)) return;
+    const bool add = blend == BlendMode::Additive;
+    BandRowArgs g{};
+    auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 255.f)); };
+    const float ends[2][4] = {{va.b, va.g, va.r, va.a}, {vb.b, vb.g, vb.r, vb.a}};
+    bool ramp = false;
+    for (int k = 0; k < 4; ++k) {
+        g.ca[k] = channel(ends[0][k]);
+        g.cb[k] = channel(ends[1][k]);
+        ramp = ramp || g.ca[k] != g.cb[k];
+    }
+    // Light adds nothing without colour; paint changes nothing without alpha.
+    if (add ? (g.ca[0] | g.ca[1] | g.ca[2] | g.cb[0] | g.cb[1] | g.cb[2]) == 0 : (g.ca[3] | g.cb[3]) == 0) return;
+    const bool taper = ha != hb;
+    const float len = std::sqrt(len2);
+    const float nx = -wy / len, ny = wx / len;
+    g.tdx = wx / len2;
+    g.udx = nx;
+    g.ha = ha;
+    g.dh = hb - ha;
+    g.m0 = kBandK0 / ha;
+    g.m1 = kBandK1 / ha;
+    const float tdy = wy / len2, udy = ny;
+    // Pixel x's centre is x + 0.5.
+    const float tx = (0.5f - va.x) * g.tdx, ux = (0.5f - va.x) * g.udx;
+    // Its outline: the two sides and the two ends square to it.
+    struct Edge {
+        float y0, y1, x0, x1, slope;
+    };
+    const float px[4] = {va.x + nx * ha, vb.x + nx * hb, vb.x - nx * hb, va.x - nx * ha};
+    const float py[4] = {va.y + ny * ha, vb.y + ny * hb, vb.y - ny * hb, va.y - ny * ha};
+    Edge edges[4];
+    float yMin = py[0], yMax = py[0];
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const bool down = py[i] <= py[j];
+        Edge& e = edges[i];
+        e.y0 = down ? py[i] : py[j];
+        e.y1 = down ? py[j] : py[i];
+        e.x0 = down ? px[i] : px[j];
+        e.x1 = down ? px[j] : px[i];
+        e.slope = e.y1 - e.y0 > 1e-6f ? (e.x1 - e.x0) / (e.y1 - e.y0) : 0.f;
+        yMin = std::min(yMin, py[i]);
+        yMax = std::max(yMax, py[i]);
+    }
+    const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(yMin)) - 1});
+    const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(yMax)) + 1});
+    const int xLo = std::max(clipX0, scissorX0), xHi = std::min(clipX1, scissorX1);
+    const BandRowFn row = add ? BandRowFor<BlendMode::Additive>(taper, ramp, WideVectorsOn())
+                              : BandRowFor<BlendMode::Alpha>(taper, ramp, WideVectorsOn());
+    for (int y = yStart; y < yEnd; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        // Where the row meets the outline, a hair generous; a pixel more each way, as the pixels
+        // themselves decide whether they are inside.
+        float lo = 1e9f, hi = -1e9f;
+        for (const Edge& e : edges) {
+            if (yc < e.y0 - 0.01f || yc > e.y1 + 0.01f) continue;
+            if (e.y1 - e.y0 > 1e-6f) {
+                const float x = e.x0 + std::clamp(yc - e.y0, 0.f, e.y1 - e.y0) * e.slope;
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            } else {
+                lo = std::min({lo, e.x0, e.x1});
+                hi = std::max({hi, e.x0, e.x1});
+            }
+        }
+        if (lo > hi) continue;
+        g.x0 = std::max(xLo, static_cast<int>(std::floor(lo)) - 1);
+        g.x1 = std::min(xHi, static_cast<int>(std::ceil(hi)) + 1);
+        if (g.x0 >= g.x1) continue;
+        const float dy = yc - va.y;
+        g.trow = tx + dy * tdy;
+        g.urow = ux + dy * udy;
+        g.row = pixels + static_cast<size_t>(y) * width;
+        g.rowEnd = g.row + width;
+        row(g);
+    }
+}
+
 void SoftwareRaster::Copy(const SoftwareTexture& texture, int srcX, int srcY, int w, int h, int dstX,
                           int dstY, const uint32_t m[4], BlendMode blend) {
     if (!pixels) return;

@@ -245,6 +245,59 @@ void GlowRow(const GlowRowArgs& g, int from) {
     for (int x = from; x < g.x1; ++x) GlowPixel<B>(g, x);
 }
 
+// A soft band's level at s, the distance from its middle as a share of its half width, in
+// 256ths: the larger of the two lines through its levels (they bend upwards), never below 0.
+constexpr float kBandSlope0 = (kBandLevels[0] - kBandLevels[1]) / (kBandOffsets[1] - kBandOffsets[0]);
+constexpr float kBandSlope1 = (kBandLevels[1] - kBandLevels[2]) / (kBandOffsets[2] - kBandOffsets[1]);
+static_assert(kBandOffsets[0] == 0.f && kBandLevels[0] == 1.f && kBandSlope0 >= kBandSlope1,
+              "the profile must fall from 1 in the middle and bend upwards");
+constexpr float kBandK0 = 256.f * kBandSlope0, kBandK1 = 256.f * kBandSlope1;
+constexpr float kBandA1 = 256.f * (kBandLevels[1] + kBandOffsets[1] * kBandSlope1);
+
+// One row of a soft band, pixels [x0, x1). Pixel x lies at t = x * tdx + trow along the band (0
+// at its start, 1 at its end; outside [0, 1) it gets nothing) and u = x * udx + urow pixels from
+// its middle, where the band is ha + dh * t wide each way (Taper), or k0 / m0 = k1 / m1 wide
+// (scales of the two lines). Each pixel from its own place, so where a row starts changes
+// nothing. Its level in 256ths weighs the colours at the two ends (channels b, g, r, a of
+// premultiplied 0..255; Ramp: they differ).
+struct BandRowArgs {
+    uint32_t* row;
+    const uint32_t* rowEnd;
+    int x0, x1;
+    float tdx, trow, udx, urow;
+    float ha, dh, m0, m1;
+    uint32_t ca[4], cb[4];
+};
+
+template <bool Taper>
+inline float BandLevel256(const BandRowArgs& g, float t, float au) {
+    if constexpr (Taper) {
+        const float s = au / (g.ha + g.dh * t);
+        return std::max(std::max(256.f - s * kBandK0, kBandA1 - s * kBandK1), 0.f);
+    } else {
+        return std::max(std::max(256.f - au * g.m0, kBandA1 - au * g.m1), 0.f);
+    }
+}
+
+template <BlendMode B, bool Taper, bool Ramp>
+void BandRow(const BandRowArgs& g, int from) {
+    for (int x = from; x < g.x1; ++x) {
+        const float fx = static_cast<float>(x);
+        const float t = fx * g.tdx + g.trow;
+        if (!(t >= 0.f && t < 1.f)) continue;
+        const float level = BandLevel256<Taper>(g, t, std::fabs(fx * g.udx + g.urow));
+        const uint32_t w = static_cast<uint32_t>(static_cast<int32_t>(level));
+        uint32_t c[4];
+        if constexpr (Ramp) {
+            const uint32_t wb = static_cast<uint32_t>(static_cast<int32_t>(level * t)), wa = w - wb;
+            for (int k = 0; k < 4; ++k) c[k] = (g.ca[k] * wa + g.cb[k] * wb) >> 8;
+        } else {
+            for (int k = 0; k < 4; ++k) c[k] = (g.ca[k] * w) >> 8;
+        }
+        Put<B>(g.row + x, c[2], c[1], c[0], c[3]);
+    }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TB_WIDE_VECTORS 1
 // The same steps as the four-pixel code, eight pixels at a time where the processor has AVX2
@@ -427,6 +480,93 @@ TB_AVX2 void GlowRow16(const GlowRowArgs& g) {
                       m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), iota);
         _mm256_storeu_si256(at, _mm256_blendv_epi8(d0, GlowBlend8<B>(d0, c01, c23), m0));
         _mm256_storeu_si256(at + 1, _mm256_blendv_epi8(d1, GlowBlend8<B>(d1, c89, cab), m1));
+    }
+}
+// Channels b, g, r, a of one colour in the 16-bit lanes of four pixels.
+TB_AVX2 inline __m256i BandChannels8(const uint32_t* c) {
+    const short b = static_cast<short>(c[0]), g = static_cast<short>(c[1]), r = static_cast<short>(c[2]),
+                a = static_cast<short>(c[3]);
+    return _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a);
+}
+
+// Eight weights to one per channel: pixels 0, 1 (and 4, 5) in lo, 2, 3 (6, 7) in hi.
+TB_AVX2 inline void Spread8(__m256i w, __m256i& lo, __m256i& hi) {
+    const __m256i p = _mm256_packs_epi32(w, w);
+    const __m256i q = _mm256_unpacklo_epi16(p, p);
+    lo = _mm256_unpacklo_epi32(q, q);
+    hi = _mm256_unpackhi_epi32(q, q);
+}
+
+// 256 - alpha' for the alpha lane of each pixel, in all four of its lanes.
+TB_AVX2 inline __m256i InverseAlpha16(__m256i c) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
+    return _mm256_sub_epi16(_mm256_set1_epi16(256), _mm256_add_epi16(a, _mm256_srli_epi16(a, 7)));
+}
+
+// Eight premultiplied colours in 16-bit lanes (as Spread8 orders them) onto d.
+template <BlendMode B>
+TB_AVX2 inline __m256i Blend16x8(__m256i d, __m256i cLo, __m256i cHi) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    if constexpr (B == BlendMode::Additive) {
+        return _mm256_or_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(cLo, cHi)), opaque);
+    } else {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i dLo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), InverseAlpha16(cLo)), 8);
+        const __m256i dHi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), InverseAlpha16(cHi)), 8);
+        return _mm256_or_si256(_mm256_packus_epi16(_mm256_add_epi16(dLo, cLo), _mm256_add_epi16(dHi, cHi)), opaque);
+    }
+}
+
+// BandRow eight pixels at a time, with the same steps in each lane; the last 1 to 7 as eight
+// under a mask where the row has room. Colours are weighed in 16-bit lanes, one per channel.
+template <BlendMode B, bool Taper, bool Ramp>
+TB_AVX2 void BandRow8(const BandRowArgs& g) {
+    const __m256 tdx = _mm256_set1_ps(g.tdx), trow = _mm256_set1_ps(g.trow), udx = _mm256_set1_ps(g.udx),
+                 urow = _mm256_set1_ps(g.urow), ha = _mm256_set1_ps(g.ha), dh = _mm256_set1_ps(g.dh),
+                 m0 = _mm256_set1_ps(Taper ? kBandK0 : g.m0), m1 = _mm256_set1_ps(Taper ? kBandK1 : g.m1),
+                 full = _mm256_set1_ps(256.f), a1 = _mm256_set1_ps(kBandA1), zero = _mm256_setzero_ps(),
+                 one = _mm256_set1_ps(1.f), eight = _mm256_set1_ps(8.f);
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256i cA = BandChannels8(g.ca), cB = BandChannels8(g.cb);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256 xf = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(g.x0), iota));
+    for (int x = g.x0; x < g.x1; x += 8, xf = _mm256_add_ps(xf, eight)) {
+        const __m256 t = _mm256_add_ps(_mm256_mul_ps(xf, tdx), trow);
+        const __m256 au = _mm256_and_ps(_mm256_add_ps(_mm256_mul_ps(xf, udx), urow), absMask);
+        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(t, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, one, _CMP_LT_OQ));
+        const __m256 s = Taper ? _mm256_div_ps(au, _mm256_add_ps(ha, _mm256_mul_ps(dh, t))) : au;
+        const __m256 level = _mm256_and_ps(
+            _mm256_max_ps(_mm256_max_ps(_mm256_sub_ps(full, _mm256_mul_ps(s, m0)), _mm256_sub_ps(a1, _mm256_mul_ps(s, m1))),
+                          zero),
+            inside);
+        const __m256i w = _mm256_cvttps_epi32(level);
+        // Nothing to add and nothing to cover: the pixels stay as they are.
+        if (_mm256_testz_si256(w, w)) continue;
+        __m256i cLo, cHi;
+        if constexpr (Ramp) {
+            const __m256i wb = _mm256_cvttps_epi32(_mm256_mul_ps(level, t)), wa = _mm256_sub_epi32(w, wb);
+            __m256i aLo, aHi, bLo, bHi;
+            Spread8(wa, aLo, aHi);
+            Spread8(wb, bLo, bHi);
+            cLo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(cA, aLo), _mm256_mullo_epi16(cB, bLo)), 8);
+            cHi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(cA, aHi), _mm256_mullo_epi16(cB, bHi)), 8);
+        } else {
+            __m256i wLo, wHi;
+            Spread8(w, wLo, wHi);
+            cLo = _mm256_srli_epi16(_mm256_mullo_epi16(cA, wLo), 8);
+            cHi = _mm256_srli_epi16(_mm256_mullo_epi16(cA, wHi), 8);
+        }
+        __m256i* at = reinterpret_cast<__m256i*>(g.row + x);
+        const int n = g.x1 - x;
+        if (n >= 8) {
+            _mm256_storeu_si256(at, Blend16x8<B>(_mm256_loadu_si256(at), cLo, cHi));
+        } else if (g.row + x + 8 <= g.rowEnd) {
+            const __m256i d = _mm256_loadu_si256(at);
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Blend16x8<B>(d, cLo, cHi), mask));
+        } else {
+            BandRow<B, Taper, Ramp>(g, x);
+        }
     }
 }
 #undef TB_AVX2
