@@ -352,6 +352,28 @@ TEST(SoftwareDrawBackend, UprightTexturesDrawWhatSinglePixelsDraw) {
     }
 }
 
+// Drawn whole, four and (where the processor has them) eight pixels at a time, the picture must
+// be what the plain way draws: one pixel column at a time, at most four pixels at a time.
+void ExpectSameAsPlainColumns(int w, int h, const std::function<void(SoftwareDrawBackend&)>& draw) {
+    const bool wideByDefault = SoftwareRaster::WideVectors();
+    SoftwareRaster::UseWideVectors(false);
+    SoftwareDrawBackend plain(w, h);
+    for (int x = 0; x < w; ++x) {
+        const PixelRect column{x, 0, x + 1, h};
+        plain.SetScissor(&column);
+        draw(plain);
+    }
+    for (const bool wide : {false, true}) {
+        if (SoftwareRaster::UseWideVectors(wide) != wide) continue;  // a processor without them
+        SoftwareDrawBackend whole(w, h);
+        draw(whole);
+        int differing = 0;
+        for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != plain.Pixels()[i];
+        EXPECT_EQ(differing, 0) << (wide ? "eight at a time" : "four at a time");
+    }
+    SoftwareRaster::UseWideVectors(wideByDefault);
+}
+
 // Upright rows go eight pixels at a time where the processor can, fetching texels by loads
 // picked apart lane by lane (magnified, or about the texture's size) or gathered (minified):
 // every lane must give the bits of the plain way, drawn one pixel column at a time with four
@@ -411,23 +433,61 @@ TEST(SoftwareDrawBackend, UprightRowsEightAtATimeDrawWhatSinglePixelsDraw) {
             }
             row(-3.3f, kW + 2.5f, 41.4f, 44.f);
         };
-        const bool wideByDefault = SoftwareRaster::WideVectors();
-        SoftwareRaster::UseWideVectors(false);
-        SoftwareDrawBackend plain(kW, kH);
-        for (int x = 0; x < kW; ++x) {
-            const PixelRect column{x, 0, x + 1, kH};
-            plain.SetScissor(&column);
-            draw(plain);
+        ExpectSameAsPlainColumns(kW, kH, draw);
+    }
+}
+
+// Textured spans of any slope with the tint changing along them go eight pixels at a time
+// too: a turned, shaded quad and a fan of thin triangles (spans of every length, some ending
+// at the picture's right edge) must give the plain way's bits in every lane.
+TEST(SoftwareDrawBackend, TurnedTexturedSpansEightAtATimeDrawWhatSinglePixelsDraw) {
+    constexpr int kTw = 23, kTh = 17, kW = 53, kH = 37;
+    std::vector<uint8_t> opaque, mixed;
+    for (int i = 0; i < kTw * kTh; ++i) {
+        for (const int c : {i * 29 % 256, 255 - i * 7 % 256, i * 61 % 256}) {
+            opaque.push_back(static_cast<uint8_t>(c));
+            mixed.push_back(static_cast<uint8_t>(i % kTw < 9 ? 0 : c));
         }
-        for (const bool wide : {false, true}) {
-            if (SoftwareRaster::UseWideVectors(wide) != wide) continue;  // a processor without them
-            SoftwareDrawBackend whole(kW, kH);
-            draw(whole);
-            int differing = 0;
-            for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != plain.Pixels()[i];
-            EXPECT_EQ(differing, 0) << (wide ? "eight at a time" : "four at a time");
+        opaque.push_back(255);
+        mixed.push_back(static_cast<uint8_t>(i % kTw < 9 || i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : i * 37 % 200 + 20));
+    }
+    struct Case {
+        const char* name;
+        bool opaqueTexels;
+        BlendMode blend;
+        float scale;  // texture coordinates per picture: below 1 magnified, above minified
+    };
+    const Case cases[] = {
+        {"opaque, magnified", true, BlendMode::Alpha, 0.4f},
+        {"see-through, about its size", false, BlendMode::Alpha, 0.5f * kTw / kW + 0.5f},
+        {"light, minified", false, BlendMode::Additive, 3.1f},
+        {"opaque light, magnified", true, BlendMode::Additive, 0.7f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftwareDrawBackend maker(1, 1);
+        auto texture = maker.CreateTexture(kTw, kTh, (c.opaqueTexels ? opaque : mixed).data());
+        ASSERT_TRUE(texture);
+        const float k = c.scale;
+        // Texture coordinates run past both edges, so the clamped fetches are drawn too.
+        const std::vector<Vertex2D> quad = {{3.3f, 1.6f, {1, 1, 1, 1}, -0.1f * k, -0.2f * k},
+                                            {49.8f, 6.4f, {0.2f, 0.9f, 0.5f, 0.6f}, 1.1f * k, 0.1f * k},
+                                            {44.1f, 33.2f, {0.7f, 0.3f, 1, 0.9f}, 0.9f * k, 1.2f * k},
+                                            {0.4f, 29.7f, {1, 1, 0, 0.4f}, -0.2f * k, 0.8f * k}};
+        std::vector<Vertex2D> fan = {{40.3f, 18.6f, {1, 0.8f, 0.6f, 1}, 0.5f * k, 0.5f * k}};
+        std::vector<int> idx;
+        for (int i = 0; i < 20; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 20.f;
+            fan.push_back({40.3f + 19.7f * std::cos(a), 18.6f + 17.1f * std::sin(a), {0.3f, 0.6f, 1, 0.7f},
+                           (0.5f + 0.6f * std::cos(a)) * k, (0.5f + 0.6f * std::sin(a)) * k});
+            idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % 20});
         }
-        SoftwareRaster::UseWideVectors(wideByDefault);
+        ExpectSameAsPlainColumns(kW, kH, [&](SoftwareDrawBackend& b) {
+            b.Clear({0.2f, 0.1f, 0.3f, 1});
+            b.DrawGeometry(nullptr, Quad(0, 0, kW, kH, {0.9f, 0.4f, 0.1f, 1}), kQuadIdx);
+            b.DrawGeometry(texture.get(), quad, kQuadIdx, c.blend);
+            b.DrawGeometry(texture.get(), fan, idx, c.blend);
+        });
     }
 }
 

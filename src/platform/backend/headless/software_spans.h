@@ -1072,6 +1072,128 @@ TB_AVX2 inline int CopyRowTinted8(const uint32_t* src, uint32_t* dst, int n, uin
     }
     return x;
 }
+
+// v + k * d in lane k, and 8 d, wrapping as the one-at-a-time adds wrap.
+TB_AVX2 inline __m256i Lanes8x(int32_t v, int32_t d, __m256i iota) {
+    return _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(d)));
+}
+TB_AVX2 inline __m256i Step8x(int32_t d) {
+    return _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(d)));
+}
+// A 16.16 channel to its Mul256 multiplier, 0..256, in 32-bit lanes.
+TB_AVX2 inline __m256i Mul8(__m256i c, __m256i zero, __m256i top) {
+    c = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(c, 16), zero), top);
+    return _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
+}
+
+// Eight pixels' 16.16 colours (a register a channel) to their Mul256 multipliers laid out as the
+// texels are, B, G, R, A per pixel: pixels 0, 1 | 4, 5 in lo, 2, 3 | 6, 7 in hi.
+TB_AVX2 inline void Multipliers8(__m256i r, __m256i g, __m256i b, __m256i a, __m256i& lo, __m256i& hi) {
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
+    const __m256i bg = _mm256_packs_epi32(Mul8(b, zero, top), Mul8(g, zero, top));
+    const __m256i ra = _mm256_packs_epi32(Mul8(r, zero, top), Mul8(a, zero, top));
+    const __m256i br = _mm256_unpacklo_epi16(bg, ra), ga = _mm256_unpackhi_epi16(bg, ra);
+    lo = _mm256_unpacklo_epi16(br, ga);
+    hi = _mm256_unpackhi_epi16(br, ga);
+}
+
+// A textured span of any slope and shading eight pixels at a time, with the steps of the four-
+// at-a-time code: each pixel's four texels gathered with their indices clamped as Bilinear
+// clamps them (or, where all eight pixels' texels lie inside the texture, each pixel's two
+// texels of a row loaded together), its own weights and tint. The last 1 to 7 pixels go as
+// eight under a mask where the row has room. Returns how many pixels it drew and moves s's
+// values on by as many steps.
+template <BlendMode B>
+TB_AVX2 int TexturedSpan8(Span& s, const TextureView& t) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i xLo = _mm256_set1_epi32(t.x0), xHi = _mm256_set1_epi32(t.x1), yLo = _mm256_set1_epi32(t.y0),
+                  yHi = _mm256_set1_epi32(t.y1), w = _mm256_set1_epi32(t.w);
+    const __m256i spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0,
+                                              -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8,
+                                              -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    __m256i U = Lanes8x(s.u, s.du, iota), V = Lanes8x(s.v, s.dv, iota), R = Lanes8x(s.r, s.dr, iota),
+            G = Lanes8x(s.g, s.dg, iota), Bl = Lanes8x(s.b, s.db, iota), A = Lanes8x(s.a, s.da, iota);
+    const __m256i dU = Step8x(s.du), dV = Step8x(s.dv), dR = Step8x(s.dr), dG = Step8x(s.dg), dB = Step8x(s.db),
+                  dA = Step8x(s.da);
+    const int* texels = reinterpret_cast<const int*>(t.texels);
+    int i = 0;
+    for (; i < s.count; i += 8) {
+        const int n = s.count - i;
+        if (n < 8 && s.dst + i + 8 > s.rowEnd) break;
+        const __m256i x = _mm256_srai_epi32(U, 16), y = _mm256_srai_epi32(V, 16);
+        const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(x, xLo), xHi);
+        const __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x, one), xLo), xHi);
+        const __m256i y0 = _mm256_min_epi32(_mm256_max_epi32(y, yLo), yHi);
+        const __m256i y1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y, one), yLo), yHi);
+        const __m256i row0 = _mm256_mullo_epi32(y0, w);
+        const __m256i at00 = _mm256_add_epi32(row0, x0);
+        __m256i tl, tr, bl, br;
+        // Both columns and both rows unclamped in every lane: the texels come in pairs.
+        const __m256i inside = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(x0, x), _mm256_cmpeq_epi32(x1, _mm256_add_epi32(x, one))),
+                                                _mm256_and_si256(_mm256_cmpeq_epi32(y0, y), _mm256_cmpeq_epi32(y1, _mm256_add_epi32(y, one))));
+        if (_mm256_movemask_epi8(inside) == -1) {
+            alignas(32) int at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), at00);
+            const __m256 t01 = _mm256_castsi256_ps(TexelPairs4(texels, at[0], at[1], at[4], at[5]));
+            const __m256 t23 = _mm256_castsi256_ps(TexelPairs4(texels, at[2], at[3], at[6], at[7]));
+            const __m256 b01 = _mm256_castsi256_ps(TexelPairs4(texels + t.w, at[0], at[1], at[4], at[5]));
+            const __m256 b23 = _mm256_castsi256_ps(TexelPairs4(texels + t.w, at[2], at[3], at[6], at[7]));
+            tl = _mm256_castps_si256(_mm256_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0)));
+            tr = _mm256_castps_si256(_mm256_shuffle_ps(t01, t23, _MM_SHUFFLE(3, 1, 3, 1)));
+            bl = _mm256_castps_si256(_mm256_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+            br = _mm256_castps_si256(_mm256_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+        } else {
+            const __m256i row1 = _mm256_mullo_epi32(y1, w);
+            tl = _mm256_i32gather_epi32(texels, at00, 4);
+            tr = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, x1), 4);
+            bl = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x0), 4);
+            br = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x1), 4);
+        }
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byte), fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byte);
+        const __m256i r = R, g = G, b = Bl, a = A;
+        U = _mm256_add_epi32(U, dU);
+        V = _mm256_add_epi32(V, dV);
+        R = _mm256_add_epi32(R, dR);
+        G = _mm256_add_epi32(G, dG);
+        Bl = _mm256_add_epi32(Bl, dB);
+        A = _mm256_add_epi32(A, dA);
+        // Glows and sprites are mostly clear texels: nothing to draw over eight pixels.
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+        if (_mm256_testz_si256(any, alphas)) continue;
+        const __m256i fxLo = _mm256_shuffle_epi8(fx, spreadLo), fxHi = _mm256_shuffle_epi8(fx, spreadHi);
+        const __m256i fyLo = _mm256_shuffle_epi8(fy, spreadLo), fyHi = _mm256_shuffle_epi8(fy, spreadHi);
+        const __m256i topLo = Lerp16x8(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero), fxLo);
+        const __m256i topHi = Lerp16x8(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero), fxHi);
+        const __m256i botLo = Lerp16x8(_mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero), fxLo);
+        const __m256i botHi = Lerp16x8(_mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero), fxHi);
+        __m256i mLo, mHi;
+        Multipliers8(r, g, b, a, mLo, mHi);
+        const __m256i cLo = _mm256_srli_epi16(_mm256_mullo_epi16(Lerp16x8(topLo, botLo, fyLo), mLo), 8);
+        const __m256i cHi = _mm256_srli_epi16(_mm256_mullo_epi16(Lerp16x8(topHi, botHi, fyHi), mHi), 8);
+        __m256i* to = reinterpret_cast<__m256i*>(s.dst + i);
+        const __m256i d = _mm256_loadu_si256(to);
+        if (n >= 8) {
+            _mm256_storeu_si256(to, Blend8<B>(d, cLo, cHi, false));
+        } else {
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
+            _mm256_storeu_si256(to, _mm256_blendv_epi8(d, Blend8<B>(d, cLo, cHi, false), mask));
+        }
+    }
+    const int done = std::min(i, s.count);
+    auto advance = [done](int32_t& v, int32_t d) {
+        v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(done) * static_cast<uint32_t>(d));
+    };
+    advance(s.r, s.dr);
+    advance(s.g, s.dg);
+    advance(s.b, s.db);
+    advance(s.a, s.da);
+    advance(s.u, s.du);
+    advance(s.v, s.dv);
+    return done;
+}
 #undef TB_AVX2
 #endif
 
@@ -1090,7 +1212,14 @@ void TexturedSpan(Span s, const TextureView& t) {
         TexturedRow<B>(s, t);
         return;
     }
+#if defined(TB_WIDE_VECTORS)
+    if (WideVectorsOn())
+        i = TexturedSpan8<B>(s, t);
+    else if (s.count >= 8)
+        i = TexturedSpan4<B>(s, t);
+#else
     if (s.count >= 8) i = TexturedSpan4<B>(s, t);
+#endif
 #endif
     for (; i < s.count; ++i) {
         const uint32_t texel = Bilinear(t, s.u, s.v);
