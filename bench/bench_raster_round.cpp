@@ -288,7 +288,9 @@ BENCHMARK(BM_RoundFrameRasterByKind)->Arg(25)->Unit(benchmark::kMillisecond)->Mi
 // 1: light sprites, a 204x204 glow picture at 1.5 times its size, additive;
 // 2: tile skins, an opaque 256x256 picture at about its size, tinted in half of them;
 // 3: see-through pictures (a 256x128 skin with clear corners) at 0.8 of its size;
-// 4: tiles far up the lane, the 256x256 skin at a third of its size.
+// 4: tiles far up the lane, the 256x256 skin at a third of its size;
+// 5: short rows, 40x24 pieces of a 256x128 skin at about their size (icons, a nine-slice's
+// corners), which show what a row costs besides its pixels.
 // us per batch of calls (Time); TB_RASTER_NARROW=1 compares the four-pixel code.
 std::vector<uint8_t> GlowPicture(int size) {
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
@@ -329,6 +331,7 @@ void BM_UprightTexturedRows(benchmark::State& state) {
     if (kind == 1) texture = picture.CreateTexture(204, 204, GlowPicture(204).data());
     if (kind == 2) texture = picture.CreateTexture(256, 256, SkinPicture(256, 256, false).data());
     if (kind == 3) texture = picture.CreateTexture(256, 128, SkinPicture(256, 128, true).data());
+    if (kind == 5) texture = picture.CreateTexture(256, 128, SkinPicture(256, 128, true).data());
     if (kind == 4) texture = picture.CreateTexture(256, 256, SkinPicture(256, 256, false).data());
     long pixels = 0;
     for (auto _ : state) {
@@ -344,6 +347,15 @@ void BM_UprightTexturedRows(benchmark::State& state) {
                 case 3: dst = {55.5f + 110.f * k, y, 204.8f, 102.4f}; break;
                 default: dst = {70.3f + 150.f * k, y, 85.7f, 84.9f}; break;
             }
+            if (kind == 5) {
+                for (int j = 0; j < 24; ++j) {
+                    const Engine::RectF src{static_cast<float>(j % 6) * 40.f, static_cast<float>(j / 6) * 24.f, 40, 24};
+                    const Engine::RectF piece{20.3f + 43.f * static_cast<float>(j), y, 40.7f, 24.3f};
+                    picture.DrawTexture(*texture, &src, piece, tint, 0.f, blend);
+                    pixels += 40 * 24;
+                }
+                continue;
+            }
             picture.DrawTexture(*texture, nullptr, dst, tint, 0.f, blend);
             pixels += static_cast<long>(std::min(dst.w, 1080.f) * dst.h);
         }
@@ -352,7 +364,7 @@ void BM_UprightTexturedRows(benchmark::State& state) {
     state.counters["ns_per_px"] =
         benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UprightTexturedRows)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UprightTexturedRows)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // Only the frame's own glows (the rasteriser's radial lights), drawn onto a picture of the
 // frame again and again: ms per frame for all of them, and the pixels they cover.

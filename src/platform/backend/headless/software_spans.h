@@ -940,24 +940,36 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t, const Te
             // The row's u does not wrap, so the first and last lanes bound the texels used.
             constexpr int kWindow = F == TexelFetch::Load8 ? 8 : 16;
             const int xa = static_cast<int32_t>(uFirst) >> 16, xz = static_cast<int32_t>(uFirst + du7) >> 16;
-            const int base = std::min(std::clamp(std::min(xa, xz), t.x0, t.x1), t.w - kWindow);
-            const __m256i b = _mm256_set1_epi32(base);
-            const __m256i il = _mm256_sub_epi32(left, b), ir = _mm256_sub_epi32(right, b);
-            const __m256i* p0 = reinterpret_cast<const __m256i*>(r.r0 + base);
-            const __m256i* p1 = reinterpret_cast<const __m256i*>(r.r1 + base);
-            const __m256i t0 = _mm256_loadu_si256(p0), b0 = _mm256_loadu_si256(p1);
-            tl = _mm256_permutevar8x32_epi32(t0, il);
-            tr = _mm256_permutevar8x32_epi32(t0, ir);
-            bl = _mm256_permutevar8x32_epi32(b0, il);
-            br = _mm256_permutevar8x32_epi32(b0, ir);
-            if constexpr (F == TexelFetch::Load16) {
-                const __m256i t1 = _mm256_loadu_si256(p0 + 1), b1 = _mm256_loadu_si256(p1 + 1);
-                const __m256i seven = _mm256_set1_epi32(7);
-                const __m256i fl = _mm256_cmpgt_epi32(il, seven), fr = _mm256_cmpgt_epi32(ir, seven);
-                tl = _mm256_blendv_epi8(tl, _mm256_permutevar8x32_epi32(t1, il), fl);
-                tr = _mm256_blendv_epi8(tr, _mm256_permutevar8x32_epi32(t1, ir), fr);
-                bl = _mm256_blendv_epi8(bl, _mm256_permutevar8x32_epi32(b1, il), fl);
-                br = _mm256_blendv_epi8(br, _mm256_permutevar8x32_epi32(b1, ir), fr);
+            const int lo = std::min(xa, xz), hi = std::max(xa, xz);
+            if (F == TexelFetch::Load16 && hi - lo <= 7 && lo >= t.x0 && hi < t.x1 && t.w >= 9) {
+                // About the texture's size and inside it: every right texel is the one after the
+                // left, so eight texels from the first left and eight from the one after serve.
+                const int base = std::min(lo, t.w - 9);
+                const __m256i il = _mm256_sub_epi32(left, _mm256_set1_epi32(base));
+                tl = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.r0 + base)), il);
+                tr = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.r0 + base + 1)), il);
+                bl = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.r1 + base)), il);
+                br = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.r1 + base + 1)), il);
+            } else {
+                const int base = std::min(std::clamp(lo, t.x0, t.x1), t.w - kWindow);
+                const __m256i b = _mm256_set1_epi32(base);
+                const __m256i il = _mm256_sub_epi32(left, b), ir = _mm256_sub_epi32(right, b);
+                const __m256i* p0 = reinterpret_cast<const __m256i*>(r.r0 + base);
+                const __m256i* p1 = reinterpret_cast<const __m256i*>(r.r1 + base);
+                const __m256i t0 = _mm256_loadu_si256(p0), b0 = _mm256_loadu_si256(p1);
+                tl = _mm256_permutevar8x32_epi32(t0, il);
+                tr = _mm256_permutevar8x32_epi32(t0, ir);
+                bl = _mm256_permutevar8x32_epi32(b0, il);
+                br = _mm256_permutevar8x32_epi32(b0, ir);
+                if constexpr (F == TexelFetch::Load16) {
+                    const __m256i t1 = _mm256_loadu_si256(p0 + 1), b1 = _mm256_loadu_si256(p1 + 1);
+                    const __m256i seven = _mm256_set1_epi32(7);
+                    const __m256i fl = _mm256_cmpgt_epi32(il, seven), fr = _mm256_cmpgt_epi32(ir, seven);
+                    tl = _mm256_blendv_epi8(tl, _mm256_permutevar8x32_epi32(t1, il), fl);
+                    tr = _mm256_blendv_epi8(tr, _mm256_permutevar8x32_epi32(t1, ir), fr);
+                    bl = _mm256_blendv_epi8(bl, _mm256_permutevar8x32_epi32(b1, il), fl);
+                    br = _mm256_blendv_epi8(br, _mm256_permutevar8x32_epi32(b1, ir), fr);
+                }
             }
         }
         const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), _mm256_set1_epi32(255));
