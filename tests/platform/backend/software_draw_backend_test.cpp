@@ -532,8 +532,8 @@ TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
 }
 
 // Large glows are drawn from each pixel's own distance to the centre, eight at a time: every
-// pixel must be what the plain way gives, with and without the eight-pixel steps and with and
-// without the unlit rim cut off, and the whole what the glow's triangles (as a GPU draws them)
+// pixel must be what the plain way gives, with and without the eight- and sixteen-lane steps and
+// with and without the unlit rim cut off, and the whole what the glow's triangles (as a GPU draws them)
 // give to within a few levels.
 TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
     constexpr int kW = 61, kH = 41;
@@ -571,11 +571,19 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
         under(narrow);
         narrow.DrawGlow(c.centre, c.radii, c.color, c.blend);
         if (SoftwareRaster::UseWideVectors(true)) {
+            SoftwareRaster::UseWidestVectors(false);
             under(wide);
             wide.DrawGlow(c.centre, c.radii, c.color, c.blend);
             EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), wide.Pixels()));
+            if (SoftwareRaster::UseWidestVectors(true)) {
+                SoftwareDrawBackend widest(kW, kH);
+                under(widest);
+                widest.DrawGlow(c.centre, c.radii, c.color, c.blend);
+                EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), widest.Pixels()));
+            }
         }
         SoftwareRaster::UseWideVectors(wideByDefault);
+        SoftwareRaster::UseWidestVectors(true);
         // Every pixel out to the rim, those that come to no level too.
         SoftwareDrawBackend uncut(kW, kH);
         SoftwareRaster::CutGlowsShort(false);

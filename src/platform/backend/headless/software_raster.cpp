@@ -30,6 +30,15 @@ bool SoftwareRaster::UseWideVectors(bool on) {
     return WideVectorsOn();
 }
 
+bool SoftwareRaster::UseWidestVectors(bool on) {
+#if defined(TB_WIDEST_VECTORS)
+    WidestVectorsOn() = on && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+    (void)on;
+#endif
+    return WidestVectorsOn();
+}
+
 namespace {
 bool cutGlowsShort = true;
 }  // namespace
@@ -455,7 +464,7 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
     const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(cy - ary * reach)) - 1});
     const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(cy + ary * reach)) + 1});
     const int xLo = std::max(clipX0, scissorX0), xHi = std::min(clipX1, scissorX1);
-    const bool wide = WideVectorsOn();
+    const bool wide = WideVectorsOn(), widest = wide && WidestVectorsOn();
     for (int y = yStart; y < yEnd; ++y) {
         const float dy = (static_cast<float>(y) + 0.5f - cy) * iry;
         const float dy2 = dy * dy;
@@ -467,6 +476,16 @@ void SoftwareRaster::Glow(float cx, float cy, float rx, float ry, const RasterVe
         if (g.x0 >= g.x1) continue;
         g.row = pixels + static_cast<size_t>(y) * width;
         g.rowEnd = g.row + width;
+#if defined(TB_WIDEST_VECTORS)
+        if (widest) {
+            if (add)
+                GlowRow32<BlendMode::Additive>(g);
+            else
+                GlowRow32<BlendMode::Alpha>(g);
+            continue;
+        }
+#endif
+        (void)widest;
 #if defined(TB_WIDE_VECTORS)
         if (wide) {
             if (add)

@@ -24,6 +24,9 @@ public:
     // four (SSE2). Both give the same bits; tests draw both ways. Says whether it is on now.
     static bool UseWideVectors(bool on);
     static bool WideVectors();
+    // Glows also sixteen lanes a vector where the processor has AVX-512 (on by default where it
+    // is; used only while the eight-pixel code is): the same bits again. Says whether it is on.
+    static bool UseWidestVectors(bool on);
     // A glow leaves out the pixels past the ring where it comes to no level (they stay as they
     // are); off, it draws every pixel out to its rim. Both give the same bits; tests draw both.
     static void CutGlowsShort(bool on);

@@ -570,11 +570,99 @@ TB_AVX2 void BandRow8(const BandRowArgs& g) {
     }
 }
 #undef TB_AVX2
+
+// Glows sixteen lanes a vector where the processor has AVX-512 with 16-bit lanes (chosen when
+// the program starts, as AVX2 is).
+#define TB_WIDEST_VECTORS 1
+#define TB_AVX512 __attribute__((target("avx512f,avx512bw")))
+// GCC 12's AVX-512 headers start some results from an undefined vector and warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// GlowBlend8 on sixteen pixels (each 128-bit quarter as a half there).
+template <BlendMode B>
+TB_AVX512 inline __m512i GlowBlend16(__m512i d, __m512i c01, __m512i c23) {
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    if constexpr (B == BlendMode::Additive) {
+        return _mm512_or_si512(_mm512_adds_epu8(d, _mm512_packus_epi16(c01, c23)), opaque);
+    } else {
+        const __m512i z = _mm512_setzero_si512(), full = _mm512_set1_epi16(256);
+        const __m512i a01 = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c01, 0xff), 0xff);
+        const __m512i a23 = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c23, 0xff), 0xff);
+        const __m512i inv01 = _mm512_sub_epi16(full, _mm512_add_epi16(a01, _mm512_srli_epi16(a01, 7)));
+        const __m512i inv23 = _mm512_sub_epi16(full, _mm512_add_epi16(a23, _mm512_srli_epi16(a23, 7)));
+        const __m512i d01 = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, z), inv01), 8);
+        const __m512i d23 = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, z), inv23), 8);
+        return _mm512_or_si512(_mm512_packus_epi16(_mm512_add_epi16(d01, c01), _mm512_add_epi16(d23, c23)), opaque);
+    }
+}
+// GlowDistance8 on sixteen pixels, each step rounded as the plain path rounds it (these
+// processors could fuse the multiply and add, which rounds once).
+TB_AVX512 inline __m512i GlowDistance16(__m512 fx, __m512 c0, __m512 irx, __m512 dy2) {
+    constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512 dx = _mm512_mul_round_ps(_mm512_add_round_ps(fx, c0, kNearest), irx, kNearest);
+    return _mm512_cvttps_epi32(_mm512_sqrt_ps(_mm512_add_round_ps(_mm512_mul_round_ps(dx, dx, kNearest), dy2, kNearest)));
+}
+TB_AVX512 inline __m512i GlowChannels16(__m512i level, __m512i colour) {
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mulhi_epu16(level, colour), _mm512_set1_epi16(2)), 8);
+}
+// GlowRow16 thirty-two pixels at a time where the processor has AVX-512 (BW): the same steps in
+// each lane, and the last 1 to 31 pixels under the store's own mask.
+template <BlendMode B>
+TB_AVX512 void GlowRow32(const GlowRowArgs& g) {
+    const __m512 c0 = _mm512_set1_ps(g.c0), irx = _mm512_set1_ps(g.irx), dy2 = _mm512_set1_ps(g.dy2),
+                 step = _mm512_set1_ps(32.f), sixteen = _mm512_set1_ps(16.f);
+    const __m512i k0 = _mm512_set1_epi16(static_cast<short>(kGlowLine[0])),
+                  k1 = _mm512_set1_epi16(static_cast<short>(kGlowLine[1])),
+                  k2 = _mm512_set1_epi16(static_cast<short>(kGlowLine[2])),
+                  s0 = _mm512_set1_epi16(static_cast<short>(kGlowStep[0])),
+                  s1 = _mm512_set1_epi16(static_cast<short>(kGlowStep[1])),
+                  s2 = _mm512_set1_epi16(static_cast<short>(kGlowStep[2]));
+    uint64_t packed = 0;
+    for (int k = 3; k >= 0; --k) packed = packed << 16 | g.colour[k];
+    const __m512i colour = _mm512_set1_epi64(static_cast<long long>(packed));
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512 fx = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(g.x0), iota));
+    for (int x = g.x0; x < g.x1; x += 32, fx = _mm512_add_ps(fx, step)) {
+        const __m512i r = _mm512_packus_epi32(GlowDistance16(fx, c0, irx, dy2),
+                                              GlowDistance16(_mm512_add_ps(fx, sixteen), c0, irx, dy2));
+        __m512i level = _mm512_subs_epu16(k0, _mm512_mulhi_epu16(r, s0));
+        level = _mm512_max_epu16(level, _mm512_subs_epu16(k1, _mm512_mulhi_epu16(r, s1)));
+        level = _mm512_max_epu16(level, _mm512_subs_epu16(k2, _mm512_mulhi_epu16(r, s2)));
+        level = _mm512_adds_epu16(level, level);
+        level = _mm512_adds_epu16(level, level);
+        const __m512i lo = _mm512_unpacklo_epi16(level, level), hi = _mm512_unpackhi_epi16(level, level);
+        const __m512i c01 = GlowChannels16(_mm512_unpacklo_epi32(lo, lo), colour),
+                      c23 = GlowChannels16(_mm512_unpackhi_epi32(lo, lo), colour),
+                      c89 = GlowChannels16(_mm512_unpacklo_epi32(hi, hi), colour),
+                      cab = GlowChannels16(_mm512_unpackhi_epi32(hi, hi), colour);
+        uint32_t* at = g.row + x;
+        const int n = g.x1 - x;
+        const __mmask16 m0 = n >= 16 ? __mmask16(0xffff) : __mmask16((1u << n) - 1u);
+        const __mmask16 m1 = n >= 32 ? __mmask16(0xffff) : (n <= 16 ? __mmask16(0) : __mmask16((1u << (n - 16)) - 1u));
+        const __m512i d0 = _mm512_maskz_loadu_epi32(m0, at), d1 = _mm512_maskz_loadu_epi32(m1, at + 16);
+        _mm512_mask_storeu_epi32(at, m0, GlowBlend16<B>(d0, c01, c23));
+        _mm512_mask_storeu_epi32(at + 16, m1, GlowBlend16<B>(d1, c89, cab));
+    }
+}
+
+#pragma GCC diagnostic pop
+#undef TB_AVX512
 #endif
 
 inline bool& WideVectorsOn() {
 #if defined(TB_WIDE_VECTORS)
     static bool on = __builtin_cpu_supports("avx2");
+#else
+    static bool on = false;
+#endif
+    return on;
+}
+
+inline bool& WidestVectorsOn() {
+#if defined(TB_WIDEST_VECTORS)
+    static bool on = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #else
     static bool on = false;
 #endif
