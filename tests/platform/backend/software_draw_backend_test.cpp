@@ -293,6 +293,8 @@ TEST(SoftwareDrawBackend, AScissorCutsWithoutChangingAnyPixel) {
 int DifferingFromPixelByPixel(int w, int h, const std::function<void(SoftwareDrawBackend&)>& draw) {
     const bool wideByDefault = SoftwareRaster::WideVectors();
     int differing = 0;
+    // Pixel by pixel without the eight-pixel steps: what the eight-pixel picture must equal too.
+    std::vector<uint32_t> plain;
     for (const bool wide : {false, true}) {
         if (SoftwareRaster::UseWideVectors(wide) != wide) continue;  // a processor without them
         SoftwareDrawBackend whole(w, h), columns(w, h);
@@ -304,6 +306,10 @@ int DifferingFromPixelByPixel(int w, int h, const std::function<void(SoftwareDra
         }
         columns.SetScissor(nullptr);
         for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != columns.Pixels()[i];
+        if (plain.empty())
+            plain.assign(columns.Pixels().begin(), columns.Pixels().end());
+        else
+            for (size_t i = 0; i < whole.Pixels().size(); ++i) differing += whole.Pixels()[i] != plain[i];
     }
     SoftwareRaster::UseWideVectors(wideByDefault);
     return differing;
@@ -503,6 +509,7 @@ TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
         {"shaded light", BlendMode::Additive, {1, 0.6f, 0.3f, 1}, {0, 0.2f, 0.5f, 0}},
         {"shaded paint", BlendMode::Alpha, {0.9f, 0.2f, 0.7f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.2f}},
         {"opaque shaded paint", BlendMode::Alpha, {0.9f, 0.2f, 0.7f, 1}, {0.1f, 0.8f, 0.3f, 1}},
+        {"shaded paint of one alpha", BlendMode::Alpha, {0.9f, 0.2f, 0.7f, 0.6f}, {0.1f, 0.8f, 0.3f, 0.6f}},
         {"flat light", BlendMode::Additive, {0.3f, 0.5f, 0.2f, 1}, {0.3f, 0.5f, 0.2f, 1}},
         {"flat paint", BlendMode::Alpha, {0.3f, 0.5f, 0.9f, 0.45f}, {0.3f, 0.5f, 0.9f, 0.45f}},
     };

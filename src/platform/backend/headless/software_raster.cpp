@@ -275,7 +275,8 @@ void TexturedRows(const TriangleRows& t, const TexturePlanes& p, const TextureVi
 // row to row.
 #define TB_ROWS_AVX2 __attribute__((target("avx2")))
 
-template <BlendMode B>
+// OneAlpha: paint whose alpha does not change along a row (no step across).
+template <BlendMode B, bool OneAlpha>
 TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
     const int32_t dr = t.step[0], dg = t.step[1], db = t.step[2], da = t.step[3];
     // k * step in lane k, wrapping as adds one step at a time wrap.
@@ -288,6 +289,7 @@ TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
     l.dg = _mm256_set1_epi32(times8(dg));
     l.db = _mm256_set1_epi32(times8(db));
     l.da = _mm256_set1_epi32(times8(da));
+    l.m = _mm256_setzero_si256();
     RowSpan r;
     for (int y = t.yStart; y < t.yEnd; ++y) {
         if (!RowAt(t, y, r)) continue;
@@ -298,9 +300,14 @@ TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
         l.r = _mm256_add_epi32(_mm256_set1_epi32(c[0]), kr);
         l.g = _mm256_add_epi32(_mm256_set1_epi32(c[1]), kg);
         l.b = _mm256_add_epi32(_mm256_set1_epi32(c[2]), kb);
-        l.a = _mm256_add_epi32(_mm256_set1_epi32(c[3]), ka);
+        if constexpr (OneAlpha) {
+            const uint32_t a = Clamp255(c[3]);
+            l.m = _mm256_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
+        } else {
+            l.a = _mm256_add_epi32(_mm256_set1_epi32(c[3]), ka);
+        }
         uint32_t* dst = r.row + r.cs;
-        const int done = ShadedSpan8<B>(dst, r.row + t.width, r.count, l, covers);
+        const int done = ShadedSpan8<B, OneAlpha>(dst, r.row + t.width, r.count, l, covers);
         if (done == r.count) continue;
         // At the picture's right edge: the rest as four and one at a time.
         for (int i = 0; i < 4; ++i) c[i] = Advance(c[i], t.step[i], done);
@@ -422,8 +429,12 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
     if (WideVectorsOn()) {
         if (flat)
             add ? FlatRows8<BlendMode::Additive>(t) : FlatRows8<BlendMode::Alpha>(t);
+        else if (add)
+            ShadedRows8<BlendMode::Additive, false>(t);
+        else if (t.step[3] == 0)
+            ShadedRows8<BlendMode::Alpha, true>(t);
         else
-            add ? ShadedRows8<BlendMode::Additive>(t) : ShadedRows8<BlendMode::Alpha>(t);
+            ShadedRows8<BlendMode::Alpha, false>(t);
         return;
     }
 #endif

@@ -342,40 +342,69 @@ TB_AVX2 inline __m256i Shade8(__m256i d, __m256i R, __m256i G, __m256i Bl, __m25
 }
 
 // A shaded span's values at its first eight pixels (k * step added in lane k), and their steps
-// over eight pixels.
+// over eight pixels. m: 256 - alpha' in every 16-bit lane, where one alpha holds along the row.
 struct ShadeLanes {
     __m256i r, g, b, a;
     __m256i dr, dg, db, da;
+    __m256i m;
 };
+
+// dst * m / 256 per channel, m (0..256) the same in every 16-bit lane: d's bytes go in the high
+// halves of 16-bit lanes, so the high half of the product is (d * m) >> 8, as Attenuate8's.
+TB_AVX2 inline __m256i AttenuateBy8(__m256i d, __m256i m) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), m);
+    const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), m);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Eight pixels of a shaded span whose alpha is one along the row (l.m), onto d.
+TB_AVX2 inline __m256i ShadeOneAlpha8(__m256i d, const ShadeLanes& l, bool covers) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i c = PackPixels8(l.r, l.g, l.b);
+    if (covers) return _mm256_or_si256(c, opaque);
+    return _mm256_or_si256(_mm256_adds_epu8(AttenuateBy8(d, l.m), c), opaque);
+}
+
+template <BlendMode B, bool OneAlpha>
+TB_AVX2 inline __m256i ShadeLanes8(__m256i d, const ShadeLanes& l, bool covers) {
+    if constexpr (OneAlpha)
+        return ShadeOneAlpha8(d, l, covers);
+    else
+        return Shade8<B>(d, l.r, l.g, l.b, l.a, covers);
+}
 
 // A shaded span eight pixels at a time; its last 1 to 7 pixels as eight under a mask where the
 // row has room for eight (the pixels past the span are written back as they were read). Returns
 // the pixels drawn: fewer than count only at the picture's right edge, where the rest go four
-// and one at a time (ShadedSpanNarrow).
-template <BlendMode B>
+// and one at a time (ShadedSpanNarrow). OneAlpha: paint whose alpha does not change along the
+// row, its 256 - alpha' made once (l.m) instead of for every eight pixels.
+template <BlendMode B, bool OneAlpha = false>
 TB_AVX2 inline int ShadedSpan8(uint32_t* dst, const uint32_t* rowEnd, int count, ShadeLanes l, bool covers) {
+    static_assert(!OneAlpha || B == BlendMode::Alpha, "light takes no alpha");
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i* at = reinterpret_cast<__m256i*>(dst + i);
         const __m256i d = covers ? _mm256_setzero_si256() : _mm256_loadu_si256(at);
-        _mm256_storeu_si256(at, Shade8<B>(d, l.r, l.g, l.b, l.a, covers));
+        _mm256_storeu_si256(at, ShadeLanes8<B, OneAlpha>(d, l, covers));
         l.r = _mm256_add_epi32(l.r, l.dr);
         l.g = _mm256_add_epi32(l.g, l.dg);
         l.b = _mm256_add_epi32(l.b, l.db);
-        l.a = _mm256_add_epi32(l.a, l.da);
+        if constexpr (!OneAlpha) l.a = _mm256_add_epi32(l.a, l.da);
     }
     if (i == count || dst + i + 8 > rowEnd) return i;
     __m256i* at = reinterpret_cast<__m256i*>(dst + i);
     const __m256i d = _mm256_loadu_si256(at);
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Shade8<B>(d, l.r, l.g, l.b, l.a, covers), mask));
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(d, ShadeLanes8<B, OneAlpha>(d, l, covers), mask));
     return count;
 }
 
-// Eight pixels of a flat span onto d: c is the colour (no alpha byte), inv16 its 256 - alpha'.
+// Eight pixels of a flat span onto d: c is the colour (no alpha byte), m its 256 - alpha' in
+// every 16-bit lane.
 template <BlendMode B>
-TB_AVX2 inline __m256i Flat8(__m256i d, __m256i c, __m256i inv16) {
-    if constexpr (B == BlendMode::Alpha) d = Attenuate8(d, inv16);
+TB_AVX2 inline __m256i Flat8(__m256i d, __m256i c, __m256i m) {
+    if constexpr (B == BlendMode::Alpha) d = AttenuateBy8(d, m);
     return _mm256_or_si256(_mm256_adds_epu8(d, c), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
 }
 
