@@ -309,11 +309,11 @@ TB_AVX2 inline __m256i PackPixels8(__m256i r, __m256i g, __m256i b) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16));
     const __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), zero);
-    const __m256i bytes = _mm256_packus_epi16(rg, bz);
-    const __m256i gBytes = _mm256_srli_si256(bytes, 4), bBytes = _mm256_srli_si256(bytes, 8);
-    const __m256i bg = _mm256_unpacklo_epi8(bBytes, gBytes);
-    const __m256i r0 = _mm256_unpacklo_epi8(bytes, zero);
-    return _mm256_unpacklo_epi16(bg, r0);
+    const __m256i bytes = _mm256_packus_epi16(rg, bz);  // R0..R3 G0..G3 B0..B3 0 0 0 0 in each half
+    // One byte shuffle to B, G, R, 0 per pixel.
+    const __m256i order = _mm256_setr_epi8(8, 4, 0, -128, 9, 5, 1, -128, 10, 6, 2, -128, 11, 7, 3, -128, 8, 4, 0, -128,
+                                           9, 5, 1, -128, 10, 6, 2, -128, 11, 7, 3, -128);
+    return _mm256_shuffle_epi8(bytes, order);
 }
 
 TB_AVX2 inline __m256i InvAlpha8(__m256i a) {
