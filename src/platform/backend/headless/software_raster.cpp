@@ -272,8 +272,79 @@ void TexturedRows(const TriangleRows& t, const TexturePlanes& p, const TextureVi
 
 #if defined(TB_WIDE_VECTORS)
 // The row loops with the eight-pixel kernels inlined: the lanes' steps stay in registers from
-// row to row.
+// row to row, and the rows' spans and colours are found eight rows at a time.
 #define TB_ROWS_AVX2 __attribute__((target("avx2")))
+
+// Eight rows at once, lane j for row y0 + j: what RowAt and ColourAt (and the textured rows'
+// u, v) give each row, with the same float steps lane by lane. count 0: the row draws nothing
+// (or lies past the triangle).
+struct RowBatch {
+    alignas(32) int32_t xs[8], cs[8], count[8];
+    alignas(32) int32_t c[4][8];  // r, g, b, a: at cs where Advanced (stepped on from xs), else at xs
+    alignas(32) int32_t u[8], v[8];
+};
+
+TB_ROWS_AVX2 inline __m256i CeilInt8(__m256 v) {
+    const __m256i i = _mm256_cvttps_epi32(v);
+    return _mm256_sub_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), v, _CMP_LT_OQ)));
+}
+
+TB_ROWS_AVX2 inline __m256i Fixed8(__m256 v) {
+    const __m256 clamped = _mm256_min_ps(_mm256_set1_ps(30000.f), _mm256_max_ps(_mm256_set1_ps(-30000.f), v));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(clamped, _mm256_set1_ps(kFixed)));
+}
+
+// base + ddx * px + ddy * py in 16.16, as ColourAt sums it.
+TB_ROWS_AVX2 inline __m256i Plane8(float base, float ddx, float ddy, __m256 px, __m256 py) {
+    return Fixed8(_mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(base), _mm256_mul_ps(_mm256_set1_ps(ddx), px)),
+                                _mm256_mul_ps(_mm256_set1_ps(ddy), py)));
+}
+
+template <bool Advanced, bool Textured>
+TB_ROWS_AVX2 inline void RowsAt8(const TriangleRows& t, const TexturePlanes* p, int y0, RowBatch& b) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(y0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(y), half);
+    const __m256 fromTop = _mm256_sub_ps(yc, _mm256_set1_ps(t.topY));
+    const __m256 xLong = _mm256_add_ps(_mm256_set1_ps(t.topX), _mm256_mul_ps(fromTop, _mm256_set1_ps(t.longSlope)));
+    const __m256 upper = _mm256_add_ps(_mm256_set1_ps(t.topX), _mm256_mul_ps(fromTop, _mm256_set1_ps(t.upperSlope)));
+    const __m256 lower = _mm256_add_ps(_mm256_set1_ps(t.midX), _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(t.midY)),
+                                                                            _mm256_set1_ps(t.lowerSlope)));
+    const __m256 xShort = _mm256_blendv_ps(lower, upper, _mm256_cmp_ps(yc, _mm256_set1_ps(t.midY), _CMP_LT_OQ));
+    // std::min, std::max and ClampF's operand orders, NaN included.
+    const __m256 lo = _mm256_set1_ps(t.lo), hi = _mm256_set1_ps(t.hi);
+    const __m256 xl = _mm256_min_ps(hi, _mm256_max_ps(lo, _mm256_min_ps(xShort, xLong)));
+    const __m256 xr = _mm256_min_ps(hi, _mm256_max_ps(lo, _mm256_max_ps(xShort, xLong)));
+    const __m256i xs = _mm256_max_epi32(_mm256_set1_epi32(t.clipX0), CeilInt8(_mm256_sub_ps(xl, half)));
+    const __m256i xe = _mm256_min_epi32(_mm256_set1_epi32(t.clipX1), CeilInt8(_mm256_sub_ps(xr, half)));
+    const __m256i cs = _mm256_max_epi32(xs, _mm256_set1_epi32(t.scissorX0));
+    const __m256i ce = _mm256_min_epi32(xe, _mm256_set1_epi32(t.scissorX1));
+    const __m256i count = _mm256_and_si256(_mm256_max_epi32(_mm256_sub_epi32(ce, cs), _mm256_setzero_si256()),
+                                           _mm256_cmpgt_epi32(_mm256_set1_epi32(t.yEnd), y));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.xs), xs);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.cs), cs);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.count), count);
+    const __m256 px = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(xs), half), _mm256_set1_ps(t.ax));
+    const __m256 py = _mm256_sub_ps(yc, _mm256_set1_ps(t.ay));
+    // The same sums a span from xs reaches at cs, step by step (wrapping as those adds do).
+    const __m256i skip = _mm256_sub_epi32(cs, xs);
+    for (int k = 0; k < 4; ++k) {
+        __m256i v = Plane8(t.base[k], t.ddx[k], t.ddy[k], px, py);
+        if constexpr (Advanced) v = _mm256_add_epi32(v, _mm256_mullo_epi32(skip, _mm256_set1_epi32(t.step[k])));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(b.c[k]), v);
+    }
+    if constexpr (Textured) {
+        const __m256i u = Plane8(p->u, p->dux, p->duy, px, py), v = Plane8(p->v, p->dvx, p->dvy, px, py);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(b.u), _mm256_add_epi32(u, _mm256_mullo_epi32(skip, _mm256_set1_epi32(p->du))));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(b.v), _mm256_add_epi32(v, _mm256_mullo_epi32(skip, _mm256_set1_epi32(p->dv))));
+    }
+}
+
+// Row j of a batch as RowAt gives it, and its colour.
+inline RowSpan BatchRow(const TriangleRows& t, const RowBatch& b, int y0, int j, int32_t c[4]) {
+    for (int k = 0; k < 4; ++k) c[k] = b.c[k][j];
+    return {t.pixels + static_cast<size_t>(y0 + j) * t.width, b.xs[j], b.cs[j], b.count[j], 0.f, 0.f};
+}
 
 // OneAlpha: paint whose alpha does not change along a row (no step across).
 template <BlendMode B, bool OneAlpha>
@@ -290,51 +361,74 @@ TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
     l.db = _mm256_set1_epi32(times8(db));
     l.da = _mm256_set1_epi32(times8(da));
     l.m = _mm256_setzero_si256();
-    RowSpan r;
-    for (int y = t.yStart; y < t.yEnd; ++y) {
-        if (!RowAt(t, y, r)) continue;
-        int32_t c[4];
-        ShadedAt(t, r, c);
-        // Opaque paint needs no read of what is underneath.
-        const bool covers = B == BlendMode::Alpha && c[3] >= (255 << 16) && da >= 0;
-        l.r = _mm256_add_epi32(_mm256_set1_epi32(c[0]), kr);
-        l.g = _mm256_add_epi32(_mm256_set1_epi32(c[1]), kg);
-        l.b = _mm256_add_epi32(_mm256_set1_epi32(c[2]), kb);
-        if constexpr (OneAlpha) {
-            const uint32_t a = Clamp255(c[3]);
-            l.m = _mm256_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
-        } else {
-            l.a = _mm256_add_epi32(_mm256_set1_epi32(c[3]), ka);
+    RowBatch b;
+    for (int y0 = t.yStart; y0 < t.yEnd; y0 += 8) {
+        RowsAt8<true, false>(t, nullptr, y0, b);
+        for (int j = 0; j < 8; ++j) {
+            if (b.count[j] <= 0) continue;
+            int32_t c[4];
+            const RowSpan r = BatchRow(t, b, y0, j, c);
+            // Opaque paint needs no read of what is underneath.
+            const bool covers = B == BlendMode::Alpha && c[3] >= (255 << 16) && da >= 0;
+            l.r = _mm256_add_epi32(_mm256_set1_epi32(c[0]), kr);
+            l.g = _mm256_add_epi32(_mm256_set1_epi32(c[1]), kg);
+            l.b = _mm256_add_epi32(_mm256_set1_epi32(c[2]), kb);
+            if constexpr (OneAlpha) {
+                const uint32_t a = Clamp255(c[3]);
+                l.m = _mm256_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
+            } else {
+                l.a = _mm256_add_epi32(_mm256_set1_epi32(c[3]), ka);
+            }
+            const int done = ShadedSpan8<B, OneAlpha>(r.row + r.cs, r.row + t.width, r.count, l, covers);
+            if (done == r.count) continue;
+            // At the picture's right edge: the rest as four and one at a time.
+            for (int i = 0; i < 4; ++i) c[i] = Advance(c[i], t.step[i], done);
+            Span rest = MakeSpan(t, r, c);
+            rest.dst += done;
+            rest.count -= done;
+            ShadedSpanNarrow<B>(rest);
         }
-        uint32_t* dst = r.row + r.cs;
-        const int done = ShadedSpan8<B, OneAlpha>(dst, r.row + t.width, r.count, l, covers);
-        if (done == r.count) continue;
-        // At the picture's right edge: the rest as four and one at a time.
-        for (int i = 0; i < 4; ++i) c[i] = Advance(c[i], t.step[i], done);
-        Span rest = MakeSpan(t, r, c);
-        rest.dst += done;
-        rest.count -= done;
-        ShadedSpanNarrow<B>(rest);
     }
 }
 
 template <BlendMode B>
 TB_ROWS_AVX2 void FlatRows8(const TriangleRows& t) {
-    RowSpan r;
-    for (int y = t.yStart; y < t.yEnd; ++y) {
-        if (!RowAt(t, y, r)) continue;
-        int32_t c[4];
-        ColourAt(t, r, c);
-        const uint32_t cr = Clamp255(c[0]), cg = Clamp255(c[1]), cb = Clamp255(c[2]), ca = Clamp255(c[3]);
-        // Light adds nothing without colour; paint changes nothing without alpha.
-        if (B == BlendMode::Alpha ? ca == 0 : (cr | cg | cb) == 0) continue;
-        uint32_t* dst = r.row + r.cs;
-        const int done = FlatSpan8<B>(dst, r.row + t.width, r.count, cr, cg, cb, ca);
-        if (done == r.count) continue;
-        Span rest = MakeSpan(t, r, c);
-        rest.dst += done;
-        rest.count -= done;
-        FlatSpan<B>(rest);
+    RowBatch b;
+    for (int y0 = t.yStart; y0 < t.yEnd; y0 += 8) {
+        RowsAt8<false, false>(t, nullptr, y0, b);
+        for (int j = 0; j < 8; ++j) {
+            if (b.count[j] <= 0) continue;
+            int32_t c[4];
+            const RowSpan r = BatchRow(t, b, y0, j, c);
+            const uint32_t cr = Clamp255(c[0]), cg = Clamp255(c[1]), cb = Clamp255(c[2]), ca = Clamp255(c[3]);
+            // Light adds nothing without colour; paint changes nothing without alpha.
+            if (B == BlendMode::Alpha ? ca == 0 : (cr | cg | cb) == 0) continue;
+            const int done = FlatSpan8<B>(r.row + r.cs, r.row + t.width, r.count, cr, cg, cb, ca);
+            if (done == r.count) continue;
+            Span rest = MakeSpan(t, r, c);
+            rest.dst += done;
+            rest.count -= done;
+            FlatSpan<B>(rest);
+        }
+    }
+}
+
+template <BlendMode B>
+TB_ROWS_AVX2 void TexturedRows8(const TriangleRows& t, const TexturePlanes& p, const TextureView& tv) {
+    RowBatch b;
+    for (int y0 = t.yStart; y0 < t.yEnd; y0 += 8) {
+        RowsAt8<true, true>(t, &p, y0, b);
+        for (int j = 0; j < 8; ++j) {
+            if (b.count[j] <= 0) continue;
+            int32_t c[4];
+            const RowSpan r = BatchRow(t, b, y0, j, c);
+            Span s = MakeSpan(t, r, c);
+            s.u = b.u[j];
+            s.v = b.v[j];
+            s.du = p.du;
+            s.dv = p.dv;
+            TexturedSpan<B>(s, tv);
+        }
     }
 }
 #undef TB_ROWS_AVX2
@@ -416,6 +510,15 @@ void SoftwareRaster::Triangle(const RasterVertex& va, const RasterVertex& vb, co
         gradient(va.v, vb.v, vc.v, p.dvx, p.dvy);
         p.du = Fixed(p.dux);
         p.dv = Fixed(p.dvx);
+#if defined(TB_WIDE_VECTORS)
+        if (WideVectorsOn()) {
+            if (add)
+                TexturedRows8<BlendMode::Additive>(t, p, tv);
+            else
+                TexturedRows8<BlendMode::Alpha>(t, p, tv);
+            return;
+        }
+#endif
         if (add)
             TexturedRows<BlendMode::Additive>(t, p, tv);
         else
