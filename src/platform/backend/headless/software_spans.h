@@ -1014,8 +1014,33 @@ TB_AVX2 inline __m256i TexelPairs4(const int* row, int a, int b, int c, int d) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(two(row + a, row + b)), two(row + c, row + d), 1);
 }
 
+TB_AVX2 inline TexturedRow8Setup MakeTexturedRow8Setup(const Span& s, const TextureView& t) {
+    TexturedRow8Setup r;
+    const int yr = s.v >> 16;
+    r.r0 = reinterpret_cast<const int*>(t.texels + static_cast<size_t>(std::clamp(yr, t.y0, t.y1)) * t.w);
+    r.r1 = reinterpret_cast<const int*>(t.texels + static_cast<size_t>(std::clamp(yr + 1, t.y0, t.y1)) * t.w);
+    r.fy = _mm256_set1_epi16(static_cast<short>((static_cast<uint32_t>(s.v) >> 8) & 255u));
+    const uint32_t mr = Mul256(Clamp255(s.r)), mg = Mul256(Clamp255(s.g)), mb = Mul256(Clamp255(s.b)),
+                   ma = Mul256(Clamp255(s.a));
+    r.untinted = (mr & mg & mb & ma) == 256u;
+    r.covers = t.opaque && ma == 256u;
+    r.tint = _mm256_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(ma) << 48 |
+                                                       static_cast<uint64_t>(mr) << 32 |
+                                                       static_cast<uint64_t>(mg) << 16 | mb));
+    r.xLo = _mm256_set1_epi32(t.x0);
+    r.xHi = _mm256_set1_epi32(t.x1);
+    // Each pixel's weight (the low byte of a 32-bit lane) over its four channels.
+    r.spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0, -1, 0, -1,
+                                  4, -1, 4, -1, 4, -1, 4, -1);
+    r.spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1, 8, -1, 8,
+                                  -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    return r;
+}
+
 template <BlendMode B, TexelFetch F>
-TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t, const TexturedRow8Setup& r) {
+TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t) {
+    // Made here, inlined, so the row's constants stay in registers.
+    const TexturedRow8Setup r = MakeTexturedRow8Setup(s, t);
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // u + k * du, wrapping as the one-at-a-time adds wrap.
@@ -1119,26 +1144,7 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t, const Te
 }
 
 template <BlendMode B>
-TB_AVX2 void TexturedRow8(Span s, const TextureView& t) {
-    TexturedRow8Setup r;
-    const int yr = s.v >> 16;
-    r.r0 = reinterpret_cast<const int*>(t.texels + static_cast<size_t>(std::clamp(yr, t.y0, t.y1)) * t.w);
-    r.r1 = reinterpret_cast<const int*>(t.texels + static_cast<size_t>(std::clamp(yr + 1, t.y0, t.y1)) * t.w);
-    r.fy = _mm256_set1_epi16(static_cast<short>((static_cast<uint32_t>(s.v) >> 8) & 255u));
-    const uint32_t mr = Mul256(Clamp255(s.r)), mg = Mul256(Clamp255(s.g)), mb = Mul256(Clamp255(s.b)),
-                   ma = Mul256(Clamp255(s.a));
-    r.untinted = (mr & mg & mb & ma) == 256u;
-    r.covers = t.opaque && ma == 256u;
-    r.tint = _mm256_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(ma) << 48 |
-                                                       static_cast<uint64_t>(mr) << 32 |
-                                                       static_cast<uint64_t>(mg) << 16 | mb));
-    r.xLo = _mm256_set1_epi32(t.x0);
-    r.xHi = _mm256_set1_epi32(t.x1);
-    // Each pixel's weight (the low byte of a 32-bit lane) over its four channels.
-    r.spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0, -1, 0, -1,
-                                  4, -1, 4, -1, 4, -1, 4, -1);
-    r.spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1, 8, -1, 8,
-                                  -1, 12, -1, 12, -1, 12, -1, 12, -1);
+TB_AVX2 void TexturedRow8(const Span& s, const TextureView& t) {
     // Eight pixels reach at most 7 |du| along the texture, plus the right texel and a column
     // where the first lane's u sits just below a texel's start.
     const int64_t du = s.du, reach = 7 * (du < 0 ? -du : du);
@@ -1146,13 +1152,13 @@ TB_AVX2 void TexturedRow8(Span s, const TextureView& t) {
     const bool noWrap = uEnd >= INT32_MIN && uEnd <= INT32_MAX;
     int i;
     if (noWrap && t.w >= 8 && reach < 6 * 65536)
-        i = TexturedRow8Run<B, TexelFetch::Load8>(s, t, r);
+        i = TexturedRow8Run<B, TexelFetch::Load8>(s, t);
     else if (noWrap && t.w >= 16 && reach < 14 * 65536)
-        i = TexturedRow8Run<B, TexelFetch::Load16>(s, t, r);
+        i = TexturedRow8Run<B, TexelFetch::Load16>(s, t);
     else if (noWrap)
-        i = TexturedRow8Run<B, TexelFetch::Pairs>(s, t, r);
+        i = TexturedRow8Run<B, TexelFetch::Pairs>(s, t);
     else
-        i = TexturedRow8Run<B, TexelFetch::Gather>(s, t, r);
+        i = TexturedRow8Run<B, TexelFetch::Gather>(s, t);
     if (i >= s.count) return;
     Span rest = s;
     rest.u = static_cast<int32_t>(static_cast<uint32_t>(s.u) + static_cast<uint32_t>(i) * static_cast<uint32_t>(s.du));
