@@ -1201,8 +1201,10 @@ TB_AVX2 inline int CopyRowTinted8(const uint32_t* src, uint32_t* dst, int n, uin
     int x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), mul), 8);
-        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), mul), 8);
+        // (c * m) >> 8 as the high half of (c << 8) * m, the unpack putting each channel in the
+        // high byte of its lane.
+        const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, p), mul);
+        const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, p), mul);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
     }
     return x;
