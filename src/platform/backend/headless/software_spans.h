@@ -961,9 +961,17 @@ void TexturedRow(Span s, const TextureView& t) {
 // the low bytes of eight pixels gives pixels 0, 1 | 4, 5, the high bytes 2, 3 | 6, 7, and
 // packing the two back gives the eight in order.
 
-TB_AVX2 inline __m256i Lerp16x8(__m256i a, __m256i b, __m256i f) {
+TB_AVX2 inline __m256i Lerp16x8Sum(__m256i a, __m256i b, __m256i f) {
     const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+    return _mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f));
+}
+TB_AVX2 inline __m256i Lerp16x8(__m256i a, __m256i b, __m256i f) {
+    return _mm256_srli_epi16(Lerp16x8Sum(a, b, f), 8);
+}
+// A Lerp16x8 sum's result times m, shifted down by 8: the high half of (result << 8) * m, the
+// result << 8 being the sum with its low byte cleared.
+TB_AVX2 inline __m256i LerpTimes16x8(__m256i sum, __m256i m) {
+    return _mm256_mulhi_epu16(_mm256_and_si256(sum, _mm256_set1_epi16(static_cast<short>(0xff00))), m);
 }
 
 // 256 - alpha' for each pixel's four channels, from its 16-bit premultiplied colour.
@@ -984,8 +992,9 @@ TB_AVX2 inline __m256i Blend8(__m256i d, __m256i cLo, __m256i cHi, bool covers) 
     if (B == BlendMode::Alpha && covers) return _mm256_or_si256(c, opaque);
     if constexpr (B == BlendMode::Alpha) {
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i dLo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), InverseAlpha16x8(cLo)), 8);
-        const __m256i dHi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), InverseAlpha16x8(cHi)), 8);
+        // (d * inverse) >> 8 as the high half of (d << 8) * inverse.
+        const __m256i dLo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), InverseAlpha16x8(cLo));
+        const __m256i dHi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), InverseAlpha16x8(cHi));
         d = _mm256_packus_epi16(dLo, dHi);
     }
     return _mm256_or_si256(_mm256_adds_epu8(d, c), opaque);
@@ -1125,10 +1134,14 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t) {
         const __m256i topHi = Lerp16x8(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero), fxHi);
         const __m256i botLo = Lerp16x8(_mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero), fxLo);
         const __m256i botHi = Lerp16x8(_mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero), fxHi);
-        __m256i cLo = Lerp16x8(topLo, botLo, r.fy), cHi = Lerp16x8(topHi, botHi, r.fy);
-        if (!r.untinted) {
-            cLo = _mm256_srli_epi16(_mm256_mullo_epi16(cLo, r.tint), 8);
-            cHi = _mm256_srli_epi16(_mm256_mullo_epi16(cHi, r.tint), 8);
+        const __m256i sumLo = Lerp16x8Sum(topLo, botLo, r.fy), sumHi = Lerp16x8Sum(topHi, botHi, r.fy);
+        __m256i cLo, cHi;
+        if (r.untinted) {
+            cLo = _mm256_srli_epi16(sumLo, 8);
+            cHi = _mm256_srli_epi16(sumHi, 8);
+        } else {
+            cLo = LerpTimes16x8(sumLo, r.tint);
+            cHi = LerpTimes16x8(sumHi, r.tint);
         }
         if (n >= 8) {
             const __m256i d = B == BlendMode::Alpha && r.covers ? zero : _mm256_loadu_si256(at);
@@ -1181,10 +1194,14 @@ TB_AVX2 int CopyRow8(const uint32_t* src, uint32_t* dst, int w, const uint32_t m
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
         // Clear texels (the space around a label's letters) leave the picture as it is.
         if (_mm256_testz_si256(t, t)) continue;
-        __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
-        if (!untinted) {
-            lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, tint), 8);
-            hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, tint), 8);
+        __m256i lo, hi;
+        if (untinted) {
+            lo = _mm256_unpacklo_epi8(t, zero);
+            hi = _mm256_unpackhi_epi8(t, zero);
+        } else {
+            // (texel * m) >> 8 as the high half of (texel << 8) * m.
+            lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, t), tint);
+            hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, t), tint);
         }
         __m256i* at = reinterpret_cast<__m256i*>(dst + x);
         const __m256i d = B == BlendMode::Alpha && covers ? zero : _mm256_loadu_si256(at);
@@ -1308,8 +1325,8 @@ TB_AVX2 int TexturedSpan8(Span& s, const TextureView& t) {
         const __m256i botHi = Lerp16x8(_mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero), fxHi);
         __m256i mLo, mHi;
         Multipliers8(r, g, b, a, mLo, mHi);
-        const __m256i cLo = _mm256_srli_epi16(_mm256_mullo_epi16(Lerp16x8(topLo, botLo, fyLo), mLo), 8);
-        const __m256i cHi = _mm256_srli_epi16(_mm256_mullo_epi16(Lerp16x8(topHi, botHi, fyHi), mHi), 8);
+        const __m256i cLo = LerpTimes16x8(Lerp16x8Sum(topLo, botLo, fyLo), mLo);
+        const __m256i cHi = LerpTimes16x8(Lerp16x8Sum(topHi, botHi, fyHi), mHi);
         __m256i* to = reinterpret_cast<__m256i*>(s.dst + i);
         const __m256i d = _mm256_loadu_si256(to);
         if (n >= 8) {
