@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -346,6 +347,27 @@ inline RowSpan BatchRow(const TriangleRows& t, const RowBatch& b, int y0, int j,
     return {t.pixels + static_cast<size_t>(y0 + j) * t.width, b.xs[j], b.cs[j], b.count[j], 0.f, 0.f};
 }
 
+// A span written sixteen bytes at a time, as a copy of it (a call taking it by value) reads it:
+// written field by field, the copy's wider reads could not take the fields from the writes in
+// flight and would stall. from16: count, r, g, b; from32: a, u, v, dr; from48: dg, db, da, du.
+static_assert(offsetof(Span, count) == 16 && offsetof(Span, a) == 32 && offsetof(Span, dg) == 48 &&
+                  offsetof(Span, dv) == 64 && sizeof(Span) == 72,
+              "SpanOf writes a span's fields by their places");
+TB_ROWS_AVX2 inline Span SpanOf(uint32_t* dst, const uint32_t* rowEnd, __m128i from16, __m128i from32, __m128i from48,
+                                int32_t dv) {
+    alignas(16) unsigned char bytes[80];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                    _mm_set_epi64x(static_cast<long long>(reinterpret_cast<uintptr_t>(rowEnd)),
+                                   static_cast<long long>(reinterpret_cast<uintptr_t>(dst))));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16), from16);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 32), from32);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 48), from48);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 64), _mm_cvtsi32_si128(dv));
+    Span s;
+    std::memcpy(&s, bytes, sizeof s);
+    return s;
+}
+
 // OneAlpha: paint whose alpha does not change along a row (no step across).
 template <BlendMode B, bool OneAlpha>
 TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
@@ -420,14 +442,11 @@ TB_ROWS_AVX2 void TexturedRows8(const TriangleRows& t, const TexturePlanes& p, c
         RowsAt8<true, true>(t, &p, y0, b);
         for (int j = 0; j < 8; ++j) {
             if (b.count[j] <= 0) continue;
-            int32_t c[4];
-            const RowSpan r = BatchRow(t, b, y0, j, c);
-            Span s = MakeSpan(t, r, c);
-            s.u = b.u[j];
-            s.v = b.v[j];
-            s.du = p.du;
-            s.dv = p.dv;
-            TexturedSpan<B>(s, tv);
+            uint32_t* row = t.pixels + static_cast<size_t>(y0 + j) * t.width;
+            TexturedSpan<B>(SpanOf(row + b.cs[j], row + t.width, _mm_setr_epi32(b.count[j], b.c[0][j], b.c[1][j], b.c[2][j]),
+                                   _mm_setr_epi32(b.c[3][j], b.u[j], b.v[j], t.step[0]),
+                                   _mm_setr_epi32(t.step[1], t.step[2], t.step[3], p.du), p.dv),
+                            tv);
         }
     }
 }
