@@ -283,6 +283,7 @@ struct RowBatch {
     alignas(32) int32_t xs[8], cs[8], count[8];
     alignas(32) int32_t c[4][8];  // r, g, b, a: at cs where Advanced (stepped on from xs), else at xs
     alignas(32) int32_t u[8], v[8];
+    alignas(32) int32_t m[8];  // 256 - alpha' of paint whose alpha holds along the row
 };
 
 TB_ROWS_AVX2 inline __m256i CeilInt8(__m256 v) {
@@ -386,6 +387,15 @@ TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
     RowBatch b;
     for (int y0 = t.yStart; y0 < t.yEnd; y0 += 8) {
         RowsAt8<true, false>(t, nullptr, y0, b);
+        if constexpr (OneAlpha) {
+            // For the eight rows at once: alpha' = Clamp255(a), then 256 - (alpha' + alpha' >> 7).
+            const __m256i a = _mm256_min_epi32(
+                _mm256_max_epi32(_mm256_srai_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.c[3])), 16),
+                                 _mm256_setzero_si256()),
+                _mm256_set1_epi32(255));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(b.m),
+                               _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(a, _mm256_srli_epi32(a, 7))));
+        }
         for (int j = 0; j < 8; ++j) {
             if (b.count[j] <= 0) continue;
             int32_t c[4];
@@ -396,8 +406,7 @@ TB_ROWS_AVX2 void ShadedRows8(const TriangleRows& t) {
             l.g = _mm256_add_epi32(_mm256_set1_epi32(c[1]), kg);
             l.b = _mm256_add_epi32(_mm256_set1_epi32(c[2]), kb);
             if constexpr (OneAlpha) {
-                const uint32_t a = Clamp255(c[3]);
-                l.m = _mm256_set1_epi16(static_cast<short>(256u - (a + (a >> 7))));
+                l.m = _mm256_set1_epi16(static_cast<short>(b.m[j]));
             } else {
                 l.a = _mm256_add_epi32(_mm256_set1_epi32(c[3]), ka);
             }
