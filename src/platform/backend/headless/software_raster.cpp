@@ -649,29 +649,41 @@ namespace {
 
 using BandRowFn = void (*)(const BandRowArgs&);
 
-template <BlendMode B, bool Taper, bool Ramp>
+template <BlendMode B, bool Soft, bool Taper, bool Ramp>
 void BandRowFrom(const BandRowArgs& g) {
-    BandRow<B, Taper, Ramp>(g, g.x0);
+    BandRow<B, Soft, Taper, Ramp>(g, g.x0);
 }
 
-template <BlendMode B, bool Taper, bool Ramp>
+template <BlendMode B, bool Soft, bool Taper, bool Ramp>
 BandRowFn BandRowFor(bool wide) {
 #if defined(TB_WIDE_VECTORS)
-    if (wide) return &BandRow8<B, Taper, Ramp>;
+    if (wide) return &BandRow8<B, Soft, Taper, Ramp>;
 #endif
     (void)wide;
-    return &BandRowFrom<B, Taper, Ramp>;
+    return &BandRowFrom<B, Soft, Taper, Ramp>;
+}
+
+template <BlendMode B, bool Soft>
+BandRowFn BandRowFor(bool taper, bool ramp, bool wide) {
+    if (taper) return ramp ? BandRowFor<B, Soft, true, true>(wide) : BandRowFor<B, Soft, true, false>(wide);
+    return ramp ? BandRowFor<B, Soft, false, true>(wide) : BandRowFor<B, Soft, false, false>(wide);
+}
+
+// floor for values well inside the int range, without a library call.
+inline int FloorInt(float v) {
+    const int i = static_cast<int>(v);
+    return i - (static_cast<float>(i) > v);
 }
 
 template <BlendMode B>
-BandRowFn BandRowFor(bool taper, bool ramp, bool wide) {
-    if (taper) return ramp ? BandRowFor<B, true, true>(wide) : BandRowFor<B, true, false>(wide);
-    return ramp ? BandRowFor<B, false, true>(wide) : BandRowFor<B, false, false>(wide);
+BandRowFn BandRowFor(bool soft, bool taper, bool ramp, bool wide) {
+    return soft ? BandRowFor<B, true>(taper, ramp, wide) : BandRowFor<B, false>(taper, ramp, wide);
 }
 
 }  // namespace
 
-void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float ha, float hb, BlendMode blend) {
+void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float ha, float hb, BlendMode blend,
+                          bool soft) {
     if (!pixels) return;
     auto usable = [](float v) { return std::fabs(v) < 1e6f; };  // also false for NaN
     if (!(usable(va.x) && usable(va.y) && usable(vb.x) && usable(vb.y) && usable(ha) && usable(hb))) return;
@@ -728,12 +740,47 @@ void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float 
     const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(yMin)) - 1});
     const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(yMax)) + 1});
     const int xLo = std::max(clipX0, scissorX0), xHi = std::min(clipX1, scissorX1);
-    const BandRowFn row = add ? BandRowFor<BlendMode::Additive>(taper, ramp, WideVectorsOn())
-                              : BandRowFor<BlendMode::Alpha>(taper, ramp, WideVectorsOn());
+    const BandRowFn row = add ? BandRowFor<BlendMode::Additive>(soft, taper, ramp, WideVectorsOn())
+                              : BandRowFor<BlendMode::Alpha>(soft, taper, ramp, WideVectorsOn());
+    auto draw = [&](int y, float lo, float hi) {
+        // A pixel more each way: the pixels themselves decide whether they are inside.
+        g.x0 = std::max(xLo, FloorInt(lo) - 1);
+        g.x1 = std::min(xHi, CeilInt(hi) + 1);
+        if (g.x0 >= g.x1) return;
+        const float dy = static_cast<float>(y) + 0.5f - va.y;
+        g.trow = tx + dy * tdy;
+        g.urow = ux + dy * udy;
+        g.row = pixels + static_cast<size_t>(y) * width;
+        g.rowEnd = g.row + width;
+        row(g);
+    };
+    // Running down the picture (the sides too): a row meets the two sides, between which the
+    // pixels lie, and the ends bound the pixels at t from 0 to 1.
+    const float sax = px[1] - px[0], say = py[1] - py[0], sbx = px[2] - px[3], sby = py[2] - py[3];
+    if (std::fabs(say) > std::fabs(sax) && std::fabs(sby) > std::fabs(sbx)) {
+        const float ka = sax / say, kb = sbx / sby;
+        const float itdx = g.tdx != 0.f ? 1.f / g.tdx : 0.f;
+        const float fLo = static_cast<float>(xLo) - 2.f, fHi = static_cast<float>(xHi) + 2.f;
+        for (int y = yStart; y < yEnd; ++y) {
+            const float yc = static_cast<float>(y) + 0.5f;
+            // Pixel x's centre is x + 0.5.
+            const float xa = px[0] + (yc - py[0]) * ka - 0.5f, xb = px[3] + (yc - py[3]) * kb - 0.5f;
+            float lo = std::max(std::min(xa, xb), fLo), hi = std::min(std::max(xa, xb), fHi);
+            const float t = tx + (yc - va.y) * tdy;  // at pixel 0
+            if (g.tdx != 0.f) {
+                const float x0 = -t * itdx, x1 = (1.f - t) * itdx;
+                lo = std::max(lo, std::min(x0, x1));
+                hi = std::min(hi, std::max(x0, x1));
+            } else if (!(t >= 0.f && t < 1.f)) {
+                continue;
+            }
+            if (lo <= hi) draw(y, lo, hi);
+        }
+        return;
+    }
     for (int y = yStart; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
-        // Where the row meets the outline, a hair generous; a pixel more each way, as the pixels
-        // themselves decide whether they are inside.
+        // Where the row meets the outline, a hair generous.
         float lo = 1e9f, hi = -1e9f;
         for (const Edge& e : edges) {
             if (yc < e.y0 - 0.01f || yc > e.y1 + 0.01f) continue;
@@ -746,16 +793,7 @@ void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float 
                 hi = std::max({hi, e.x0, e.x1});
             }
         }
-        if (lo > hi) continue;
-        g.x0 = std::max(xLo, static_cast<int>(std::floor(lo)) - 1);
-        g.x1 = std::min(xHi, static_cast<int>(std::ceil(hi)) + 1);
-        if (g.x0 >= g.x1) continue;
-        const float dy = yc - va.y;
-        g.trow = tx + dy * tdy;
-        g.urow = ux + dy * udy;
-        g.row = pixels + static_cast<size_t>(y) * width;
-        g.rowEnd = g.row + width;
-        row(g);
+        if (lo <= hi) draw(y, std::max(lo, -1e7f), std::min(hi, 1e7f));
     }
 }
 
