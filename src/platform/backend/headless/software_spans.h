@@ -1073,8 +1073,6 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t) {
         if (n < 8 && s.dst + i + 8 > s.rowEnd) break;
         __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
         const __m256i x = _mm256_srai_epi32(u, 16);
-        const __m256i left = _mm256_min_epi32(_mm256_max_epi32(x, r.xLo), r.xHi);
-        const __m256i right = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x, one), r.xLo), r.xHi);
         __m256i tl, tr, bl, br;
         if constexpr (F == TexelFetch::Pairs || F == TexelFetch::Gather) {
             const int xa = static_cast<int32_t>(uFirst) >> 16, xz = static_cast<int32_t>(uFirst + du7) >> 16;
@@ -1091,6 +1089,9 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t) {
                 bl = _mm256_castps_si256(_mm256_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
                 br = _mm256_castps_si256(_mm256_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
             } else {
+                // Each pixel's two texel columns, clamped to the texture as Bilinear clamps them.
+                const __m256i left = _mm256_min_epi32(_mm256_max_epi32(x, r.xLo), r.xHi);
+                const __m256i right = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x, one), r.xLo), r.xHi);
                 tl = _mm256_i32gather_epi32(r.r0, left, 4);
                 tr = _mm256_i32gather_epi32(r.r0, right, 4);
                 bl = _mm256_i32gather_epi32(r.r1, left, 4);
@@ -1101,11 +1102,13 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t) {
             constexpr int kWindow = F == TexelFetch::Load8 ? 8 : 16;
             const int xa = static_cast<int32_t>(uFirst) >> 16, xz = static_cast<int32_t>(uFirst + du7) >> 16;
             const int lo = std::min(xa, xz), hi = std::max(xa, xz);
-            if (F == TexelFetch::Load16 && hi - lo <= 7 && lo >= t.x0 && hi < t.x1 && t.w >= 9) {
+            // No column clamped: each pixel's right texel is the one after its left.
+            const bool inside = lo >= t.x0 && hi < t.x1;
+            if (F == TexelFetch::Load16 && inside && hi - lo <= 7 && t.w >= 9) {
                 // About the texture's size and inside it: every right texel is the one after the
                 // left, so eight texels from the first left and eight from the one after serve.
                 const int base = std::min(lo, t.w - 9);
-                const __m256i il = _mm256_sub_epi32(left, _mm256_set1_epi32(base));
+                const __m256i il = _mm256_sub_epi32(x, _mm256_set1_epi32(base));
                 tl = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.r0 + base)), il);
                 tr = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.r0 + base + 1)), il);
                 bl = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.r1 + base)), il);
@@ -1113,7 +1116,15 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t) {
             } else {
                 const int base = std::min(std::clamp(lo, t.x0, t.x1), t.w - kWindow);
                 const __m256i b = _mm256_set1_epi32(base);
-                const __m256i il = _mm256_sub_epi32(left, b), ir = _mm256_sub_epi32(right, b);
+                __m256i il, ir;
+                if (inside) {
+                    il = _mm256_sub_epi32(x, b);
+                    ir = _mm256_add_epi32(il, one);
+                } else {
+                    // Each pixel's two texel columns, clamped to the texture as Bilinear clamps them.
+                    il = _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(x, r.xLo), r.xHi), b);
+                    ir = _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x, one), r.xLo), r.xHi), b);
+                }
                 const __m256i* p0 = reinterpret_cast<const __m256i*>(r.r0 + base);
                 const __m256i* p1 = reinterpret_cast<const __m256i*>(r.r1 + base);
                 const __m256i t0 = _mm256_loadu_si256(p0), b0 = _mm256_loadu_si256(p1);
@@ -1135,9 +1146,12 @@ TB_AVX2 inline int TexturedRow8Run(const Span& s, const TextureView& t) {
         const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), _mm256_set1_epi32(255));
         u = _mm256_add_epi32(u, du8);
         uFirst += du8s;
-        // Clear texels give clear pixels, which leave the picture as it is.
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
-        if (_mm256_testz_si256(any, any)) continue;
+        // Clear texels give clear pixels, which leave the picture as it is (an opaque texture
+        // has none).
+        if (!t.opaque) {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+            if (_mm256_testz_si256(any, any)) continue;
+        }
         const __m256i fxLo = _mm256_shuffle_epi8(fx, r.spreadLo), fxHi = _mm256_shuffle_epi8(fx, r.spreadHi);
         const __m256i topLo = Lerp16x8(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero), fxLo);
         const __m256i topHi = Lerp16x8(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero), fxHi);
