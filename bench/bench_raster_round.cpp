@@ -204,8 +204,7 @@ void DrawOne(const Engine::DrawList& list, const Engine::DrawList::Command& c, E
         case Op::Glow: target.DrawGlow({c.dst.x, c.dst.y}, {c.dst.w, c.dst.h}, c.color, c.blend); break;
         case Op::Band: {
             const Engine::Vertex2D* e = list.Vertices(c).data();
-            target.DrawBand({e[0].x, e[0].y}, {e[1].x, e[1].y}, e[0].u, e[1].u, e[0].color, e[1].color, c.blend,
-                            e[0].v == 0.f);
+            target.DrawBand({e[0].x, e[0].y}, {e[1].x, e[1].y}, e[0].u, e[1].u, e[0].color, e[1].color, c.blend);
             break;
         }
     }

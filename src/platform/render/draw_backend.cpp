@@ -73,22 +73,7 @@ BandMesh::BandMesh(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Col
     vertexCount = 10;
 }
 
-void DrawBackend::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend,
-                           bool soft) {
-    if (!soft) {
-        Vector2 d = b - a;
-        const float len = d.Length();
-        if (!(len >= 1e-4f)) return;
-        d = d / len;
-        const Vector2 n{-d.y, d.x};
-        const Vertex2D q[4] = {{a.x + n.x * halfA, a.y + n.y * halfA, ca, 0, 0},
-                               {b.x + n.x * halfB, b.y + n.y * halfB, cb, 0, 0},
-                               {b.x - n.x * halfB, b.y - n.y * halfB, cb, 0, 0},
-                               {a.x - n.x * halfA, a.y - n.y * halfA, ca, 0, 0}};
-        static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-        DrawGeometry(nullptr, q, kQuad, blend);
-        return;
-    }
+void DrawBackend::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend) {
     const BandMesh mesh(a, b, halfA, halfB, ca, cb, blend);
     if (mesh.vertexCount == 0) return;
     DrawGeometry(nullptr, mesh.vertices, BandMesh::kIndices, blend);

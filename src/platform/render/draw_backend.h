@@ -122,13 +122,11 @@ public:
     virtual bool DrawsGlows() const { return false; }
     // By default the glow's triangles.
     virtual void DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b);
-    // The same for bands (see BandMesh): whether DrawBand draws each pixel from its own place
-    // across and along the band rather than its triangles. A soft band has BandMesh's profile
-    // across it; a hard one is its colour all the way to its edges.
+    // The same for soft bands (see BandMesh): whether DrawBand draws the band's profile across
+    // it at each pixel rather than its strips of triangles.
     virtual bool DrawsBands() const { return false; }
-    // By default the band's triangles: BandMesh's, or for a hard band the quad between its edges.
-    virtual void DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend,
-                          bool soft);
+    // By default the band's triangles.
+    virtual void DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend);
 };
 
 }  // namespace Engine

@@ -183,8 +183,7 @@ bool DrawList::Near(size_t i, const DrawList& other, size_t j, float pixels) con
             const Vertex2D* vb = other.vertices.data() + b.firstVertex;
             for (uint32_t k = 0; k < a.vertexCount; ++k)
                 if (!Engine::Near(va[k].x, vb[k].x, pixels) || !Engine::Near(va[k].y, vb[k].y, pixels) ||
-                    !Engine::Near(va[k].u, vb[k].u, pixels) || va[k].v != vb[k].v ||
-                    !Engine::Near(va[k].color, vb[k].color))
+                    !Engine::Near(va[k].u, vb[k].u, pixels) || !Engine::Near(va[k].color, vb[k].color))
                     return false;
             return true;
         }
@@ -247,8 +246,7 @@ void DrawList::Replay(DrawBackend& target, const PixelRect* only, size_t from, s
             case Op::Glow: target.DrawGlow({c.dst.x, c.dst.y}, {c.dst.w, c.dst.h}, c.color, c.blend); break;
             case Op::Band: {
                 const Vertex2D* e = vertices.data() + c.firstVertex;
-                target.DrawBand({e[0].x, e[0].y}, {e[1].x, e[1].y}, e[0].u, e[1].u, e[0].color, e[1].color, c.blend,
-                                e[0].v == 0.f);
+                target.DrawBand({e[0].x, e[0].y}, {e[1].x, e[1].y}, e[0].u, e[1].u, e[0].color, e[1].color, c.blend);
                 break;
             }
         }
@@ -377,16 +375,14 @@ void FrameRecorder::DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMo
     c.bounds = Cut(centre.x - radii.x, centre.y - radii.y, centre.x + radii.x, centre.y + radii.y);
 }
 
-void FrameRecorder::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend,
-                             bool soft) {
+void FrameRecorder::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend) {
     DrawList& list = lists[current];
     DrawList::Command& c = Add(DrawList::Op::Band, blend);
     c.firstVertex = static_cast<uint32_t>(list.vertices.size());
     c.vertexCount = 2;
     c.firstIndex = static_cast<uint32_t>(list.indices.size());
-    const float hard = soft ? 0.f : 1.f;
-    list.vertices.push_back({a.x, a.y, ca, halfA, hard});
-    list.vertices.push_back({b.x, b.y, cb, halfB, hard});
+    list.vertices.push_back({a.x, a.y, ca, halfA, 0});
+    list.vertices.push_back({b.x, b.y, cb, halfB, 0});
     // Its ends reach out by their half widths on every side: a box around both.
     const float h = std::max(std::fabs(halfA), std::fabs(halfB));
     const float x0 = std::min(a.x, b.x) - h, y0 = std::min(a.y, b.y) - h, x1 = std::max(a.x, b.x) + h,

@@ -45,8 +45,7 @@ public:
         float angle = 0.f;
         const Texture* texture = nullptr;
         uint64_t textureSerial = 0;
-        // A band's two ends are two vertices, each with its half width as u; v is 1 for a hard
-        // band, 0 for a soft one.
+        // A band's two ends are two vertices, each with its half width as u.
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         PixelRect bounds;
     };
@@ -125,8 +124,7 @@ public:
     bool DrawsGlows() const override { return target.DrawsGlows(); }
     void DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b) override;
     bool DrawsBands() const override { return target.DrawsBands(); }
-    void DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend,
-                  bool soft) override;
+    void DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend) override;
     std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
     std::shared_ptr<Texture> CreateReducedTexture(int w, int h, const uint8_t* rgba, int factor) override;
 

@@ -148,17 +148,17 @@ void RenderContext::DrawLine(Vector3 a, Vector3 b, float widthA, float widthB, C
     const float ha = std::max(0.5f, widthA * 0.5f * view.focal / va.z);
     const float hb = std::max(0.5f, widthB * 0.5f * view.focal / vb.z);
     const Color ca = Fog(colorA, va.z, blend), cb = Fog(colorB, vb.z, blend);
-    // A band running down the picture cuts each row into short spans, two per strip of
-    // triangles (four strips in a soft band), whose set-up costs more than their pixels. A
-    // backend that draws bands itself, one span a row, is handed those that are tall enough;
-    // bands running across (and small ones) stay in the batch, their spans long.
-    if (backend.DrawsBands() && std::fabs(d.y) > std::fabs(d.x) &&
-        std::fabs(d.y) + 2.f * std::max(ha, hb) >= kOwnBandPixels) {
-        batch.Flush();
-        backend.DrawBand(pa, pb, ha, hb, ca, cb, blend, soft);
-        return;
-    }
     if (soft) {
+        // A soft band is four strips of thin triangles: a band running down the picture cuts
+        // each row into several short spans, whose set-up costs more than their pixels. A
+        // backend that draws the profile itself, one span a row, is handed those that are tall
+        // enough; bands running across (and small ones) stay in the batch, their spans long.
+        if (backend.DrawsBands() && std::fabs(d.y) > std::fabs(d.x) &&
+            std::fabs(d.y) + 2.f * std::max(ha, hb) >= kOwnBandPixels) {
+            batch.Flush();
+            backend.DrawBand(pa, pb, ha, hb, ca, cb, blend);
+            return;
+        }
         const BandMesh mesh(pa, pb, ha, hb, ca, cb, blend);
         if (mesh.vertexCount > 0) batch.Add(nullptr, blend, mesh.vertices, BandMesh::kIndices);
         return;

@@ -25,7 +25,7 @@ public:
     // Glows at least this large (pixels) go whole to a backend that draws glows itself; smaller
     // ones are a few triangles and stay in the batch.
     static constexpr float kOwnGlowRadius = 12.f;
-    // The same for lines (DrawLine) running down the picture over at least this many rows.
+    // The same for soft bands running down the picture over at least this many rows.
     static constexpr float kOwnBandPixels = 12.f;
 
     RenderContext(DrawBackend& backend, GeometryBatch& batch, const Camera* camera);

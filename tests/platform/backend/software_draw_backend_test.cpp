@@ -610,11 +610,11 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
     }
 }
 
-// Bands (lines, soft ones of light) are drawn from each pixel's own place across and along the
-// band, eight at a time: every pixel must be what the plain way gives, with and without the
-// eight-pixel steps, and the whole what the band's triangles (as a GPU draws them) give to within
-// a few levels. A band whose colour or width changes along it is held against the same band cut
-// into short pieces, whose triangles follow the colour and the edges closely.
+// Soft bands (lines of light) are drawn from each pixel's own place across and along the band,
+// eight at a time: every pixel must be what the plain way gives, with and without the
+// eight-pixel steps, and the whole what the band's strips of triangles (as a GPU draws them)
+// give to within a few levels. A band whose colour or width changes along it is held against the
+// same band cut into short pieces, whose triangles follow the colour and the edges closely.
 TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
     constexpr int kW = 61, kH = 41;
     struct Case {
@@ -623,9 +623,8 @@ TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
         Vector2 a, b;
         float ha, hb;
         Color ca, cb;
-        bool soft = true;
     };
-    const Color light{1, 0.6f, 0.3f, 1}, none{0, 0, 0, 1}, fogged{0.3f, 0.2f, 0.1f, 1};
+    const Color light{1, 0.6f, 0.3f, 1}, none{0, 0, 0, 1};
     const Case cases[] = {
         {"a rail: slanted, narrowing", BlendMode::Additive, {20.3f, 38.6f}, {34.7f, 2.2f}, 9.3f, 4.1f, light, light},
         {"across, past both edges", BlendMode::Additive, {-3.2f, 20.4f}, {64.5f, 20.4f}, 8.7f, 8.7f, light, light},
@@ -635,11 +634,6 @@ TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
          {0.9f, 0.2f, 0.7f, 0.8f}, {0.9f, 0.2f, 0.7f, 0.8f}},
         {"paint: a tail, thin to wide, fading out", BlendMode::Alpha, {10.1f, 30.2f}, {25.3f, 12.7f}, 1.2f, 5.1f,
          {0.2f, 1, 0.5f, 0.f}, {0.2f, 1, 0.5f, 0.9f}},
-        {"hard: slanted, narrowing, fogged along it", BlendMode::Additive, {12.4f, 40.7f}, {29.9f, -3.1f}, 3.3f,
-         1.6f, light, fogged, false},
-        {"hard, hair-thin", BlendMode::Additive, {40.1f, 39.5f}, {43.6f, 1.3f}, 0.5f, 0.5f, light, light, false},
-        {"hard paint past the right edge", BlendMode::Alpha, {55.3f, 2.8f}, {63.2f, 37.6f}, 4.2f, 4.2f,
-         {0.9f, 0.2f, 0.7f, 0.6f}, {0.9f, 0.2f, 0.7f, 0.6f}, false},
     };
     const bool wideByDefault = SoftwareRaster::WideVectors();
     for (const Case& c : cases) {
@@ -651,16 +645,16 @@ TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
         EXPECT_EQ(DifferingFromPixelByPixel(kW, kH,
                                             [&](SoftwareDrawBackend& b) {
                                                 under(b);
-                                                b.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend, c.soft);
+                                                b.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
                                             }),
                   0);
         SoftwareDrawBackend narrow(kW, kH), wide(kW, kH), triangles(kW, kH);
         SoftwareRaster::UseWideVectors(false);
         under(narrow);
-        narrow.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend, c.soft);
+        narrow.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
         if (SoftwareRaster::UseWideVectors(true)) {
             under(wide);
-            wide.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend, c.soft);
+            wide.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
             EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), wide.Pixels()));
         }
         SoftwareRaster::UseWideVectors(wideByDefault);
@@ -671,8 +665,7 @@ TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
             const float t0 = static_cast<float>(k) / pieces, t1 = static_cast<float>(k + 1) / pieces;
             triangles.DrawBackend::DrawBand(c.a + (c.b - c.a) * t0, c.a + (c.b - c.a) * t1,
                                             c.ha + (c.hb - c.ha) * t0, c.ha + (c.hb - c.ha) * t1,
-                                            Color::Lerp(c.ca, c.cb, t0), Color::Lerp(c.ca, c.cb, t1), c.blend,
-                                            c.soft);
+                                            Color::Lerp(c.ca, c.cb, t0), Color::Lerp(c.ca, c.cb, t1), c.blend);
         }
         int most = 0;
         for (size_t i = 0; i < narrow.Pixels().size(); ++i) {

@@ -251,7 +251,7 @@ void SoftwareDrawBackend::DrawGlow(Vector2 centre, Vector2 radii, Color color, B
 }
 
 void SoftwareDrawBackend::DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb,
-                                   BlendMode blend, bool soft) {
+                                   BlendMode blend) {
     Changed();
     RasterVertex ra{}, rb{};
     ra.x = a.x;
@@ -260,7 +260,7 @@ void SoftwareDrawBackend::DrawBand(Vector2 a, Vector2 b, float halfA, float half
     rb.y = b.y;
     SetColor(ra, ca);
     SetColor(rb, cb);
-    raster.Band(ra, rb, halfA, halfB, blend, soft);
+    raster.Band(ra, rb, halfA, halfB, blend);
 }
 
 void SoftwareDrawBackend::SetClip(const RectF* r) {

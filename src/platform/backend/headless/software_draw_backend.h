@@ -53,8 +53,7 @@ public:
     bool DrawsGlows() const override { return true; }
     void DrawGlow(Vector2 centre, Vector2 radii, Color color, BlendMode b) override;
     bool DrawsBands() const override { return true; }
-    void DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend,
-                  bool soft) override;
+    void DrawBand(Vector2 a, Vector2 b, float halfA, float halfB, Color ca, Color cb, BlendMode blend) override;
 
 private:
     void Changed();

@@ -649,24 +649,18 @@ namespace {
 
 using BandRowFn = void (*)(const BandRowArgs&);
 
-template <BlendMode B, bool Soft, bool Taper, bool Ramp>
+template <BlendMode B, bool Taper, bool Ramp>
 void BandRowFrom(const BandRowArgs& g) {
-    BandRow<B, Soft, Taper, Ramp>(g, g.x0);
+    BandRow<B, Taper, Ramp>(g, g.x0);
 }
 
-template <BlendMode B, bool Soft, bool Taper, bool Ramp>
+template <BlendMode B, bool Taper, bool Ramp>
 BandRowFn BandRowFor(bool wide) {
 #if defined(TB_WIDE_VECTORS)
-    if (wide) return &BandRow8<B, Soft, Taper, Ramp>;
+    if (wide) return &BandRow8<B, Taper, Ramp>;
 #endif
     (void)wide;
-    return &BandRowFrom<B, Soft, Taper, Ramp>;
-}
-
-template <BlendMode B, bool Soft>
-BandRowFn BandRowFor(bool taper, bool ramp, bool wide) {
-    if (taper) return ramp ? BandRowFor<B, Soft, true, true>(wide) : BandRowFor<B, Soft, true, false>(wide);
-    return ramp ? BandRowFor<B, Soft, false, true>(wide) : BandRowFor<B, Soft, false, false>(wide);
+    return &BandRowFrom<B, Taper, Ramp>;
 }
 
 // floor for values well inside the int range, without a library call.
@@ -676,14 +670,14 @@ inline int FloorInt(float v) {
 }
 
 template <BlendMode B>
-BandRowFn BandRowFor(bool soft, bool taper, bool ramp, bool wide) {
-    return soft ? BandRowFor<B, true>(taper, ramp, wide) : BandRowFor<B, false>(taper, ramp, wide);
+BandRowFn BandRowFor(bool taper, bool ramp, bool wide) {
+    if (taper) return ramp ? BandRowFor<B, true, true>(wide) : BandRowFor<B, true, false>(wide);
+    return ramp ? BandRowFor<B, false, true>(wide) : BandRowFor<B, false, false>(wide);
 }
 
 }  // namespace
 
-void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float ha, float hb, BlendMode blend,
-                          bool soft) {
+void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float ha, float hb, BlendMode blend) {
     if (!pixels) return;
     auto usable = [](float v) { return std::fabs(v) < 1e6f; };  // also false for NaN
     if (!(usable(va.x) && usable(va.y) && usable(vb.x) && usable(vb.y) && usable(ha) && usable(hb))) return;
@@ -740,8 +734,8 @@ void SoftwareRaster::Band(const RasterVertex& va, const RasterVertex& vb, float 
     const int yStart = std::max({clipY0, scissorY0, static_cast<int>(std::floor(yMin)) - 1});
     const int yEnd = std::min({clipY1, scissorY1, static_cast<int>(std::ceil(yMax)) + 1});
     const int xLo = std::max(clipX0, scissorX0), xHi = std::min(clipX1, scissorX1);
-    const BandRowFn row = add ? BandRowFor<BlendMode::Additive>(soft, taper, ramp, WideVectorsOn())
-                              : BandRowFor<BlendMode::Alpha>(soft, taper, ramp, WideVectorsOn());
+    const BandRowFn row = add ? BandRowFor<BlendMode::Additive>(taper, ramp, WideVectorsOn())
+                              : BandRowFor<BlendMode::Alpha>(taper, ramp, WideVectorsOn());
     auto draw = [&](int y, float lo, float hi) {
         // A pixel more each way: the pixels themselves decide whether they are inside.
         g.x0 = std::max(xLo, FloorInt(lo) - 1);

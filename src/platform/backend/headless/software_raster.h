@@ -55,11 +55,10 @@ public:
     // A glow (see kGlowLevels) centred at (cx, cy) with radii rx, ry, its colour premultiplied
     // as a vertex's: each pixel takes the falloff at its own distance from the centre.
     void Glow(float cx, float cy, float rx, float ry, const RasterVertex& color, BlendMode blend);
-    // A band from a to b, ha and hb pixels from its middle to each side at either end, its colour
-    // (premultiplied, as a vertex's) going from a's to b's: each pixel takes the colour along the
-    // band at its own position and, in a soft band, the profile across it there (kBandLevels);
-    // a hard one is drawn where the pixel's centre lies inside its edges.
-    void Band(const RasterVertex& a, const RasterVertex& b, float ha, float hb, BlendMode blend, bool soft);
+    // A soft band (see kBandLevels) from a to b, ha and hb pixels from its middle to each side
+    // at either end, its colour (premultiplied, as a vertex's) going from a's to b's: each pixel
+    // takes the profile across the band and the colour along it at its own position.
+    void Band(const RasterVertex& a, const RasterVertex& b, float ha, float hb, BlendMode blend);
     // An axis-aligned copy at 1:1 scale, texel for pixel (text labels), modulated by colour.
     void Copy(const SoftwareTexture& texture, int srcX, int srcY, int w, int h, int dstX, int dstY,
               const uint32_t modulate[4], BlendMode blend);

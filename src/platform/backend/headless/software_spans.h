@@ -254,13 +254,12 @@ static_assert(kBandOffsets[0] == 0.f && kBandLevels[0] == 1.f && kBandSlope0 >= 
 constexpr float kBandK0 = 256.f * kBandSlope0, kBandK1 = 256.f * kBandSlope1;
 constexpr float kBandA1 = 256.f * (kBandLevels[1] + kBandOffsets[1] * kBandSlope1);
 
-// One row of a band, pixels [x0, x1). Pixel x lies at t = x * tdx + trow along the band (0 at
-// its start, 1 at its end; outside [0, 1) it gets nothing) and u = x * udx + urow pixels from
-// its middle, where the band is ha + dh * t wide each way (Taper), else ha (and for a soft band
-// m0 = k0 / ha, m1 = k1 / ha: the scales of the two lines). Each pixel from its own place, so
-// where a row starts changes nothing. Its level in 256ths (a hard band: all of it inside its
-// edges) weighs the colours at the two ends (channels b, g, r, a of premultiplied 0..255;
-// Ramp: they differ).
+// One row of a soft band, pixels [x0, x1). Pixel x lies at t = x * tdx + trow along the band (0
+// at its start, 1 at its end; outside [0, 1) it gets nothing) and u = x * udx + urow pixels from
+// its middle, where the band is ha + dh * t wide each way (Taper), or k0 / m0 = k1 / m1 wide
+// (scales of the two lines). Each pixel from its own place, so where a row starts changes
+// nothing. Its level in 256ths weighs the colours at the two ends (channels b, g, r, a of
+// premultiplied 0..255; Ramp: they differ).
 struct BandRowArgs {
     uint32_t* row;
     const uint32_t* rowEnd;
@@ -270,11 +269,9 @@ struct BandRowArgs {
     uint32_t ca[4], cb[4];
 };
 
-template <bool Soft, bool Taper>
+template <bool Taper>
 inline float BandLevel256(const BandRowArgs& g, float t, float au) {
-    if constexpr (!Soft) {
-        return au < (Taper ? g.ha + g.dh * t : g.ha) ? 256.f : 0.f;
-    } else if constexpr (Taper) {
+    if constexpr (Taper) {
         const float s = au / (g.ha + g.dh * t);
         return std::max(std::max(256.f - s * kBandK0, kBandA1 - s * kBandK1), 0.f);
     } else {
@@ -282,13 +279,13 @@ inline float BandLevel256(const BandRowArgs& g, float t, float au) {
     }
 }
 
-template <BlendMode B, bool Soft, bool Taper, bool Ramp>
+template <BlendMode B, bool Taper, bool Ramp>
 void BandRow(const BandRowArgs& g, int from) {
     for (int x = from; x < g.x1; ++x) {
         const float fx = static_cast<float>(x);
         const float t = fx * g.tdx + g.trow;
         if (!(t >= 0.f && t < 1.f)) continue;
-        const float level = BandLevel256<Soft, Taper>(g, t, std::fabs(fx * g.udx + g.urow));
+        const float level = BandLevel256<Taper>(g, t, std::fabs(fx * g.udx + g.urow));
         const uint32_t w = static_cast<uint32_t>(static_cast<int32_t>(level));
         uint32_t c[4];
         if constexpr (Ramp) {
@@ -551,7 +548,7 @@ TB_AVX2 inline __m256i Blend16x8(__m256i d, __m256i cLo, __m256i cHi) {
 
 // BandRow eight pixels at a time, with the same steps in each lane; the last 1 to 7 as eight
 // under a mask where the row has room. Colours are weighed in 16-bit lanes, one per channel.
-template <BlendMode B, bool Soft, bool Taper, bool Ramp>
+template <BlendMode B, bool Taper, bool Ramp>
 TB_AVX2 void BandRow8(const BandRowArgs& g) {
     const __m256 tdx = _mm256_set1_ps(g.tdx), trow = _mm256_set1_ps(g.trow), udx = _mm256_set1_ps(g.udx),
                  urow = _mm256_set1_ps(g.urow), ha = _mm256_set1_ps(g.ha), dh = _mm256_set1_ps(g.dh),
@@ -566,17 +563,11 @@ TB_AVX2 void BandRow8(const BandRowArgs& g) {
         const __m256 t = _mm256_add_ps(_mm256_mul_ps(xf, tdx), trow);
         const __m256 au = _mm256_and_ps(_mm256_add_ps(_mm256_mul_ps(xf, udx), urow), absMask);
         const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(t, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, one, _CMP_LT_OQ));
-        __m256 level;
-        if constexpr (!Soft) {
-            const __m256 h = Taper ? _mm256_add_ps(ha, _mm256_mul_ps(dh, t)) : ha;
-            level = _mm256_and_ps(full, _mm256_and_ps(inside, _mm256_cmp_ps(au, h, _CMP_LT_OQ)));
-        } else {
-            const __m256 s = Taper ? _mm256_div_ps(au, _mm256_add_ps(ha, _mm256_mul_ps(dh, t))) : au;
-            level = _mm256_and_ps(_mm256_max_ps(_mm256_max_ps(_mm256_sub_ps(full, _mm256_mul_ps(s, m0)),
-                                                              _mm256_sub_ps(a1, _mm256_mul_ps(s, m1))),
-                                                zero),
-                                  inside);
-        }
+        const __m256 s = Taper ? _mm256_div_ps(au, _mm256_add_ps(ha, _mm256_mul_ps(dh, t))) : au;
+        const __m256 level = _mm256_and_ps(
+            _mm256_max_ps(_mm256_max_ps(_mm256_sub_ps(full, _mm256_mul_ps(s, m0)), _mm256_sub_ps(a1, _mm256_mul_ps(s, m1))),
+                          zero),
+            inside);
         const __m256i w = _mm256_cvttps_epi32(level);
         // Nothing to add and nothing to cover: the pixels stay as they are.
         if (_mm256_testz_si256(w, w)) continue;
@@ -603,7 +594,7 @@ TB_AVX2 void BandRow8(const BandRowArgs& g) {
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), iota);
             _mm256_storeu_si256(at, _mm256_blendv_epi8(d, Blend16x8<B>(d, cLo, cHi), mask));
         } else {
-            BandRow<B, Soft, Taper, Ramp>(g, x);
+            BandRow<B, Taper, Ramp>(g, x);
         }
     }
 }
