@@ -8,7 +8,8 @@
 // BM_RoundFrameRasterByKind/T: the same frame split by the kind of call (ms per frame each), to
 // see what is worth making cheaper; TB_RASTER_CALLS=1 also lists every call with its cost.
 // BM_RoundFrameGlows/T: the frame's glows alone.
-// TB_RASTER_NARROW=1 draws four pixels at a time where the processor could do eight.
+// TB_RASTER_NARROW=1 draws four pixels at a time where the processor could do eight;
+// TB_RASTER_AVX2=1 at most eight where it could do more.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -401,6 +402,8 @@ BENCHMARK(BM_RoundFrameGlows)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(1
 int main(int argc, char** argv) {
     // TB_RASTER_NARROW=1: four pixels at a time even where eight would go.
     if (std::getenv("TB_RASTER_NARROW")) Engine::SoftwareRaster::UseWideVectors(false);
+    // TB_RASTER_AVX2=1: at most eight pixels at a time, as on a processor without AVX-512.
+    if (std::getenv("TB_RASTER_AVX2")) Engine::SoftwareRaster::UseWidestVectors(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
