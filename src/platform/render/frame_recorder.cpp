@@ -268,7 +268,12 @@ double DrawList::Cost(size_t from, size_t to, int64_t pictureArea) const {
 
 // --- FrameRecorder -------------------------------------------------------------------------
 
-FrameRecorder::FrameRecorder(DrawBackend& target) : target(target) {}
+FrameRecorder::FrameRecorder(DrawBackend& target) : target(target) {
+    // Room for a busy round's held calls, so a frame that holds more than any before it does
+    // not allocate while it draws.
+    held.reserve(512);
+    heldVertices.reserve(4096);
+}
 
 void FrameRecorder::Begin() {
     lists[current].Clear();
