@@ -119,13 +119,21 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void BM_RoundFrameRaster(benchmark::State& state) {
-    const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 1);
+// The frame at state.range(0) seconds, alone in the list; an empty list (the run skipped with
+// an error) when the round drew nothing.
+std::vector<Engine::DrawList> CaptureOneRoundFrame(benchmark::State& state) {
+    std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 1);
     if (frames.empty() || frames[0].Size() == 0) {
         Release();
         state.SkipWithError("no round frame");
-        return;
+        frames.clear();
     }
+    return frames;
+}
+
+void BM_RoundFrameRaster(benchmark::State& state) {
+    const std::vector<Engine::DrawList> frames = CaptureOneRoundFrame(state);
+    if (frames.empty()) return;
     const Engine::DrawList& list = frames[0];
     Engine::SoftwareDrawBackend picture(kWidth, kHeight);
     std::vector<double> times;
@@ -252,12 +260,8 @@ void PrintCalls(const Engine::DrawList& list, Engine::DrawBackend& picture) {
 }
 
 void BM_RoundFrameRasterByKind(benchmark::State& state) {
-    const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 1);
-    if (frames.empty() || frames[0].Size() == 0) {
-        Release();
-        state.SkipWithError("no round frame");
-        return;
-    }
+    const std::vector<Engine::DrawList> frames = CaptureOneRoundFrame(state);
+    if (frames.empty()) return;
     const Engine::DrawList& list = frames[0];
     Engine::SoftwareDrawBackend picture(kWidth, kHeight);
     std::map<std::string, double> seconds;
@@ -370,12 +374,8 @@ BENCHMARK(BM_UprightTexturedRows)->DenseRange(0, 5)->Unit(benchmark::kMicrosecon
 // Only the frame's own glows (the rasteriser's radial lights), drawn onto a picture of the
 // frame again and again: ms per frame for all of them, and the pixels they cover.
 void BM_RoundFrameGlows(benchmark::State& state) {
-    const std::vector<Engine::DrawList> frames = CaptureRoundFrames(static_cast<double>(state.range(0)), 1);
-    if (frames.empty() || frames[0].Size() == 0) {
-        Release();
-        state.SkipWithError("no round frame");
-        return;
-    }
+    const std::vector<Engine::DrawList> frames = CaptureOneRoundFrame(state);
+    if (frames.empty()) return;
     const Engine::DrawList& list = frames[0];
     Engine::SoftwareDrawBackend picture(kWidth, kHeight);
     DrawWhole(list, picture);

@@ -290,6 +290,17 @@ TEST(SoftwareDrawBackend, AScissorCutsWithoutChangingAnyPixel) {
 // opaque texel covers, no clamping away from the texture's edges); drawn one pixel column at a
 // time, every pixel goes the plain way. Both must give the same bits, with and without the
 // eight-pixel steps.
+// The largest difference of any colour channel between two pictures of one size, in levels.
+int MostLevelsApart(const SoftwareDrawBackend& a, const SoftwareDrawBackend& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.Pixels().size(); ++i) {
+        const uint32_t p = a.Pixels()[i], q = b.Pixels()[i];
+        for (const int shift : {0, 8, 16})
+            most = std::max(most, std::abs(static_cast<int>(p >> shift & 255u) - static_cast<int>(q >> shift & 255u)));
+    }
+    return most;
+}
+
 int DifferingFromPixelByPixel(int w, int h, const std::function<void(SoftwareDrawBackend&)>& draw) {
     const bool wideByDefault = SoftwareRaster::WideVectors();
     int differing = 0;
@@ -600,13 +611,7 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
         EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), uncut.Pixels()));
         under(triangles);
         triangles.DrawBackend::DrawGlow(c.centre, c.radii, c.color, c.blend);
-        int most = 0;
-        for (size_t i = 0; i < narrow.Pixels().size(); ++i) {
-            const uint32_t p = narrow.Pixels()[i], q = triangles.Pixels()[i];
-            for (const int shift : {0, 8, 16})
-                most = std::max(most, std::abs(static_cast<int>(p >> shift & 255u) - static_cast<int>(q >> shift & 255u)));
-        }
-        EXPECT_LE(most, 6);
+        EXPECT_LE(MostLevelsApart(narrow, triangles), 6);
     }
 }
 
@@ -667,13 +672,7 @@ TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
                                             c.ha + (c.hb - c.ha) * t0, c.ha + (c.hb - c.ha) * t1,
                                             Color::Lerp(c.ca, c.cb, t0), Color::Lerp(c.ca, c.cb, t1), c.blend);
         }
-        int most = 0;
-        for (size_t i = 0; i < narrow.Pixels().size(); ++i) {
-            const uint32_t p = narrow.Pixels()[i], q = triangles.Pixels()[i];
-            for (const int shift : {0, 8, 16})
-                most = std::max(most, std::abs(static_cast<int>(p >> shift & 255u) - static_cast<int>(q >> shift & 255u)));
-        }
-        EXPECT_LE(most, 5);
+        EXPECT_LE(MostLevelsApart(narrow, triangles), 5);
     }
 }
 
