@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/audio/analysis/magnitude_detectors.h"
 #include "platform/audio/analysis/pitch_salience.h"
 #include "platform/audio/sound_file.h"
 
@@ -42,8 +43,6 @@ constexpr size_t kRecentSamples = 1 << 16;
 constexpr float kPitchConfident = 0.8f;
 
 struct AubioDeleter {
-    void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
-    void operator()(aubio_tempo_t* o) const { del_aubio_tempo(o); }
     void operator()(aubio_pitch_t* o) const { del_aubio_pitch(o); }
     void operator()(fvec_t* o) const { del_fvec(o); }
     void operator()(ebur128_state* s) const { ebur128_destroy(&s); }
@@ -161,14 +160,14 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
     const uint_t decim = rate >= 32000 ? 2 : 1;
     const uint_t aRate = static_cast<uint_t>(rate) / decim;
     const uint_t hopN = kHop / decim, tempoHopN = kTempoHop / decim, pitchHopN = kPitchHop / decim;
-    AubioPtr<aubio_onset_t> onset(new_aubio_onset("default", kOnsetWindow, kHop, static_cast<uint_t>(rate)));
-    AubioPtr<aubio_tempo_t> tempo(new_aubio_tempo("default", kTempoWindow / decim, tempoHopN, aRate));
+    AudioAnalysis::AttackDetector onset(kOnsetWindow, kHop, static_cast<uint_t>(rate));
+    AudioAnalysis::BeatDetector tempo(kTempoWindow / decim, tempoHopN, aRate);
     AubioPtr<aubio_pitch_t> pitch(new_aubio_pitch("yinfast", kPitchWindow / decim, pitchHopN, aRate));
-    AubioPtr<fvec_t> onsetIn(new_fvec(kHop)), hop(new_fvec(hopN)), tempoIn(new_fvec(tempoHopN)), pitchIn(new_fvec(pitchHopN)), onsetOut(new_fvec(1)), tempoOut(new_fvec(2)),
+    AubioPtr<fvec_t> onsetIn(new_fvec(kHop)), hop(new_fvec(hopN)), tempoIn(new_fvec(tempoHopN)), pitchIn(new_fvec(pitchHopN)),
         pitchOut(new_fvec(1));
     ebur128_state* meterRaw = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK);
     std::unique_ptr<ebur128_state, AubioDeleter> meter(meterRaw);
-    if (!onset || !tempo || !pitch || !meter) return fail(AnalysisProblem::NotAudio, "the analysis could not start");
+    if (!onset.Ready() || !tempo.Ready() || !pitch || !meter) return fail(AnalysisProblem::NotAudio, "the analysis could not start");
     aubio_pitch_set_unit(pitch.get(), "midi");
     aubio_pitch_set_silence(pitch.get(), -50.f);
 
@@ -247,11 +246,10 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             onsetIn->data[onsetFill] = m;
             if (++onsetFill == kHop) {
                 onsetFill = 0;
-                aubio_onset_do(onset.get(), onsetIn.get(), onsetOut.get());
-                if (onsetOut->data[0] != 0) {
+                if (onset.Push(onsetIn.get())) {
                     MusicOnset o;
-                    o.time = aubio_onset_get_last_s(onset.get());
-                    o.strength = aubio_onset_get_descriptor(onset.get());
+                    o.time = onset.LastSeconds();
+                    o.strength = onset.Descriptor();
                     out.onsets.push_back(o);
                 }
             }
@@ -275,8 +273,7 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
             std::copy(hop->data, hop->data + hopN, tempoIn->data + tempoSlot * hopN);
             std::copy(melodyHop.begin(), melodyHop.begin() + hopN, pitchIn->data + pitchSlot * hopN);
             if (tempoSlot == tempoHopN / hopN - 1) {
-                aubio_tempo_do(tempo.get(), tempoIn.get(), tempoOut.get());
-                if (tempoOut->data[0] != 0) out.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
+                if (tempo.Push(tempoIn.get())) out.beats.push_back(tempo.LastSeconds());
             }
             if (pitchSlot == pitchHopN / hopN - 1) {
                 aubio_pitch_do(pitch.get(), pitchIn.get(), pitchOut.get());
@@ -326,7 +323,7 @@ MusicAnalysis AnalyseMusic(const std::filesystem::path& file, const MusicAnalysi
         return fail(AnalysisProblem::Silent, fmt::format("silent: {:.0f} LUFS", out.integratedLufs));
     const double wanted = settings.targetLufs - out.integratedLufs;
     out.gainDb = static_cast<float>(std::min(wanted, settings.maxPeakDb - out.samplePeakDb));
-    out.bpm = aubio_tempo_get_bpm(tempo.get());
+    out.bpm = tempo.Bpm();
     // The tracker's own estimate drifts on a short song; the beats it found say the pulse better.
     // Each beat is placed to a hop, so the gaps near the typical one are averaged, not just ranked.
     if (out.beats.size() >= 8) {
