@@ -60,9 +60,13 @@ std::vector<float> CoverContour(const std::vector<float>& energyDb) {
 std::vector<uint8_t> DrawMusicCover(const CoverTraits& t, int size) {
     std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4);
     const uint32_t seed = Fnv(t.hash);
-    // Bass-heavy music is warm, bright music cool; mids sit in the greens and teals.
-    const float low = t.bandShare[0], mid = t.bandShare[1], high = t.bandShare[2];
-    const float hue = std::fmod(10.f * low + 165.f * mid + 265.f * high + static_cast<float>(seed % 40), 360.f);
+    // Bass-heavy music is warm, bright music cool; mids sit in the greens and teals. Nearly every
+    // mix puts half its energy or more under 250 Hz, so the share above it (the highs counted
+    // twice) is spread over where songs fall, about 0.2 to 0.7, to reach from red to violet;
+    // taken as it is, every song came out yellow-green.
+    const float mid = t.bandShare[1], high = t.bandShare[2];
+    const float bright = std::clamp((mid + 2.f * high - 0.2f) / 0.5f, 0.f, 1.f);
+    const float hue = std::fmod(360.f + 10.f + 240.f * bright + static_cast<float>(seed % 30) - 15.f, 360.f);
     const Rgb deep = Hsv(hue + 200.f, 0.65f, 0.16f);
     const Rgb base = Hsv(hue, 0.75f, 0.55f);
     const Rgb light = Hsv(hue + 35.f + 60.f * high, 0.45f, 1.0f);
@@ -100,9 +104,9 @@ std::vector<uint8_t> DrawMusicCover(const CoverTraits& t, int size) {
             const float wave = 0.5f + 0.5f * std::cos(points * a);
             const float petal = 0.18f + 0.22f * std::pow(wave, 1.f + 6.f * sharp);
             if (sharp <= 0.f) {
-                // Ripples: rings spaced by the beat.
-                const float ripple = std::fabs(std::sin(r * points * kPi * 0.9f));
-                if (r < 0.45f) c = Mix(c, accent, 0.55f * (1.f - Smooth(0.f, 0.18f, ripple)) * (1.f - r / 0.45f));
+                // Ripples: rings spaced by the beat, three or four of them fading outwards.
+                const float ripple = std::fabs(std::sin(r * static_cast<float>(points + 3) * kPi));
+                if (r < 0.5f) c = Mix(c, accent, 0.9f * (1.f - Smooth(0.15f, 0.65f, ripple)) * (1.f - r / 0.5f));
             } else {
                 const float edge = Smooth(petal - 0.015f, petal + 0.015f, r);
                 c = Mix(c, Mix(accent, light, 0.4f * (1 - r / 0.45f)), 0.85f * (1.f - edge));
