@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace AudioAnalysis {
 
@@ -9,8 +10,13 @@ PitchSalience::PitchSalience(double sampleRate) {
     constexpr size_t n = kWindow;
     window_.resize(n);
     for (size_t i = 0; i < n; ++i) window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1)));
-    twiddle_.resize(n / 2);
-    for (size_t i = 0; i < n / 2; ++i) twiddle_[i] = std::polar(1.f, static_cast<float>(-2.0 * M_PI * i / n));
+    twiddleRe_.resize(n / 2);
+    twiddleIm_.resize(n / 2);
+    for (size_t i = 0; i < n / 2; ++i) {
+        const std::complex<float> w = std::polar(1.f, static_cast<float>(-2.0 * M_PI * i / n));
+        twiddleRe_[i] = w.real();
+        twiddleIm_[i] = w.imag();
+    }
     bitReverse_.resize(n);
     for (size_t i = 0, j = 0; i < n; ++i) {
         bitReverse_[i] = j;
@@ -18,7 +24,8 @@ PitchSalience::PitchSalience(double sampleRate) {
         for (; j & bit; bit >>= 1) j ^= bit;
         j ^= bit;
     }
-    work_.resize(n);
+    re_.resize(n);
+    im_.resize(n);
     magnitude_.resize(n / 2);
     const double semitoneHalf = std::pow(2.0, 0.5 / 12.0);
     for (size_t s = 0; s < Steps(); ++s) {
@@ -36,17 +43,29 @@ PitchSalience::PitchSalience(double sampleRate) {
 
 void PitchSalience::Measure(const float* samples, std::vector<float>& salience) {
     constexpr size_t n = kWindow;
-    for (size_t i = 0; i < n; ++i) work_[bitReverse_[i]] = samples[i] * window_[i];
+    float* re = re_.data();
+    float* im = im_.data();
+    for (size_t i = 0; i < n; ++i) {
+        re[bitReverse_[i]] = samples[i] * window_[i];
+        im[i] = 0.f;
+    }
     for (size_t len = 2; len <= n; len <<= 1) {
-        const size_t stride = n / len;
+        const size_t stride = n / len, half = len / 2;
         for (size_t i = 0; i < n; i += len)
-            for (size_t j = 0; j < len / 2; ++j) {
-                const std::complex<float> u = work_[i + j], v = work_[i + j + len / 2] * twiddle_[j * stride];
-                work_[i + j] = u + v;
-                work_[i + j + len / 2] = u - v;
+            for (size_t j = 0; j < half; ++j) {
+                // The product as std::complex forms it for finite values, so the spectrum is the
+                // same to the bit.
+                const float wr = twiddleRe_[j * stride], wi = twiddleIm_[j * stride];
+                const float xr = re[i + j + half], xi = im[i + j + half];
+                const float vr = xr * wr - xi * wi, vi = xr * wi + xi * wr;
+                const float ur = re[i + j], ui = im[i + j];
+                re[i + j] = ur + vr;
+                im[i + j] = ui + vi;
+                re[i + j + half] = ur - vr;
+                im[i + j + half] = ui - vi;
             }
     }
-    for (size_t i = 0; i < n / 2; ++i) magnitude_[i] = std::abs(work_[i]);
+    for (size_t i = 0; i < n / 2; ++i) magnitude_[i] = std::hypot(re[i], im[i]);
     salience.assign(Steps(), 0.f);
     for (size_t s = 0; s < Steps(); ++s) {
         float sum = 0, weight = 1;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <complex>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -32,7 +31,9 @@ public:
 
 private:
     std::vector<float> window_;
-    std::vector<std::complex<float>> twiddle_, work_;
+    // The transform's twiddles and work in separate real and imaginary arrays, so its butterflies
+    // run four at a time.
+    std::vector<float> twiddleRe_, twiddleIm_, re_, im_;
     std::vector<size_t> bitReverse_;
     std::vector<float> magnitude_;
     // Per pitch step and harmonic: the bins [first, last] searched for its peak (last < first
