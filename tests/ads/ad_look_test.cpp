@@ -101,7 +101,7 @@ protected:
     }
     static bool Orange(const uint8_t* p) { return p[0] > 200 && p[1] > 80 && p[1] < 170 && p[2] < 120; }
 
-    Testing::TempDir prefsDir{"adlook"};
+    Engine::Testing::TempDir prefsDir{"adlook"};
 };
 
 TEST_F(AdLookTest, TheBannerStripsTopCentreOnTheMenuAndBottomCentreBeforeARound) {

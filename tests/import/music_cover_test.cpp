@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int kSize = 128;
+constexpr int kCoverPixels = 128;
 
 // Hue in degrees of the pixel at (x, y).
-float HueAt(const std::vector<uint8_t>& px, int x, int y) {
-    const uint8_t* p = &px[(static_cast<size_t>(y) * kSize + x) * 4];
+float CoverHueAt(const std::vector<uint8_t>& px, int x, int y) {
+    const uint8_t* p = &px[(static_cast<size_t>(y) * kCoverPixels + x) * 4];
     const float r = p[0] / 255.f, g = p[1] / 255.f, b = p[2] / 255.f;
     const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), c = hi - lo;
     if (c <= 0) return 0;
@@ -21,7 +21,7 @@ float HueAt(const std::vector<uint8_t>& px, int x, int y) {
     return std::fmod(h * 60.f + 360.f, 360.f);
 }
 
-float HueApart(float a, float b) {
+float CoverHuesApart(float a, float b) {
     const float d = std::fabs(a - b);
     return std::min(d, 360.f - d);
 }
@@ -37,14 +37,14 @@ TEST(MusicCover, SongsThatSoundDifferentGetDifferentColours) {
         CoverTraits t;
         std::copy(m, m + 3, t.bandShare);
         t.hash = "0000000000000000";
-        const std::vector<uint8_t> px = DrawMusicCover(t, kSize);
-        ASSERT_EQ(px.size(), static_cast<size_t>(kSize) * kSize * 4);
+        const std::vector<uint8_t> px = DrawMusicCover(t, kCoverPixels);
+        ASSERT_EQ(px.size(), static_cast<size_t>(kCoverPixels) * kCoverPixels * 4);
         // The top right corner shows the background's main colour.
-        hues.push_back(HueAt(px, kSize * 7 / 8, kSize / 8));
+        hues.push_back(CoverHueAt(px, kCoverPixels * 7 / 8, kCoverPixels / 8));
     }
     for (size_t i = 0; i < hues.size(); ++i)
         for (size_t j = i + 1; j < hues.size(); ++j)
-            EXPECT_GE(HueApart(hues[i], hues[j]), 60.f) << "mixes " << i << " and " << j << ": " << hues[i] << " and " << hues[j];
+            EXPECT_GE(CoverHuesApart(hues[i], hues[j]), 60.f) << "mixes " << i << " and " << j << ": " << hues[i] << " and " << hues[j];
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ protected:
         return colours.size();
     }
 
-    Testing::TempDir data{"mymusic-look"};
-    Testing::TempDir outside{"mymusic-files"};
+    Engine::Testing::TempDir data{"mymusic-look"};
+    Engine::Testing::TempDir outside{"mymusic-files"};
     std::unique_ptr<MusicLibrary> library;
 };
 

@@ -136,7 +136,7 @@ protected:
     static bool Cyan(Color c) { return c.b > 0.6f && c.g > 0.6f && c.r < 0.45f; }
     static bool Dim(Color c) { return c.r < 0.8f && c.g < 0.85f && !Cyan(c); }
 
-    Testing::TempDir prefsDir{"tabs-look"};
+    Engine::Testing::TempDir prefsDir{"tabs-look"};
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
 };

@@ -121,7 +121,7 @@ protected:
         TouchScript::Tap(RectTransform::Of(*o).GetScreenRect().center());
     }
 
-    Testing::TempDir prefsDir{"partial-redraw"};
+    Engine::Testing::TempDir prefsDir{"partial-redraw"};
     SoftwareDrawBackend reference{kWidth, kHeight};
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;

@@ -120,7 +120,7 @@ protected:
         return colours.size();
     }
 
-    Testing::TempDir prefsDir{"look"};
+    Engine::Testing::TempDir prefsDir{"look"};
 };
 
 TEST_F(SceneLookTest, IntroAndMenuAreDrawnAsDesignedScreens) {

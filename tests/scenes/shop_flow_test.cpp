@@ -102,7 +102,7 @@ protected:
     }
     static int Active() { return SceneManager::GetActiveScene().buildIndex; }
 
-    Testing::TempDir prefsDir{"shopflow"};
+    Engine::Testing::TempDir prefsDir{"shopflow"};
 };
 
 TEST_F(ShopFlowTest, WinBuyAGunEquipItPlayWithItBuyASkinByVideoAndClaimTheDay) {

@@ -13,15 +13,15 @@
 namespace {
 
 // The built-in songs' rate.
-constexpr uint_t kRate = 48000;
+constexpr uint_t kSongRate = 48000;
 
 // A mono mix of the first `seconds` of a built-in song: drums, bass, chords and a tune.
-std::vector<float> SongExcerpt(const std::string& name, double seconds) {
+std::vector<float> MonoSongExcerpt(const std::string& name, double seconds) {
     Engine::SoundFile sound;
     std::string error;
     EXPECT_TRUE(sound.Open(std::string(TB_GENERATED_DIR) + "/songs/" + name + ".ogg", error)) << error;
-    EXPECT_EQ(sound.rate(), static_cast<int>(kRate));
-    std::vector<float> stereo(static_cast<size_t>(seconds * kRate) * 2);
+    EXPECT_EQ(sound.rate(), static_cast<int>(kSongRate));
+    std::vector<float> stereo(static_cast<size_t>(seconds * kSongRate) * 2);
     const int64_t got = sound.ReadStereo(stereo.data(), static_cast<int64_t>(stereo.size() / 2));
     std::vector<float> mono(static_cast<size_t>(std::max<int64_t>(got, 0)));
     for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
@@ -30,10 +30,10 @@ std::vector<float> SongExcerpt(const std::string& name, double seconds) {
 
 // Decaying strikes every `gap` seconds over a quiet hum, starting with sound at the first sample
 // or after `lead` seconds of silence: aubio places the first attack of a file by its own rule.
-std::vector<float> Strikes(double seconds, double gap, double lead) {
-    std::vector<float> s(static_cast<size_t>(seconds * kRate), 0.f);
-    for (size_t i = static_cast<size_t>(lead * kRate); i < s.size(); ++i) {
-        const double t = static_cast<double>(i) / kRate - lead;
+std::vector<float> DecayingStrikes(double seconds, double gap, double lead) {
+    std::vector<float> s(static_cast<size_t>(seconds * kSongRate), 0.f);
+    for (size_t i = static_cast<size_t>(lead * kSongRate); i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kSongRate - lead;
         const double since = std::fmod(t, gap);
         s[i] = static_cast<float>(0.02 * std::sin(2 * M_PI * 110 * t) +
                                   0.6 * std::exp(-since * 40) * std::sin(2 * M_PI * (900 + 40 * std::floor(t / gap)) * t));
@@ -41,13 +41,13 @@ std::vector<float> Strikes(double seconds, double gap, double lead) {
     return s;
 }
 
-struct Case {
+struct DetectorCase {
     const char* name;
     std::vector<float> mono;
     uint_t window, hop, rate;
 };
 
-void ExpectSameAsAubio(const Case& c) {
+void ExpectTheSameAsAubio(const DetectorCase& c) {
     SCOPED_TRACE(c.name);
     // The tempo runs at half the rate in the analysis: the same sizes over every second sample.
     std::vector<float> half(c.mono.size() / 2);
@@ -93,12 +93,12 @@ void ExpectSameAsAubio(const Case& c) {
 }
 
 TEST(MagnitudeDetectors, FindTheSameAttacksAndBeatsAsAubiosOwnObjects) {
-    const Case cases[] = {
-        {"a built-in song", SongExcerpt("thunder_freeway", 20), 512, 256, kRate},
-        {"sound from the first sample", Strikes(14, 0.5, 0), 512, 256, kRate},
-        {"a second of silence first", Strikes(14, 0.375, 1), 1024, 512, kRate},
+    const DetectorCase cases[] = {
+        {"a built-in song", MonoSongExcerpt("thunder_freeway", 20), 512, 256, kSongRate},
+        {"sound from the first sample", DecayingStrikes(14, 0.5, 0), 512, 256, kSongRate},
+        {"a second of silence first", DecayingStrikes(14, 0.375, 1), 1024, 512, kSongRate},
     };
-    for (const Case& c : cases) ExpectSameAsAubio(c);
+    for (const DetectorCase& c : cases) ExpectTheSameAsAubio(c);
 }
 
 }  // namespace
