@@ -1,7 +1,7 @@
 #pragma once
 
 #include <aubio/aubio.h>
-// Parts aubio.h leaves out of its stable set; their interface is unchanged since 0.4.
+// Parts aubio.h leaves out of its stable set; the library exports them and installs their headers.
 #include <aubio/onset/peakpicker.h>
 #include <aubio/mathutils.h>
 #include <aubio/tempo/beattracking.h>
