@@ -549,6 +549,12 @@ TEST(SoftwareDrawBackend, ThinShadedTrianglesDrawWhatSinglePixelsDraw) {
     }
 }
 
+// What glows and bands are drawn over in their tests: a cleared picture under half-clear paint.
+void PaintUnder(DrawBackend& b, int w, int h) {
+    b.Clear({0.2f, 0.1f, 0.3f, 1});
+    b.DrawGeometry(nullptr, Quad(0, 0, static_cast<float>(w), static_cast<float>(h), {0.5f, 0.3f, 0.1f, 0.8f}), kQuadIdx);
+}
+
 // Large glows are drawn from each pixel's own distance to the centre, eight at a time: every
 // pixel must be what the plain way gives, with and without the eight- and sixteen-lane steps and
 // with and without the unlit rim cut off, and the whole what the glow's triangles (as a GPU draws them)
@@ -574,28 +580,24 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
     const bool wideByDefault = SoftwareRaster::WideVectors();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto under = [](DrawBackend& b) {
-            b.Clear({0.2f, 0.1f, 0.3f, 1});
-            b.DrawGeometry(nullptr, Quad(0, 0, kW, kH, {0.5f, 0.3f, 0.1f, 0.8f}), kQuadIdx);
-        };
         EXPECT_EQ(DifferingFromPixelByPixel(kW, kH,
                                             [&](SoftwareDrawBackend& b) {
-                                                under(b);
+                                                PaintUnder(b, kW, kH);
                                                 b.DrawGlow(c.centre, c.radii, c.color, c.blend);
                                             }),
                   0);
         SoftwareDrawBackend narrow(kW, kH), wide(kW, kH), triangles(kW, kH);
         SoftwareRaster::UseWideVectors(false);
-        under(narrow);
+        PaintUnder(narrow, kW, kH);
         narrow.DrawGlow(c.centre, c.radii, c.color, c.blend);
         if (SoftwareRaster::UseWideVectors(true)) {
             SoftwareRaster::UseWidestVectors(false);
-            under(wide);
+            PaintUnder(wide, kW, kH);
             wide.DrawGlow(c.centre, c.radii, c.color, c.blend);
             EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), wide.Pixels()));
             if (SoftwareRaster::UseWidestVectors(true)) {
                 SoftwareDrawBackend widest(kW, kH);
-                under(widest);
+                PaintUnder(widest, kW, kH);
                 widest.DrawGlow(c.centre, c.radii, c.color, c.blend);
                 EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), widest.Pixels()));
             }
@@ -605,11 +607,11 @@ TEST(SoftwareDrawBackend, GlowsDrawTheFalloffTheirTrianglesDraw) {
         // Every pixel out to the rim, those that come to no level too.
         SoftwareDrawBackend uncut(kW, kH);
         SoftwareRaster::CutGlowsShort(false);
-        under(uncut);
+        PaintUnder(uncut, kW, kH);
         uncut.DrawGlow(c.centre, c.radii, c.color, c.blend);
         SoftwareRaster::CutGlowsShort(true);
         EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), uncut.Pixels()));
-        under(triangles);
+        PaintUnder(triangles, kW, kH);
         triangles.DrawBackend::DrawGlow(c.centre, c.radii, c.color, c.blend);
         EXPECT_LE(MostLevelsApart(narrow, triangles), 6);
     }
@@ -643,27 +645,23 @@ TEST(SoftwareDrawBackend, BandsDrawTheProfileTheirTrianglesDraw) {
     const bool wideByDefault = SoftwareRaster::WideVectors();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto under = [](DrawBackend& b) {
-            b.Clear({0.2f, 0.1f, 0.3f, 1});
-            b.DrawGeometry(nullptr, Quad(0, 0, kW, kH, {0.5f, 0.3f, 0.1f, 0.8f}), kQuadIdx);
-        };
         EXPECT_EQ(DifferingFromPixelByPixel(kW, kH,
                                             [&](SoftwareDrawBackend& b) {
-                                                under(b);
+                                                PaintUnder(b, kW, kH);
                                                 b.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
                                             }),
                   0);
         SoftwareDrawBackend narrow(kW, kH), wide(kW, kH), triangles(kW, kH);
         SoftwareRaster::UseWideVectors(false);
-        under(narrow);
+        PaintUnder(narrow, kW, kH);
         narrow.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
         if (SoftwareRaster::UseWideVectors(true)) {
-            under(wide);
+            PaintUnder(wide, kW, kH);
             wide.DrawBand(c.a, c.b, c.ha, c.hb, c.ca, c.cb, c.blend);
             EXPECT_TRUE(std::ranges::equal(narrow.Pixels(), wide.Pixels()));
         }
         SoftwareRaster::UseWideVectors(wideByDefault);
-        under(triangles);
+        PaintUnder(triangles, kW, kH);
         const bool ramp = !(c.ca.r == c.cb.r && c.ca.g == c.cb.g && c.ca.b == c.cb.b && c.ca.a == c.cb.a);
         const int pieces = ramp || c.ha != c.hb ? 16 : 1;
         for (int k = 0; k < pieces; ++k) {
